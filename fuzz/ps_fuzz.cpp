@@ -16,29 +16,32 @@ int g_exp[38];
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2 || size > 8192) return 0;
-  PsDecoderInit(&g_ps);
-  const int limit = 3 + data[0] % 62;
-  const int kx = 3 + (data[0] >> 2) % 30;
-  size_t pos = 1;
-  for (int frame = 0; frame < 8 && pos < size; frame++) {
-    size_t len = data[pos++];
-    if (len > size - pos) len = size - pos;
-    SbrBitReader br;
-    SbrBitReaderInit(&br, data + pos, (int)len * 8);
-    PsParseData(&g_ps.bs, &br, (int)len * 8);
-    PsDecodeParameters(&g_ps.bs, &g_ps.params);
-    g_ps.bs.dataValid = 0;
-    for (int l = 0; l < 38; l++) {
-      for (int k = 0; k < 64; k++) {
-        const uint8_t b = data[(pos + (size_t)l * 64 + (size_t)k) % size];
-        g_re[l][k] = (int32_t)((uint32_t)b * 0x01010101u) ^ (k & 1 ? 0x80000000u : 0);
-        g_im[l][k] = (int32_t)((uint32_t)b << 23);
-      }
-      g_exp[l] = (data[(pos + (size_t)l) % size] & 7) == 0 ? kPsMutedExp : 10 + (data[(pos + l) % size] & 31);
+    if (size < 2 || size > 8192) return 0;
+    PsDecoderInit(&g_ps);
+    const int limit = 3 + data[0] % 62;
+    const int kx = 3 + (data[0] >> 2) % 30;
+    size_t pos = 1;
+    for (int frame = 0; frame < 8 && pos < size; frame++) {
+        size_t len = data[pos++];
+        if (len > size - pos) len = size - pos;
+        SbrBitReader br;
+        SbrBitReaderInit(&br, data + pos, (int)len * 8);
+        PsParseData(&g_ps.bs, &br, (int)len * 8);
+        PsDecodeParameters(&g_ps.bs, &g_ps.params);
+        g_ps.bs.dataValid = 0;
+        for (int l = 0; l < 38; l++) {
+            for (int k = 0; k < 64; k++) {
+                const uint8_t b = data[(pos + (size_t)l * 64 + (size_t)k) % size];
+                g_re[l][k] = (int32_t)((uint32_t)b * 0x01010101u) ^ (k & 1 ? 0x80000000u : 0);
+                g_im[l][k] = (int32_t)((uint32_t)b << 23);
+            }
+            g_exp[l] = (data[(pos + (size_t)l) % size] & 7) == 0
+                           ? kPsMutedExp
+                           : 10 + (data[(pos + l) % size] & 31);
+        }
+        PsApplyFrame(&g_ps, g_re, g_im, g_rre, g_rim, 8 + (data[pos % size] & 31), g_exp, kx,
+                     limit);
+        pos += len;
     }
-    PsApplyFrame(&g_ps, g_re, g_im, g_rre, g_rim, 8 + (data[pos % size] & 31), g_exp, kx, limit);
-    pos += len;
-  }
-  return 0;
+    return 0;
 }

@@ -26,7 +26,7 @@ enum {
     AAC_E_BANDS = 4102,
     AAC_E_CRC = 4103,
     AAC_E_CODEBOOK = 4104,
-    AAC_E_CHANNELS = 4105, // more than two channels, or a failing program config element
+    AAC_E_CHANNELS = 4105,  // more than two channels, or a failing program config element
     AAC_E_PREDICTION = 4106,
     AAC_E_COUPLING = 4107,
     AAC_E_GAINCONTROL = 4108,
@@ -38,38 +38,38 @@ enum {
 enum { AAC_MEM_TABLE_COUNT = 5 };
 
 struct MemTable {
-    uint32_t size;      // bytes, filled by AacDecGetMemTables
-    uint32_t alignment; // always 4
-    void* pointer;      // the caller's block
+    uint32_t size;       // bytes, filled by AacDecGetMemTables
+    uint32_t alignment;  // always 4
+    void* pointer;       // the caller's block
 };
 
 // Thirteen 32-bit words; see each field.
 struct AacDecConfig {
-    int32_t sampleRate;     // in at init; out: output rate (doubled by full-rate SBR)
-    int32_t channels;       // out: 1 or 2
-    int32_t sbrPresent;     // out: SBR data found and the SBR decoder active
-    int32_t psPresent;      // out: parametric stereo found
-    int32_t bytesUsed;      // out: input bytes used by the call
-    int32_t frameLost;      // in: 1 = conceal this access unit instead of parsing
-    int32_t disableCh0;     // in: channel 0 not synthesised (zeroed); cleared by init
-    int32_t disableCh1;     // in: channel 1 likewise
-    int32_t skipSbr;        // in: skip the SBR step; cleared by init
-    int32_t sbrDownSampled; // in: SBR keeps the core rate and frame length
-    int32_t monoOutput;     // in: one channel after the SBR step
-    int32_t sbrKernel;      // in: 0 automatic, 1 real-valued set, 2 complex set
-    int32_t transport;      // in at init: 0 detect, 1 ADTS, 2 ADIF; out: 0 raw, 1 ADTS, 2 ADIF
+    int32_t sampleRate;      // in at init; out: output rate (doubled by full-rate SBR)
+    int32_t channels;        // out: 1 or 2
+    int32_t sbrPresent;      // out: SBR data found and the SBR decoder active
+    int32_t psPresent;       // out: parametric stereo found
+    int32_t bytesUsed;       // out: input bytes used by the call
+    int32_t frameLost;       // in: 1 = conceal this access unit instead of parsing
+    int32_t disableCh0;      // in: channel 0 not synthesised (zeroed); cleared by init
+    int32_t disableCh1;      // in: channel 1 likewise
+    int32_t skipSbr;         // in: skip the SBR step; cleared by init
+    int32_t sbrDownSampled;  // in: SBR keeps the core rate and frame length
+    int32_t monoOutput;      // in: one channel after the SBR step
+    int32_t sbrKernel;       // in: 0 automatic, 1 real-valued set, 2 complex set
+    int32_t transport;       // in at init: 0 detect, 1 ADTS, 2 ADIF; out: 0 raw, 1 ADTS, 2 ADIF
 };
 
 struct AacDecInput {
-    int32_t bytes;     // bytes to decode (> 0)
-    int32_t available; // bytes readable from data (>= bytes)
+    int32_t bytes;      // bytes to decode (> 0)
+    int32_t available;  // bytes readable from data (>= bytes)
     const uint8_t* data;
 };
 
 struct AacDecOutput {
-    int32_t bytesProduced; // out
-    int32_t capacity;      // in: at least 8192
-    int16_t* pcm;          // planar: channel 0 at 0, channel 1 at sample 2048
+    int32_t bytesProduced;  // out
+    int32_t capacity;       // in: at least 8192
+    int16_t* pcm;           // planar: channel 0 at 0, channel 1 at sample 2048
 };
 
 struct AacDecInfo {
@@ -79,7 +79,7 @@ struct AacDecInfo {
 };
 
 enum {
-    AAC_PCM_CHANNEL_STRIDE = 2048, // samples between the two planes
+    AAC_PCM_CHANNEL_STRIDE = 2048,  // samples between the two planes
     AAC_MIN_OUTPUT_BYTES = 8192
 };
 
@@ -88,12 +88,11 @@ struct AacDecHandle;
 void AacDecGetInfo(AacDecInfo* info);
 int32_t AacDecGetMemTableCount(void);
 int32_t AacDecGetMemTables(MemTable* tables);
-int32_t AacDecInit(const char* interfaceVersion, AacDecHandle** handleOut,
-                   AacDecConfig* config, MemTable* tables);
-int32_t AacDecProbeFrame(AacDecHandle* handle, AacDecConfig* config,
-                         const AacDecInput* input);
-int32_t AacDecDecodeFrame(AacDecHandle* handle, AacDecConfig* config,
-                          const AacDecInput* input, AacDecOutput* output);
+int32_t AacDecInit(const char* interfaceVersion, AacDecHandle** handleOut, AacDecConfig* config,
+                   MemTable* tables);
+int32_t AacDecProbeFrame(AacDecHandle* handle, AacDecConfig* config, const AacDecInput* input);
+int32_t AacDecDecodeFrame(AacDecHandle* handle, AacDecConfig* config, const AacDecInput* input,
+                          AacDecOutput* output);
 int32_t AacDecClose(AacDecHandle* handle);
 
 void AacCopyText(char* dst, const char* src);
