@@ -1,0 +1,145 @@
+// A skinned dialog seen from outside through uidrive: the replaced controls
+// have the skinned classes, at the template's ids and rectangles.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <windows.h>
+
+#include "theme_dialog_test.h"
+
+namespace {
+
+std::string WinePath(const std::string& unixPath) { return "Z:" + unixPath; }
+
+std::string RunCapture(const std::string& cmdLine) {
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE rd = nullptr, wr = nullptr;
+    if (!CreatePipe(&rd, &wr, &sa, 0)) return "";
+    SetHandleInformation(rd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = wr;
+    si.hStdError = wr;
+    PROCESS_INFORMATION pi = {};
+    std::string cmd = cmdLine;
+    const BOOL ok =
+        CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(wr);
+    std::string out;
+    if (ok) {
+        char buf[4096];
+        DWORD n = 0;
+        while (ReadFile(rd, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
+        WaitForSingleObject(pi.hProcess, 30000);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    CloseHandle(rd);
+    return out;
+}
+
+std::string Uidrive(const std::string& args) {
+    return RunCapture("\"" + WinePath(std::string(DC_BINARY_DIR) + "/tools/uidrive/uidrive.exe") +
+                      "\" " + args);
+}
+
+struct Control {
+    std::string cls;
+    unsigned long style = 0;
+    int visible = 0;
+    std::string rect;
+};
+
+// id -> the visible control of that id (hidden templates kept beside the
+// skinned control are skipped).
+std::map<int, Control> ListControls(const std::string& title) {
+    std::map<int, Control> m;
+    std::istringstream in(Uidrive("list --title \"" + title + "\" --timeout 20000"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("id=", 0) != 0) continue;
+        Control c;
+        int id = 0;
+        char cls[128] = {}, rect[64] = {};
+        if (std::sscanf(line.c_str(), "id=%d class=%127s style=0x%lx visible=%d rect=%63s", &id,
+                        cls, &c.style, &c.visible, rect) != 5)
+            continue;
+        c.cls = cls;
+        c.rect = rect;
+        if (c.visible || !m.count(id)) m[id] = c;
+    }
+    return m;
+}
+
+struct Target {
+    PROCESS_INFORMATION pi = {};
+    std::string title;
+    explicit Target(bool plain) : title(plain ? "skin target plain" : "skin target") {
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        std::string cmd = "\"" +
+                          WinePath(std::string(DC_BINARY_DIR) + "/tests/theme_dialog_target.exe") +
+                          "\"" + (plain ? " --plain" : "");
+        CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    }
+    ~Target() {
+        Uidrive("close --title \"" + title + "\" --wait --timeout 5000");
+        if (pi.hProcess) {
+            if (WaitForSingleObject(pi.hProcess, 5000) == WAIT_TIMEOUT)
+                TerminateProcess(pi.hProcess, 1);
+            CloseHandle(pi.hProcess);
+            CloseHandle(pi.hThread);
+        }
+    }
+};
+
+}  // namespace
+
+TEST(ThemeDialogUidrive, ReplacedControlsKeepIdsAndRectanglesWithSkinnedClasses) {
+    std::map<int, Control> plain, skinned;
+    {
+        Target t(true);
+        plain = ListControls(t.title);
+    }
+    {
+        Target t(false);
+        skinned = ListControls(t.title);
+    }
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(skinned.empty());
+    struct Case {
+        const char* name;
+        int id;
+        const char* plainClass;
+        const char* skinClass;
+        bool ownerDrawn;
+    };
+    const Case cases[] = {
+        {"label", IDC_SK_LABEL, "Static", "ClassLibWnd", false},
+        {"group box", IDC_SK_GROUP, "Button", "Static", false},
+        {"push button", IDC_SK_PUSH1, "Button", "Button", true},
+        {"plain check box", IDC_SK_PLAINCHECK, "Button", "Button", true},
+        {"radio", IDC_SK_RADIO, "Button", "Button", true},
+        {"progress", IDC_SK_PROGRESS, "msctls_progress32", "ClassLibWnd", false},
+        {"track bar", IDC_SK_TRACK, "msctls_trackbar32", "ClassLibWnd", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(plain.count(c.id) && skinned.count(c.id)) << c.name;
+        const Control& p = plain[c.id];
+        const Control& s = skinned[c.id];
+        EXPECT_EQ(c.plainClass, p.cls) << c.name;
+        EXPECT_EQ(c.skinClass, s.cls) << c.name;
+        EXPECT_EQ(1, s.visible) << c.name;
+        EXPECT_EQ(p.rect, s.rect) << c.name << ": same rectangle";
+        if (c.ownerDrawn) {
+            EXPECT_EQ(0xBul, s.style & 0xF) << c.name << ": owner-drawn";
+        }
+    }
+    // Not replaced: the scroll bar stays the template's.
+    EXPECT_EQ("ScrollBar", skinned[IDC_SK_SCROLL].cls);
+}
