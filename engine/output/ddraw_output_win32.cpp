@@ -1,12 +1,13 @@
 // DirectDraw output: the picture goes into a "YV12" off-screen surface, the
 // display converts it into a screen-sized RGB 5-6-5 surface, a line of text
 // from the application is drawn there, and the result is copied over the
-// window on the primary surface.
+// window on the primary surface. The display services are the engine's own
+// (display_layer_win32.h).
 #include <windows.h>
-#include <ddraw.h>
 
 #include <cstring>
 
+#include "engine/output/display_layer_win32.h"
 #include "engine/output/video_renderer.h"
 #include "engine/win_outputs.h"
 
@@ -18,12 +19,11 @@ struct DdrawState {
     HWND window;
     HDC windowDc;
     uint32_t width, height;
-    HMODULE library;
-    IDirectDraw* ddraw;
-    IDirectDrawSurface* primary;
-    IDirectDrawSurface* rgb;
-    IDirectDrawSurface* yv12;
-    IDirectDrawClipper* clipper;
+    DisplayLayer* ddraw;
+    DisplaySurface* primary;
+    DisplaySurface* rgb;
+    DisplaySurface* yv12;
+    DisplayClipper* clipper;
 };
 
 struct DdrawContext {
@@ -50,7 +50,6 @@ void DdrawRendererClose(void** out) {
     Release(s.rgb);
     Release(s.primary);
     Release(s.ddraw);
-    if (s.library) FreeLibrary(s.library);
     *out = nullptr;
     std::memset(&g_context, 0, sizeof g_context);
 }
@@ -65,28 +64,6 @@ void OffscreenDesc(DDSURFACEDESC* d, DWORD width, DWORD height) {
     d->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
 }
 
-// The display may set up its YV12 conversion only at the first blit (Wine's
-// takes a third of a second there). A black picture goes through the whole
-// path now, while the output opens and before the clock runs, so that the
-// first picture of the clip is not held up behind it.
-void Prime(DdrawState& s) {
-    DDSURFACEDESC d = {};
-    d.dwSize = sizeof d;
-    if (s.yv12->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return;
-    uint8_t* dst = static_cast<uint8_t*>(d.lpSurface);
-    const size_t luma = size_t(d.lPitch) * s.height;
-    std::memset(dst, 16, luma);
-    std::memset(dst + luma, 128, size_t(d.lPitch / 2) * (s.height / 2) * 2);
-    if (s.yv12->Unlock(nullptr) != DD_OK) return;
-    RECT src = {0, 0, static_cast<LONG>(s.width), static_cast<LONG>(s.height)};
-    RECT win = {};
-    GetWindowRect(s.window, &win);
-    RECT dstRect = {win.left, win.top, win.left + static_cast<LONG>(s.width),
-                    win.top + static_cast<LONG>(s.height)};
-    s.rgb->Blt(&dstRect, s.yv12, &src, 0, nullptr);
-    s.primary->Blt(&dstRect, s.rgb, &dstRect, 0, nullptr);
-}
-
 int32_t DdrawRendererOpen(HWND window, uint32_t width, uint32_t height, uint32_t, void** out) {
     std::memset(&g_context, 0, sizeof g_context);
     *out = &g_context;
@@ -94,15 +71,9 @@ int32_t DdrawRendererOpen(HWND window, uint32_t width, uint32_t height, uint32_t
     s.window = window;
     s.width = width;
     s.height = height;
-    typedef HRESULT(WINAPI * CreateFn)(GUID*, LPDIRECTDRAW*, IUnknown*);
-    CreateFn create = nullptr;
     DDCAPS driverCaps = {}, emulCaps = {};
     DDSURFACEDESC d = {};
-    s.library = LoadLibraryA("DDRAW.DLL");
-    if (!s.library) goto fail;
-    create = reinterpret_cast<CreateFn>(
-        reinterpret_cast<void*>(GetProcAddress(s.library, "DirectDrawCreate")));
-    if (!create || create(nullptr, &s.ddraw, nullptr) != DD_OK) goto fail;
+    if (DisplayLayerCreate(nullptr, &s.ddraw, nullptr) != DD_OK) goto fail;
     if (s.ddraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL) != DD_OK) goto fail;
     driverCaps.dwSize = sizeof driverCaps;
     emulCaps.dwSize = sizeof emulCaps;
@@ -129,7 +100,6 @@ int32_t DdrawRendererOpen(HWND window, uint32_t width, uint32_t height, uint32_t
     d.ddpfPixelFormat.dwBBitMask = 0x001F;
     if (s.ddraw->CreateSurface(&d, &s.rgb, nullptr) != DD_OK) goto fail;
     if (s.rgb->SetClipper(s.clipper) != DD_OK) goto fail;
-    Prime(s);
     return 0;
 fail:
     DdrawRendererClose(out);

@@ -54,12 +54,36 @@ struct Yuv {
     }
 };
 
-class DdrawOutputTest : public ::testing::Test {
+// Where the output draws: a top-level window of its own, or, as in the
+// player, a static control inside a dialog-like parent that paints itself
+// with GDI and clips its children.
+enum class Target { TopLevel, ChildControl };
+
+const int kHostX = 300, kHostY = 200;
+const int kChildX = 8, kChildY = 26;  // the player's video control sits there
+const COLORREF kParentBack = RGB(0, 160, 0);
+
+class DdrawOutputTest : public ::testing::TestWithParam<Target> {
 protected:
     void SetUp() override {
-        window = uitest::MakeTopWindow(300, 200, 2 * kW, 2 * kH);
-        hwnd = window->hwnd();
+        if (GetParam() == Target::TopLevel) {
+            window = uitest::MakeTopWindow(kHostX, kHostY, 2 * kW, 2 * kH);
+            hwnd = window->hwnd();
+        } else {
+            window = uitest::MakeTopWindow(kHostX, kHostY, 2 * kW + 40, 2 * kH + 60, kParentBack);
+            hwnd = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_LEFT, kChildX,
+                                   kChildY, 2 * kW, 2 * kH, window->hwnd(), nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+            // The player's dialog paints its video control with a hollow
+            // brush; a plain static paints itself white.
+            window->answer = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT* r) {
+                if (msg != WM_CTLCOLORSTATIC) return false;
+                *r = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+                return true;
+            };
+        }
         ASSERT_NE(nullptr, hwnd);
+        uitest::PumpFor(50);
         DdrawOutput_Register();
         VideoRendererFormat f = {0, 0, kW, kH, nullptr, 0};
         ASSERT_EQ(0, VideoRenderer_Create(&vr, &f, 0));
@@ -72,25 +96,34 @@ protected:
     void TearDown() override {
         VideoRenderer_Destroy(vr);
         VideoRenderer_RegisterDevice(VIDEO_DEVICE_DDRAW, nullptr);
+        if (GetParam() == Target::ChildControl && hwnd) DestroyWindow(hwnd);
     }
-    // Draws until the screen shows the picture's blue half with the window
-    // at (left, top) (presentation may lag).
-    bool DrawAndWait(const DecodedFrame& f, int left = 300, int top = 200) {
+    // Screen position of the output window's corner with the top-level
+    // window at (hostX, hostY).
+    POINT Corner(int hostX = kHostX, int hostY = kHostY) const {
+        if (GetParam() == Target::TopLevel) return {hostX, hostY};
+        return {hostX + kChildX, hostY + kChildY};
+    }
+    // Draws until the screen shows the picture's blue half at the window's
+    // corner (presentation may lag).
+    bool DrawAndWait(const DecodedFrame& f, POINT corner) {
         for (int i = 0; i < 40; ++i) {
             EXPECT_EQ(0, VideoRenderer_DrawFrame(vr, &f));
             uitest::PumpFor(50);
-            COLORREF c = uitest::ScreenPixel(left + kW - 10, top + 3 * kH / 4);
-            if (GetBValue(c) > 180 && GetRValue(c) < 80) return true;
+            COLORREF c = uitest::ScreenPixel(corner.x + kW - 10, corner.y + 3 * kH / 4);
+            if (GetBValue(c) > 180 && GetRValue(c) < 80 && GetGValue(c) < 80) return true;
         }
         return false;
     }
+    bool DrawAndWait(const DecodedFrame& f) { return DrawAndWait(f, Corner()); }
     int RedTextPixels() {
         // The text lies in the top-left corner over the red half: count
         // pixels whose colour differs from the picture's red.
+        const POINT o = Corner();
         int n = 0;
         HDC s = GetDC(nullptr);
-        for (int y = 200; y < 200 + 16; ++y)
-            for (int x = 300; x < 300 + kW; ++x) {
+        for (int y = o.y; y < o.y + 16; ++y)
+            for (int x = o.x; x < o.x + kW; ++x) {
                 COLORREF c = GetPixel(s, x, y);
                 if (GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60) ++n;
             }
@@ -102,7 +135,13 @@ protected:
     VideoRenderer* vr = nullptr;
 };
 
-TEST_F(DdrawOutputTest, PictureAppearsAtTheWindowCorner) {
+INSTANTIATE_TEST_SUITE_P(Windows, DdrawOutputTest,
+                         ::testing::Values(Target::TopLevel, Target::ChildControl),
+                         [](const ::testing::TestParamInfo<Target>& i) {
+                             return i.param == Target::TopLevel ? "TopLevel" : "ChildControl";
+                         });
+
+TEST_P(DdrawOutputTest, PictureAppearsAtTheWindowCorner) {
     Yuv yuv;
     ASSERT_TRUE(DrawAndWait(yuv.frame));
     struct Point {
@@ -113,8 +152,9 @@ TEST_F(DdrawOutputTest, PictureAppearsAtTheWindowCorner) {
                   {"top right", kW - 8, kH / 4, true},
                   {"bottom left", 8, 3 * kH / 4, false},
                   {"bottom middle", kW / 2, kH - 8, false}};
+    const POINT o = Corner();
     for (const Point& p : points) {
-        COLORREF c = uitest::ScreenPixel(300 + p.x, 200 + p.y);
+        COLORREF c = uitest::ScreenPixel(o.x + p.x, o.y + p.y);
         SCOPED_TRACE(p.name);
         // Reference (255,0,0) / (0,0,255) from the BT.601 conversion; the
         // display's conversion and 5-6-5 rounding allow a wide margin.
@@ -131,19 +171,23 @@ TEST_F(DdrawOutputTest, PictureAppearsAtTheWindowCorner) {
 
 // The output places each picture by the window's corner as it stands at
 // the draw: after a move the next pictures appear at the new corner.
-TEST_F(DdrawOutputTest, PictureFollowsTheWindowWhenItMoves) {
+TEST_P(DdrawOutputTest, PictureFollowsTheWindowWhenItMoves) {
     Yuv yuv;
     ASSERT_TRUE(DrawAndWait(yuv.frame));
     const int left = 520, top = 330;
-    SetWindowPos(hwnd, HWND_TOPMOST, left, top, 2 * kW, 2 * kH, SWP_NOACTIVATE);
+    RECT r = {};
+    GetWindowRect(window->hwnd(), &r);
+    SetWindowPos(window->hwnd(), HWND_TOPMOST, left, top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOACTIVATE);
     uitest::PumpFor(50);
-    ASSERT_TRUE(DrawAndWait(yuv.frame, left, top)) << "no picture at the moved window";
-    COLORREF topHalf = uitest::ScreenPixel(left + kW / 2, top + kH / 3);
+    const POINT o = Corner(left, top);
+    ASSERT_TRUE(DrawAndWait(yuv.frame, o)) << "no picture at the moved window";
+    COLORREF topHalf = uitest::ScreenPixel(o.x + kW / 2, o.y + kH / 3);
     EXPECT_GT(GetRValue(topHalf), 180);
     EXPECT_LT(GetBValue(topHalf), 80);
 }
 
-TEST_F(DdrawOutputTest, FrameTextIsDrawnWithTheFrameTime) {
+TEST_P(DdrawOutputTest, FrameTextIsDrawnWithTheFrameTime) {
     Yuv yuv;
     // Blue picture top and bottom, so the red text stands out.
     std::memset(yuv.y.data(), 41, yuv.y.size());
@@ -157,13 +201,59 @@ TEST_F(DdrawOutputTest, FrameTextIsDrawnWithTheFrameTime) {
     EXPECT_GT(RedTextPixels(), 20);
 }
 
-TEST_F(DdrawOutputTest, RunawayTextStaysInsideTheBuffer) {
+TEST_P(DdrawOutputTest, RunawayTextStaysInsideTheBuffer) {
     Yuv yuv;
     DdrawRendererSetTextCallback(RunawayText);
     EXPECT_EQ(0, VideoRenderer_DrawFrame(vr, &yuv.frame));
     Yuv none;
     none.frame.u = nullptr;
     EXPECT_EQ(static_cast<int32_t>(0x80000000u), VideoRenderer_DrawFrame(vr, &none.frame));
+}
+
+// In the player the picture shares the screen with the dialog around it:
+// the picture lands inside the control only, and the parent's own painting
+// shows beside it, also after the parent paints again.
+TEST_P(DdrawOutputTest, ParentPaintingStaysBesideThePicture) {
+    if (GetParam() != Target::ChildControl) GTEST_SKIP() << "only a child has a parent";
+    Yuv yuv;
+    ASSERT_TRUE(DrawAndWait(yuv.frame));
+    HWND parent = window->hwnd();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "after the draws" : "after the parent repainted");
+        if (round == 1) {
+            RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            uitest::PumpFor(100);
+            // The picture comes back with the next frame.
+            ASSERT_TRUE(DrawAndWait(yuv.frame));
+        }
+        const POINT besides[] = {{kHostX + 3, kHostY + 3},
+                                 {kHostX + kChildX + 2 * kW + 10, kHostY + kChildY + 20},
+                                 {kHostX + 20, kHostY + kChildY + 2 * kH + 10}};
+        for (const POINT& p : besides)
+            EXPECT_TRUE(uitest::ColorNear(kParentBack, uitest::ScreenPixel(p.x, p.y), 8))
+                << "parent pixel (" << p.x - kHostX << "," << p.y - kHostY << ")";
+        const POINT o = Corner();
+        COLORREF inside = uitest::ScreenPixel(o.x + kW / 2, o.y + kH / 3);
+        EXPECT_GT(GetRValue(inside), 180) << "picture gone";
+        // The picture ends at its own size; the rest of the control shows
+        // what was there (the parent's back through the hollow brush, or the
+        // control's own), never picture colours.
+        COLORREF right = uitest::ScreenPixel(o.x + kW + 20, o.y + kH / 3);
+        EXPECT_FALSE(GetRValue(right) > 180 && GetGValue(right) < 80) << "picture past its width";
+    }
+    // A control narrower than the picture cuts it at its own edge.
+    SetWindowPos(hwnd, nullptr, 0, 0, kW / 2, 2 * kH, SWP_NOMOVE | SWP_NOZORDER);
+    RedrawWindow(parent, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    uitest::PumpFor(100);
+    const POINT o = Corner();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(0, VideoRenderer_DrawFrame(vr, &yuv.frame));
+        uitest::PumpFor(50);
+    }
+    EXPECT_GT(GetRValue(uitest::ScreenPixel(o.x + kW / 4, o.y + kH / 3)), 180) << "picture gone";
+    EXPECT_TRUE(uitest::ColorNear(kParentBack, uitest::ScreenPixel(o.x + kW / 2 + 6, o.y + kH / 3), 8))
+        << "picture drawn past the control's edge";
 }
 
 // ---- wave output

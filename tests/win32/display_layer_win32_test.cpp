@@ -1,0 +1,272 @@
+// The video output's display services, off the screen: a "YV12" picture
+// converted into the RGB 5-6-5 surface lands pixel for pixel where the
+// engine's own conversion puts it, also when the destination reaches past
+// the surface's edges at odd offsets; text drawn through the surface's DC
+// is in the surface; and what the output never asks for is refused.
+#include <windows.h>
+#include <ddraw.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/output/color_convert.h"
+#include "engine/output/display_layer_win32.h"
+
+namespace {
+
+DDSURFACEDESC Offscreen(int w, int h) {
+    DDSURFACEDESC d = {};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    d.dwWidth = w;
+    d.dwHeight = h;
+    d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+    return d;
+}
+
+DDSURFACEDESC Yv12Desc(int w, int h) {
+    DDSURFACEDESC d = Offscreen(w, h);
+    d.ddpfPixelFormat.dwFlags = DDPF_FOURCC;
+    d.ddpfPixelFormat.dwFourCC = MAKEFOURCC('Y', 'V', '1', '2');
+    return d;
+}
+
+DDSURFACEDESC Rgb565Desc(int w, int h) {
+    DDSURFACEDESC d = Offscreen(w, h);
+    d.ddpfPixelFormat.dwFlags = DDPF_RGB;
+    d.ddpfPixelFormat.dwRGBBitCount = 16;
+    d.ddpfPixelFormat.dwRBitMask = 0xF800;
+    d.ddpfPixelFormat.dwGBitMask = 0x07E0;
+    d.ddpfPixelFormat.dwBBitMask = 0x001F;
+    return d;
+}
+
+struct Layer {
+    DisplayLayer* dd = nullptr;
+    Layer() { EXPECT_EQ(DD_OK, DisplayLayerCreate(nullptr, &dd, nullptr)); }
+    ~Layer() {
+        if (dd) dd->Release();
+    }
+    DisplaySurface* Make(DDSURFACEDESC d) {
+        DisplaySurface* s = nullptr;
+        EXPECT_EQ(DD_OK, dd->CreateSurface(&d, &s, nullptr));
+        return s;
+    }
+};
+
+// A random picture in tight I420, and the same written into a "YV12"
+// surface through its lock, as the output writes it.
+struct Picture {
+    int w, h;
+    std::vector<uint8_t> y, u, v;
+    Picture(int w_, int h_, unsigned seed) : w(w_), h(h_), y(w * h), u(w / 2 * (h / 2)), v(u.size()) {
+        std::mt19937 g(seed);
+        for (auto* p : {&y, &u, &v})
+            for (auto& b : *p) b = static_cast<uint8_t>(g());
+    }
+    bool Into(DisplaySurface* s) const {
+        DDSURFACEDESC d = {};
+        d.dwSize = sizeof d;
+        if (s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return false;
+        uint8_t* p = static_cast<uint8_t*>(d.lpSurface);
+        const int pitch = d.lPitch;
+        for (int r = 0; r < h; ++r) std::memcpy(p + r * pitch, &y[r * w], w);
+        p += pitch * h;
+        for (int r = 0; r < h / 2; ++r) std::memcpy(p + r * (pitch / 2), &v[r * (w / 2)], w / 2);
+        p += (pitch / 2) * (h / 2);
+        for (int r = 0; r < h / 2; ++r) std::memcpy(p + r * (pitch / 2), &u[r * (w / 2)], w / 2);
+        return s->Unlock(nullptr) == DD_OK;
+    }
+    // The engine's conversion of the whole picture.
+    std::vector<uint16_t> Rgb() const {
+        std::vector<uint16_t> out(w * h);
+        PlanarPicture src = {y.data(), u.data(), v.data(), w};
+        ColorConvert_I420ToRgb565(reinterpret_cast<uint8_t*>(out.data()), w * 2, &src, w, h);
+        return out;
+    }
+};
+
+std::vector<uint16_t> ReadRgb(DisplaySurface* s) {
+    DDSURFACEDESC d = {};
+    d.dwSize = sizeof d;
+    std::vector<uint16_t> out;
+    if (s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return out;
+    out.resize(size_t(d.dwWidth) * d.dwHeight);
+    for (DWORD r = 0; r < d.dwHeight; ++r)
+        std::memcpy(&out[r * d.dwWidth], static_cast<uint8_t*>(d.lpSurface) + r * d.lPitch,
+                    d.dwWidth * 2);
+    s->Unlock(nullptr);
+    return out;
+}
+
+void FillRgb(DisplaySurface* s, uint16_t value) {
+    DDSURFACEDESC d = {};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(DD_OK, s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr));
+    for (DWORD r = 0; r < d.dwHeight; ++r) {
+        uint16_t* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d.lpSurface) + r * d.lPitch);
+        for (DWORD x = 0; x < d.dwWidth; ++x) row[x] = value;
+    }
+    s->Unlock(nullptr);
+}
+
+TEST(DisplayLayer, PictureLandsWhereTheRectanglesSayAndNowhereElse) {
+    const int kSurfW = 64, kSurfH = 48;
+    const uint16_t kUntouched = 0x1234;
+    struct Case {
+        const char* name;
+        int picW, picH;
+        RECT dst;  // may reach past the surface
+    } cases[] = {
+        {"inside, even corner", 16, 12, {10, 8, 26, 20}},
+        {"inside, odd corner", 16, 12, {11, 7, 27, 19}},
+        {"cut on the left and top, odd", 20, 14, {-5, -3, 15, 11}},
+        {"cut on the left and top, even", 20, 14, {-6, -4, 14, 10}},
+        {"cut on the right and bottom", 20, 14, {51, 39, 71, 53}},
+        {"cut on every side", 80, 60, {-7, -5, 73, 55}},
+        {"odd picture size", 15, 11, {3, 2, 18, 13}},
+        {"all outside", 16, 12, {70, 50, 86, 62}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer l;
+        DisplaySurface* yv12 = l.Make(Yv12Desc(c.picW, c.picH));
+        DisplaySurface* rgb = l.Make(Rgb565Desc(kSurfW, kSurfH));
+        ASSERT_TRUE(yv12 && rgb);
+        const Picture pic(c.picW, c.picH, 7 + c.picW);
+        ASSERT_TRUE(pic.Into(yv12));
+        FillRgb(rgb, kUntouched);
+        RECT src = {0, 0, c.picW, c.picH};
+        RECT dst = c.dst;
+        EXPECT_EQ(DD_OK, rgb->Blt(&dst, yv12, &src, 0, nullptr));
+        const std::vector<uint16_t> want = pic.Rgb();
+        const std::vector<uint16_t> got = ReadRgb(rgb);
+        ASSERT_EQ(size_t(kSurfW * kSurfH), got.size());
+        int wrong = 0;
+        for (int y = 0; y < kSurfH; ++y)
+            for (int x = 0; x < kSurfW; ++x) {
+                const int px = x - c.dst.left, py = y - c.dst.top;
+                const bool inPic = px >= 0 && py >= 0 && px < c.picW && py < c.picH;
+                // The engine's conversion leaves an odd last row or column
+                // of a picture alone; the display converts it.
+                const bool oddEdge = px == (c.picW & ~1) || py == (c.picH & ~1);
+                if (inPic && oddEdge) continue;
+                const uint16_t expect = inPic ? want[py * c.picW + px] : kUntouched;
+                if (got[y * kSurfW + x] != expect && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel (" << x << "," << y << ") " << got[y * kSurfW + x]
+                                  << " want " << expect;
+            }
+        EXPECT_EQ(0, wrong);
+        yv12->Release();
+        rgb->Release();
+    }
+}
+
+// The overlay text is drawn through the surface's DC, then the surface is
+// copied to the screen: what GDI drew must be in the surface by then.
+TEST(DisplayLayer, TextDrawnThroughTheDcIsInTheSurface) {
+    Layer l;
+    DisplaySurface* rgb = l.Make(Rgb565Desc(120, 40));
+    ASSERT_TRUE(rgb);
+    FillRgb(rgb, 0x001F);  // blue
+    HDC dc = nullptr;
+    ASSERT_EQ(DD_OK, rgb->GetDC(&dc));
+    // Busy while the DC is out.
+    DDSURFACEDESC d = {};
+    d.dwSize = sizeof d;
+    EXPECT_EQ(DDERR_SURFACEBUSY, rgb->Lock(nullptr, &d, 0, nullptr));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 0, 0));
+    RECT r = {0, 0, 120, 40};
+    DrawTextA(dc, "2024/03/15", -1, &r, DT_BOTTOM);
+    ASSERT_EQ(DD_OK, rgb->ReleaseDC(dc));
+    int red = 0;
+    for (uint16_t p : ReadRgb(rgb)) red += p == 0xF800;
+    EXPECT_GT(red, 20);
+}
+
+TEST(DisplayLayer, RefusesWhatItDoesNotOffer) {
+    Layer l;
+    DisplaySurface* s = nullptr;
+    DisplayClipper* clip = nullptr;
+    DDSURFACEDESC d;
+
+    GUID g = {};
+    DisplayLayer* other = nullptr;
+    EXPECT_EQ(DDERR_INVALIDDIRECTDRAWGUID, DisplayLayerCreate(&g, &other, nullptr));
+    EXPECT_EQ(nullptr, other);
+    EXPECT_NE(DD_OK, l.dd->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN));
+    EXPECT_EQ(DD_OK, l.dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL));
+    DDCAPS caps = {};
+    caps.dwSize = 12;
+    EXPECT_EQ(DDERR_INVALIDPARAMS, l.dd->GetCaps(&caps, nullptr));
+
+    struct Refused {
+        const char* name;
+        DDSURFACEDESC desc;
+        HRESULT hr;
+    } refused[] = {
+        {"32-bit RGB", [] { auto x = Rgb565Desc(8, 8); x.ddpfPixelFormat.dwRGBBitCount = 32; return x; }(),
+         DDERR_INVALIDPIXELFORMAT},
+        {"RGB 5-5-5", [] { auto x = Rgb565Desc(8, 8); x.ddpfPixelFormat.dwGBitMask = 0x03E0; return x; }(),
+         DDERR_INVALIDPIXELFORMAT},
+        {"YUY2", [] { auto x = Yv12Desc(8, 8); x.ddpfPixelFormat.dwFourCC = MAKEFOURCC('Y','U','Y','2'); return x; }(),
+         DDERR_INVALIDPIXELFORMAT},
+        {"no size", [] { auto x = Yv12Desc(8, 8); x.dwFlags &= ~DDSD_WIDTH; return x; }(), DDERR_INVALIDPARAMS},
+        {"zero height", Yv12Desc(8, 0), DDERR_INVALIDPARAMS},
+        {"huge", Yv12Desc(100000, 8), DDERR_INVALIDPARAMS},
+        {"overlay", [] { auto x = Yv12Desc(8, 8); x.ddsCaps.dwCaps = DDSCAPS_OVERLAY; return x; }(),
+         DDERR_INVALIDCAPS},
+    };
+    for (Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        s = reinterpret_cast<DisplaySurface*>(1);
+        EXPECT_EQ(r.hr, l.dd->CreateSurface(&r.desc, &s, nullptr));
+        EXPECT_EQ(nullptr, s);
+    }
+
+    // One primary surface at a time.
+    d = {};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    DisplaySurface* primary = nullptr;
+    ASSERT_EQ(DD_OK, l.dd->CreateSurface(&d, &primary, nullptr));
+    EXPECT_EQ(DDERR_PRIMARYSURFACEALREADYEXISTS, l.dd->CreateSurface(&d, &s, nullptr));
+    EXPECT_EQ(DDERR_UNSUPPORTED, primary->Lock(nullptr, &d, 0, nullptr));
+    primary->Release();
+    ASSERT_EQ(DD_OK, l.dd->CreateSurface(&d, &primary, nullptr));
+
+    DisplaySurface* yv12 = l.Make(Yv12Desc(16, 16));
+    DisplaySurface* rgb = l.Make(Rgb565Desc(32, 32));
+    ASSERT_TRUE(yv12 && rgb);
+    HDC dc = nullptr;
+    EXPECT_EQ(DDERR_UNSUPPORTED, yv12->GetDC(&dc));
+    RECT src = {0, 0, 16, 16}, big = {0, 0, 32, 32};
+    EXPECT_EQ(DDERR_UNSUPPORTED, rgb->Blt(&big, yv12, &src, 0, nullptr)) << "stretching";
+    EXPECT_EQ(DDERR_UNSUPPORTED, yv12->Blt(&src, rgb, &src, 0, nullptr)) << "RGB into YV12";
+    EXPECT_EQ(DDERR_INVALIDPARAMS, rgb->Blt(&src, nullptr, nullptr, DDBLT_COLORFILL, nullptr));
+    d = {};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(DD_OK, yv12->Lock(nullptr, &d, 0, nullptr));
+    EXPECT_EQ(DDERR_SURFACEBUSY, yv12->Lock(nullptr, &d, 0, nullptr));
+    EXPECT_EQ(DDERR_SURFACEBUSY, rgb->Blt(&src, yv12, &src, 0, nullptr));
+    EXPECT_EQ(DD_OK, yv12->Unlock(nullptr));
+    EXPECT_EQ(DDERR_NOTLOCKED, yv12->Unlock(nullptr));
+
+    // A clipper outlives its release while a surface holds it.
+    ASSERT_EQ(DD_OK, l.dd->CreateClipper(0, &clip, nullptr));
+    EXPECT_EQ(DDERR_INVALIDPARAMS, clip->SetHWnd(0, reinterpret_cast<HWND>(0x7FFF0)));
+    EXPECT_EQ(DD_OK, primary->SetClipper(clip));
+    EXPECT_EQ(1u, clip->Release());
+    primary->Release();
+    yv12->Release();
+    rgb->Release();
+}
+
+}  // namespace
