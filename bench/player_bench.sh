@@ -28,7 +28,7 @@ value() { sed -n "s/^$1=//p" | head -n1; }
 # CPU ticks (user + system) of a unix process.
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 hz=$(getconf CLK_TCK)
-unix_pid() { pgrep -f -n "^$1" || true; }  # newest process whose command starts so
+unix_pid() { dc_prefix_pids "$1" | tail -n1; }  # newest of this prefix whose command starts so
 
 # A card of 2048 clips: the sample card's smallest clip under 2048 names,
 # one a second (their times give the list's order).

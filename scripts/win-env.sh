@@ -33,6 +33,17 @@ dc_card_letters="r s t u"
 export DC_CARD_ROOT="$state/cards"
 [ -x "$wineserver_bin" ] || wineserver_bin=wineserver
 
+# Unix pids of this prefix's processes whose command line starts with the
+# pattern (other checkouts run their own prefixes on the same machine).
+dc_prefix_pids() {
+    local p
+    for p in $(pgrep -f "^$1" || true); do
+        if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            echo "$p"
+        fi
+    done
+}
+
 start() {
     stop >/dev/null 2>&1
     # Display
