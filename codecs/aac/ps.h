@@ -100,6 +100,15 @@ void PsHybridSynthesis(const int32_t* inRe, const int32_t* inIm, int32_t* qmfRe,
 // End of frame: the histories move back by 32 slots.
 void PsHybridEndFrame(PsHybrid* h);
 
+// In-place radix-2 complex FFT of n = 2^m points, 2 <= n <= 2048, without
+// scaling; any other n leaves the data as it is. direction -1 computes the
+// inverse (positive exponent), anything else the forward transform.
+// Twiddles are Q15 from kPsSine; each product is shifted down by 15 and
+// every result saturates to 32 bits.
+void PsFft(int32_t* re, int32_t* im, int n, int direction);
+// Q15 sine and cosine of k steps of 2 pi / 2048 (any k, taken modulo 2048).
+void PsTableSinCos(int k, int32_t* s, int32_t* c);
+
 // ---- decorrelation and mixing
 
 struct PsState {
@@ -183,7 +192,7 @@ extern const int16_t kPsIidGainFine[31];
 extern const int16_t kPsIccAngle[8];
 extern const int16_t kPsSine[513];
 extern const int16_t kPsHybrid2[6];
-extern const int16_t kPsHybrid8[8 * 13 * 2];
+extern const int16_t kPsHybrid8[6];
 extern const int16_t kPsFractPhase[kPsAllpassBands * 2];
 extern const int16_t kPsLinkPhase[3 * kPsAllpassBands * 2];
 extern const uint8_t kPsGroupBorders[kPsGroups - kPsHybridBands + 1];

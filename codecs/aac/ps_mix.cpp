@@ -147,17 +147,7 @@ void PsCosSin(int32_t angle, int32_t* c, int32_t* s) {
     // 2048 table steps per turn: angle x 16384 x 2048 / (2 pi x 16384) =
     // angle / (16 pi).
     const int idx = (int)(((int64_t)angle * 0x28be60e + ((int64_t)1 << 30)) >> 31) & 2047;
-    auto sine = [](int k) -> int32_t {
-        const int q = (k >> 9) & 3, r = k & 511;
-        switch (q) {
-            case 0: return kPsSine[r];
-            case 1: return kPsSine[512 - r];
-            case 2: return -kPsSine[r];
-            default: return -kPsSine[512 - r];
-        }
-    };
-    *s = sine(idx);
-    *c = sine((idx + 512) & 2047);
+    PsTableSinCos(idx, s, c);
 }
 
 void PsMixMatrix(int iid, int icc, int fine, int16_t out[4]) {
