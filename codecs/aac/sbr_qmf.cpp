@@ -39,13 +39,16 @@ inline int32_t Sat(int64_t v) {
     return kSat ? AacSat32(v) : (int32_t)v;
 }
 
-template <int n, bool kSat = true>
+template <int n>
+constexpr const uint8_t* BitReverseOf() {
+    return n == 32 ? kBitReverse32.r : n == 16 ? kBitReverse16.r : n == 8 ? kBitReverse8.r : kBitReverse4.r;
+}
+
+// kOrdered: the caller has already stored the input in bit-reversed order.
+template <int n, bool kSat = true, bool kOrdered = false>
 inline void FftCore(int32_t* re, int32_t* im) {
-    const uint8_t* rev = n == 32   ? kBitReverse32.r
-                         : n == 16 ? kBitReverse16.r
-                         : n == 8  ? kBitReverse8.r
-                                   : kBitReverse4.r;
-    for (int i = 0; i < n; i++) {
+    const uint8_t* rev = BitReverseOf<n>();
+    for (int i = 0; i < n && !kOrdered; i++) {
         const int r = rev[i];
         if (r > i) {
             int32_t t = re[i];
@@ -163,14 +166,15 @@ namespace {
 template <int n, bool kSat = true>
 inline void DctIvCore(const int32_t* x, const int16_t* pre, const int16_t* post, int32_t* out) {
     constexpr int m = n / 2;
+    const uint8_t* rev = BitReverseOf<m>();
     int32_t re[32], im[32];
     for (int j = 0; j < m; j++) {
         int32_t r, i;
         CMul<kSat>(x[2 * j], x[n - 1 - 2 * j], &pre[2 * j], &r, &i);
-        re[j] = r;
-        im[j] = NegSat<kSat>(i);
+        re[rev[j]] = r;
+        im[rev[j]] = NegSat<kSat>(i);
     }
-    FftCore<m, kSat>(re, im);
+    FftCore<m, kSat, true>(re, im);
     for (int p = 0; p < m; p++) {
         int32_t r, i;
         CMul<kSat>(re[p], NegSat<kSat>(im[p]), &post[2 * p], &r, &i);
