@@ -20,6 +20,7 @@ enum {
     kPsHybridDelay = 6,    // slots
     kPsAllpassBands = 30,  // the 10 sub-subbands and QMF bands 3..22
     kPsMutedExp = -1000,   // a slot exponent that marks a silent high band
+    kPsLinkRing = 3 + 4 + 5,  // all-pass link delays, slots
 };
 
 // ---- bitstream and parameters
@@ -126,8 +127,11 @@ struct PsState {
     // a few bits (about 20 dB SNR on such streams).
     int32_t delayRe[12][14], delayIm[12][14];  // QMF bands 23..34
     int32_t delay1Re[29], delay1Im[29];        // QMF bands 35..63
-    int32_t apInRe[kPsAllpassBands][16], apInIm[kPsAllpassBands][16];
-    int32_t apRe[3][kPsAllpassBands][16], apIm[3][kPsAllpassBands][16];
+    // Rings of exactly the delay they serve, read before they are written:
+    // the two-slot input delay, then links of 3, 4 and 5 slots side by
+    // side (kPsLinkRing entries per band, link m from kPsLinkOffset[m]).
+    int32_t apInRe[kPsAllpassBands][2], apInIm[kPsAllpassBands][2];
+    int32_t apRe[kPsAllpassBands][kPsLinkRing], apIm[kPsAllpassBands][kPsLinkRing];
     int32_t linkGain[3][kPsAllpassBands];  // Q31, set at init
     // Transient reduction per stereo band: peak-decay power, smoothed
     // peak-difference power, smoothed power. 64-bit: a 32-bit power of the

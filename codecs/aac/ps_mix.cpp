@@ -38,6 +38,7 @@ void CMul(int32_t xr, int32_t xi, const int16_t* c, int32_t* yr, int32_t* yi) {
 // All-pass link coefficients, Q31, and the decay slope above QMF band 3.
 const int32_t kLinkCoef[3] = {0x53625b00, 0x4848af00, 0x3ea94d00};
 const int kLinkDelay[3] = {3, 4, 5};
+const int kLinkOffset[3] = {0, 3, 7};  // of each link's ring within a band's
 const int32_t kDecaySlope = 0x6666668;
 const int kDecayCutoff = 3;
 const int32_t kPeakDecay = 0x6209f080;
@@ -104,10 +105,10 @@ int PsRescale(PsState* ps, int minInputExp) {
     h = Headroom32(&ps->delayIm[0][0], 12 * 14, h);
     h = Headroom32(ps->delay1Re, 29, h);
     h = Headroom32(ps->delay1Im, 29, h);
-    h = Headroom32(&ps->apInRe[0][0], kPsAllpassBands * 16, h);
-    h = Headroom32(&ps->apInIm[0][0], kPsAllpassBands * 16, h);
-    h = Headroom32(&ps->apRe[0][0][0], 3 * kPsAllpassBands * 16, h);
-    h = Headroom32(&ps->apIm[0][0][0], 3 * kPsAllpassBands * 16, h);
+    h = Headroom32(&ps->apInRe[0][0], kPsAllpassBands * 2, h);
+    h = Headroom32(&ps->apInIm[0][0], kPsAllpassBands * 2, h);
+    h = Headroom32(&ps->apRe[0][0], kPsAllpassBands * kPsLinkRing, h);
+    h = Headroom32(&ps->apIm[0][0], kPsAllpassBands * kPsLinkRing, h);
     for (int b = 0; b < 3; b++) {
         h = Headroom32(&ps->hybrid.re[b][ps->hybrid.pos], 12, h);
         h = Headroom32(&ps->hybrid.im[b][ps->hybrid.pos], 12, h);
@@ -125,10 +126,10 @@ int PsRescale(PsState* ps, int minInputExp) {
         Shift32(&ps->delayIm[0][0], 12 * 14, d);
         Shift32(ps->delay1Re, 29, d);
         Shift32(ps->delay1Im, 29, d);
-        Shift32(&ps->apInRe[0][0], kPsAllpassBands * 16, d);
-        Shift32(&ps->apInIm[0][0], kPsAllpassBands * 16, d);
-        Shift32(&ps->apRe[0][0][0], 3 * kPsAllpassBands * 16, d);
-        Shift32(&ps->apIm[0][0][0], 3 * kPsAllpassBands * 16, d);
+        Shift32(&ps->apInRe[0][0], kPsAllpassBands * 2, d);
+        Shift32(&ps->apInIm[0][0], kPsAllpassBands * 2, d);
+        Shift32(&ps->apRe[0][0], kPsAllpassBands * kPsLinkRing, d);
+        Shift32(&ps->apIm[0][0], kPsAllpassBands * kPsLinkRing, d);
         for (int b = 0; b < 3; b++) {
             Shift32(&ps->hybrid.re[b][0], 12 + kPsSlots, d);
             Shift32(&ps->hybrid.im[b][0], 12 + kPsSlots, d);
@@ -180,10 +181,8 @@ void PsMix(PsState* ps, int envelope, int bandLimit) {
                     const int a = k + 7;
                     memset(ps->apInRe[a], 0, sizeof(ps->apInRe[a]));
                     memset(ps->apInIm[a], 0, sizeof(ps->apInIm[a]));
-                    for (int m = 0; m < 3; m++) {
-                        memset(ps->apRe[m][a], 0, sizeof(ps->apRe[m][a]));
-                        memset(ps->apIm[m][a], 0, sizeof(ps->apIm[m][a]));
-                    }
+                    memset(ps->apRe[a], 0, sizeof(ps->apRe[a]));
+                    memset(ps->apIm[a], 0, sizeof(ps->apIm[a]));
                 } else if (k < 35) {
                     memset(ps->delayRe[k - 23], 0, sizeof(ps->delayRe[0]));
                     memset(ps->delayIm[k - 23], 0, sizeof(ps->delayIm[0]));
@@ -213,6 +212,10 @@ void PsDecorrelate(PsState* ps, const int32_t* sRe, const int32_t* sIm, int32_t*
                    int32_t* dIm) {
     const int limit = ps->bandLimit + 7;
     const uint32_t t = ps->slotCount;
+    // Each link's ring holds exactly its delay: the slot to read is the one
+    // this slot overwrites.
+    int linkAt[3];
+    for (int m = 0; m < 3; m++) linkAt[m] = kLinkOffset[m] + (int)(t % (uint32_t)kLinkDelay[m]);
     // Transient reduction: per stereo band, a gain below 1 where the power
     // jumps above its smoothed peak-decay envelope.
     int64_t pw[kPsStereoBands] = {0};
@@ -251,20 +254,21 @@ void PsDecorrelate(PsState* ps, const int32_t* sRe, const int32_t* sIm, int32_t*
         if (i < kPsAllpassBands) {
             // z^-2 with the fractional-delay phase, then three all-pass links.
             const int a = i;
-            ps->apInRe[a][t & 15] = sRe[i];
-            ps->apInIm[a][t & 15] = sIm[i];
-            CMul(ps->apInRe[a][(t - 2) & 15], ps->apInIm[a][(t - 2) & 15], &kPsFractPhase[2 * a],
-                 &yr, &yi);
+            // Each ring's slot holds the value of one delay ago until it is
+            // overwritten with this slot's.
+            CMul(ps->apInRe[a][t & 1], ps->apInIm[a][t & 1], &kPsFractPhase[2 * a], &yr, &yi);
+            ps->apInRe[a][t & 1] = sRe[i];
+            ps->apInIm[a][t & 1] = sIm[i];
             for (int m = 0; m < 3; m++) {
                 const int32_t ag = ps->linkGain[m][a];
-                const int back = (int)((t - (uint32_t)kLinkDelay[m]) & 15);
+                const int at = linkAt[m];
                 int32_t tr, ti;
-                CMul(ps->apRe[m][a][back], ps->apIm[m][a][back],
-                     &kPsLinkPhase[2 * (m * kPsAllpassBands + a)], &tr, &ti);
+                CMul(ps->apRe[a][at], ps->apIm[a][at], &kPsLinkPhase[2 * (m * kPsAllpassBands + a)],
+                     &tr, &ti);
                 const int32_t wr = AacSat32((int64_t)yr + MulQ31(ag, tr));
                 const int32_t wi = AacSat32((int64_t)yi + MulQ31(ag, ti));
-                ps->apRe[m][a][t & 15] = wr;
-                ps->apIm[m][a][t & 15] = wi;
+                ps->apRe[a][at] = wr;
+                ps->apIm[a][at] = wi;
                 yr = AacSat32((int64_t)tr - MulQ31(ag, wr));
                 yi = AacSat32((int64_t)ti - MulQ31(ag, wi));
             }
