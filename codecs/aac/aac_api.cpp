@@ -33,7 +33,7 @@ static_assert(alignof(AacSpare) <= 4, "table 4 is used at the caller's 4-byte al
 #if defined(__i386__) || defined(_M_IX86)
 static_assert(sizeof(AacDecHandle) == 16 && kHandleBytes == 16, "the handle is four pointers");
 // Tables 1 and 2 as laid out today; a record that grows shows here.
-static_assert(sizeof(AacDecState) + kSlack <= 25552, "decoder state grew");
+static_assert(sizeof(AacDecState) + kSlack <= 23000, "decoder state grew");
 static_assert(sizeof(AacWorkArea) + kSlack <= 46960, "work area grew");
 #endif
 
@@ -272,6 +272,8 @@ int32_t AacDecInit(const char* interfaceVersion, AacDecHandle** handleOut, AacDe
 
     AacDecState* s = h->state;
     s->stats = &h->work->stats;
+    s->ch[0].bandExp = h->spare->bandExp[0];
+    s->ch[1].bandExp = h->spare->bandExp[1];
     s->initialised = 0;
     s->sbrInitialised = 0;
     s->transport = config->transport == 1
