@@ -9,7 +9,8 @@ namespace {
 // The tables' sizes. The handle (table 0) sits at the start of its block,
 // moved up only where pointers need more than the 4-byte alignment the
 // caller gives (64-bit builds). The work buffers of table 3 are used from
-// (pointer + 32) rounded down to 32 bytes; table 4 from its start. Table 3
+// (pointer + 32) rounded down to 32 bytes; table 4, the band exponents of
+// the frame being decoded, from its start. Table 3
 // serves the core during its part of the frame and then lends the SBR stage
 // its QMF slots of the frame. The decoder state (table 1) and the work area
 // (table 2) hold more than the 18296 and 16568 bytes of the original layout
