@@ -168,6 +168,11 @@ void PsProcessSlot(PsState* ps, int32_t* slotRe, int32_t* slotIm, const int32_t*
                    const int32_t* aheadIm, int32_t* rightRe, int32_t* rightIm, int lowExp,
                    int highExp, int lowBandEnd);
 void PsDecorrelate(PsState* ps, const int32_t* sRe, const int32_t* sIm, int32_t* dRe, int32_t* dIm);
+// PsDecorrelate skips the saturation clamps of a band's all-pass chain when
+// the values it reads are small enough never to reach them; this twin
+// always clamps, and the two must agree on every input.
+void PsDecorrelateSaturating(PsState* ps, const int32_t* sRe, const int32_t* sIm, int32_t* dRe,
+                             int32_t* dIm);
 void PsApplyMix(PsState* ps, int32_t* sRe, int32_t* sIm, const int32_t* dRe, const int32_t* dIm,
                 int32_t* rRe, int32_t* rIm);
 
