@@ -2,8 +2,9 @@
 # Whole-process speed of aacdec against FFmpeg's fixed-point (aac_fixed) and
 # floating-point (aac) decoders, single-threaded, on the same 10-minute
 # stereo streams (48 kHz, and 44.1 kHz with sharp attacks for short
-# windows). All decoders write to /dev/null. Prints the median of five runs
-# of each and the ratios. Builds a release aacdec in build/bench.
+# windows). All decoders write to /dev/null. Prints the median CPU time
+# (user + system) of seven interleaved runs of each (RUNS=n to change)
+# and the CPU time ratios. Builds a release aacdec in build/bench.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 data=$root/build/testdata/bench
@@ -25,22 +26,14 @@ fi
 cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build/bench" --target aacdec_tool -j3 >/dev/null
 aacdec=$root/build/bench/tools/aacdec/aacdec
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-timeit() {
-    for _ in 1 2 3 4 5; do
-        local s e
-        s=$(date +%s.%N)
-        "$@" >/dev/null 2>&1
-        e=$(date +%s.%N)
-        echo "$e - $s" | bc -l
-    done | median
-}
+. "$root/bench/cpu_time.sh"
+runs=${RUNS:-7}
 for s in "$stream44" "$stream"; do
-    echo "$(basename "$s"):"
-    t_ours=$(timeit "$aacdec" "$s" /dev/null)
-    t_fixed=$(timeit ffmpeg -hide_banner -threads 1 -c:a aac_fixed -i "$s" -f s16le -y /dev/null)
-    t_float=$(timeit ffmpeg -hide_banner -threads 1 -c:a aac -i "$s" -f s16le -y /dev/null)
-    printf 'aacdec          %.3f s\n' "$t_ours"
-    printf 'ffmpeg aac_fixed %.3f s  (aacdec is %.2fx its speed)\n' "$t_fixed" "$(echo "$t_fixed / $t_ours" | bc -l)"
-    printf 'ffmpeg aac       %.3f s  (aacdec is %.2fx its speed)\n' "$t_float" "$(echo "$t_float / $t_ours" | bc -l)"
+    cpu_medians "$runs" ours "'$aacdec' '$s' /dev/null" \
+        fixed "ffmpeg -hide_banner -threads 1 -c:a aac_fixed -i '$s' -f s16le -y /dev/null" \
+        float "ffmpeg -hide_banner -threads 1 -c:a aac -i '$s' -f s16le -y /dev/null"
+    echo "$(basename "$s"): CPU time (user + system), median of $runs interleaved runs"
+    printf 'aacdec           %.3f s\n' "${cpu_median[ours]}"
+    printf 'ffmpeg aac_fixed %.3f s  (aacdec takes %sx its time)\n' "${cpu_median[fixed]}" "$(cpu_ratio "${cpu_median[ours]}" "${cpu_median[fixed]}")"
+    printf 'ffmpeg aac       %.3f s  (aacdec takes %sx its time)\n' "${cpu_median[float]}" "$(cpu_ratio "${cpu_median[ours]}" "${cpu_median[float]}")"
 done

@@ -2,7 +2,8 @@
 # Whole-process speed of aacdec on a 10-minute HE-AAC stereo stream (24 kHz
 # AAC-LC core from FFmpeg, SBR payloads added by sbrsplice, 48 kHz output)
 # against FFmpeg's fixed-point (aac_fixed) and floating-point (aac)
-# decoders, single-threaded. Prints the median of five runs of each and the
+# decoders, single-threaded. Prints the median CPU time (user + system)
+# of seven interleaved runs of each (RUNS=n to change) and the CPU time
 # ratios. Builds release aacdec and sbrsplice in build/bench.
 #   --v2  HE-AAC v2 instead: a mono 24 kHz core with SBR and parametric
 #         stereo (sbrsplice --ps), 48 kHz stereo out.
@@ -31,21 +32,14 @@ if [ ! -s "$stream" ]; then
     mv "$stream.tmp.aac" "$stream"
 fi
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-timeit() {
-    for _ in 1 2 3 4 5; do
-        local s e
-        s=$(date +%s.%N)
-        "$@" >/dev/null 2>&1
-        e=$(date +%s.%N)
-        echo "$e - $s" | bc -l
-    done | median
-}
+. "$root/bench/cpu_time.sh"
+runs=${RUNS:-7}
 # Like FFmpeg below, the decoded samples go to /dev/null.
-t_ours=$(timeit "$aacdec" "$stream" /dev/null)
-t_fixed=$(timeit ffmpeg -hide_banner -threads 1 -c:a aac_fixed -i "$stream" -f s16le -y /dev/null)
-t_float=$(timeit ffmpeg -hide_banner -threads 1 -c:a aac -i "$stream" -f s16le -y /dev/null)
+cpu_medians "$runs" ours "'$aacdec' '$stream' /dev/null" \
+    fixed "ffmpeg -hide_banner -threads 1 -c:a aac_fixed -i '$stream' -f s16le -y /dev/null" \
+    float "ffmpeg -hide_banner -threads 1 -c:a aac -i '$stream' -f s16le -y /dev/null"
 printf '%s\n' "$label"
-printf 'aacdec           %.3f s\n' "$t_ours"
-printf 'ffmpeg aac_fixed %.3f s  (aacdec is %.2fx its speed)\n' "$t_fixed" "$(echo "$t_fixed / $t_ours" | bc -l)"
-printf 'ffmpeg aac       %.3f s  (aacdec is %.2fx its speed)\n' "$t_float" "$(echo "$t_float / $t_ours" | bc -l)"
+echo "CPU time (user + system), median of $runs interleaved runs"
+printf 'aacdec           %.3f s\n' "${cpu_median[ours]}"
+printf 'ffmpeg aac_fixed %.3f s  (aacdec takes %sx its time)\n' "${cpu_median[fixed]}" "$(cpu_ratio "${cpu_median[ours]}" "${cpu_median[fixed]}")"
+printf 'ffmpeg aac       %.3f s  (aacdec takes %sx its time)\n' "${cpu_median[float]}" "$(cpu_ratio "${cpu_median[ours]}" "${cpu_median[float]}")"

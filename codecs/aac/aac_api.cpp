@@ -9,7 +9,8 @@ namespace {
 // The tables' sizes. The handle (table 0) sits at the start of its block,
 // moved up only where pointers need more than the 4-byte alignment the
 // caller gives (64-bit builds). The work buffers of table 3 are used from
-// (pointer + 32) rounded down to 32 bytes; table 4 from its start. Table 3
+// (pointer + 32) rounded down to 32 bytes; table 4, the band exponents of
+// the frame being decoded, from its start. Table 3
 // serves the core during its part of the frame and then lends the SBR stage
 // its QMF slots of the frame. The decoder state (table 1) and the work area
 // (table 2) hold more than the 18296 and 16568 bytes of the original layout
@@ -33,8 +34,8 @@ static_assert(alignof(AacSpare) <= 4, "table 4 is used at the caller's 4-byte al
 #if defined(__i386__) || defined(_M_IX86)
 static_assert(sizeof(AacDecHandle) == 16 && kHandleBytes == 16, "the handle is four pointers");
 // Tables 1 and 2 as laid out today; a record that grows shows here.
-static_assert(sizeof(AacDecState) + kSlack <= 25552, "decoder state grew");
-static_assert(sizeof(AacWorkArea) + kSlack <= 59728, "work area grew");
+static_assert(sizeof(AacDecState) + kSlack <= 23000, "decoder state grew");
+static_assert(sizeof(AacWorkArea) + kSlack <= 46960, "work area grew");
 #endif
 
 const uint32_t kTableSizes[AAC_MEM_TABLE_COUNT] = {
@@ -272,6 +273,8 @@ int32_t AacDecInit(const char* interfaceVersion, AacDecHandle** handleOut, AacDe
 
     AacDecState* s = h->state;
     s->stats = &h->work->stats;
+    s->ch[0].bandExp = h->spare->bandExp[0];
+    s->ch[1].bandExp = h->spare->bandExp[1];
     s->initialised = 0;
     s->sbrInitialised = 0;
     s->transport = config->transport == 1

@@ -18,12 +18,27 @@ enum {
 
 // ---------------------------------------------------------------- CRC
 
-void AacCrcInit(AacCrcState* crc) {
+namespace {
+
+// CRC-16 of the ADTS error check (polynomial 0x8005), one step per byte;
+// built by the compiler, so it takes no room in the decoder state.
+struct CrcTable {
+    uint16_t v[256];
+};
+constexpr CrcTable MakeCrcTable() {
+    CrcTable t = {};
     for (int i = 0; i < 256; i++) {
         uint32_t v = (uint32_t)i << 8;
         for (int b = 0; b < 8; b++) v = (v & 0x8000) ? ((v << 1) ^ 0x8005) : (v << 1);
-        crc->table[i] = (uint16_t)v;
+        t.v[i] = (uint16_t)v;
     }
+    return t;
+}
+constexpr CrcTable kCrcTable = MakeCrcTable();
+
+}  // namespace
+
+void AacCrcInit(AacCrcState* crc) {
     crc->count = 0;
     crc->waived = 0;
 }
@@ -74,7 +89,7 @@ static int32_t CrcCheck(AacCrcState* crc, const uint8_t* inputStart) {
                 bits = (bits << 1) | bit;
             }
             if (n == 8)
-                v = (uint16_t)(crc->table[((v >> 8) ^ bits) & 0xFF] ^ (v << 8));
+                v = (uint16_t)(kCrcTable.v[((v >> 8) ^ bits) & 0xFF] ^ (v << 8));
             else
                 v = CrcBits(crc, v, bits, n);
             done += n;

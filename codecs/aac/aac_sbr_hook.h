@@ -31,7 +31,9 @@ struct AacSbrPayloadList {
 // Bytes reserved in the decoder tables for the SBR and parametric-stereo
 // state (header state, QMF histories, payload store, PS state). Zeroed by
 // AacDecInit. The SBR module checks its record fits with a static_assert.
-enum { AAC_SBR_STATE_BYTES = 59648 };
+// 32-bit builds: the record rounded up to 16 bytes; 64-bit builds add room
+// for their wider slot pointers.
+enum { AAC_SBR_STATE_BYTES = sizeof(void*) == 4 ? 46880 : 47568 };
 
 // Bytes of frame-local work memory the SBR stage takes (its QMF slots of
 // the frame), 32-byte aligned. The SBR step runs after the core has finished

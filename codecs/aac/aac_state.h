@@ -64,8 +64,10 @@ struct AacChannel {
     uint32_t pnsFlags[4];  // bit g * 16 + b
     uint32_t pnsPair[4];   // channel 0 of a pair: bands whose noise channel 1 repeats
 
-    int16_t blockExp[8];     // per window (the first for a long window)
-    int16_t bandExp[8][64];  // per window and band while decoding
+    int16_t blockExp[8];  // per window (the first for a long window)
+    // Per window and band while the frame is decoded: 8 x 64 values in
+    // table 4, which holds nothing across frames.
+    int16_t (*bandExp)[64];
     int32_t spectrum[1024];
 };
 
@@ -117,7 +119,6 @@ struct AacCrcState {
     int16_t count;
     uint16_t crcCheck;
     uint8_t waived;
-    uint16_t table[256];
     AacCrcRegion region[4];
 };
 
@@ -185,9 +186,9 @@ struct AacScratch {
     int32_t tns[1024];
 };
 
-// Spare table 4.
+// Table 4: the band exponents of both channels while a frame is decoded.
 struct AacSpare {
-    int32_t words[986];
+    int16_t bandExp[2][8][64];
 };
 
 struct AacDecHandle {

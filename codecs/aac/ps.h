@@ -20,6 +20,7 @@ enum {
     kPsHybridDelay = 6,    // slots
     kPsAllpassBands = 30,  // the 10 sub-subbands and QMF bands 3..22
     kPsMutedExp = -1000,   // a slot exponent that marks a silent high band
+    kPsLinkRing = 3 + 4 + 5,  // all-pass link delays, slots
 };
 
 // ---- bitstream and parameters
@@ -100,6 +101,15 @@ void PsHybridSynthesis(const int32_t* inRe, const int32_t* inIm, int32_t* qmfRe,
 // End of frame: the histories move back by 32 slots.
 void PsHybridEndFrame(PsHybrid* h);
 
+// In-place radix-2 complex FFT of n = 2^m points, 2 <= n <= 2048, without
+// scaling; any other n leaves the data as it is. direction -1 computes the
+// inverse (positive exponent), anything else the forward transform.
+// Twiddles are Q15 from kPsSine; each product is shifted down by 15 and
+// every result saturates to 32 bits.
+void PsFft(int32_t* re, int32_t* im, int n, int direction);
+// Q15 sine and cosine of k steps of 2 pi / 2048 (any k, taken modulo 2048).
+void PsTableSinCos(int k, int32_t* s, int32_t* c);
+
 // ---- decorrelation and mixing
 
 struct PsState {
@@ -117,8 +127,11 @@ struct PsState {
     // a few bits (about 20 dB SNR on such streams).
     int32_t delayRe[12][14], delayIm[12][14];  // QMF bands 23..34
     int32_t delay1Re[29], delay1Im[29];        // QMF bands 35..63
-    int32_t apInRe[kPsAllpassBands][16], apInIm[kPsAllpassBands][16];
-    int32_t apRe[3][kPsAllpassBands][16], apIm[3][kPsAllpassBands][16];
+    // Rings of exactly the delay they serve, read before they are written:
+    // the two-slot input delay, then links of 3, 4 and 5 slots side by
+    // side (kPsLinkRing entries per band, link m from kPsLinkOffset[m]).
+    int32_t apInRe[kPsAllpassBands][2], apInIm[kPsAllpassBands][2];
+    int32_t apRe[kPsAllpassBands][kPsLinkRing], apIm[kPsAllpassBands][kPsLinkRing];
     int32_t linkGain[3][kPsAllpassBands];  // Q31, set at init
     // Transient reduction per stereo band: peak-decay power, smoothed
     // peak-difference power, smoothed power. 64-bit: a 32-bit power of the
@@ -155,6 +168,11 @@ void PsProcessSlot(PsState* ps, int32_t* slotRe, int32_t* slotIm, const int32_t*
                    const int32_t* aheadIm, int32_t* rightRe, int32_t* rightIm, int lowExp,
                    int highExp, int lowBandEnd);
 void PsDecorrelate(PsState* ps, const int32_t* sRe, const int32_t* sIm, int32_t* dRe, int32_t* dIm);
+// PsDecorrelate skips the saturation clamps of a band's all-pass chain when
+// the values it reads are small enough never to reach them; this twin
+// always clamps, and the two must agree on every input.
+void PsDecorrelateSaturating(PsState* ps, const int32_t* sRe, const int32_t* sIm, int32_t* dRe,
+                             int32_t* dIm);
 void PsApplyMix(PsState* ps, int32_t* sRe, int32_t* sIm, const int32_t* dRe, const int32_t* dIm,
                 int32_t* rRe, int32_t* rIm);
 
@@ -183,7 +201,7 @@ extern const int16_t kPsIidGainFine[31];
 extern const int16_t kPsIccAngle[8];
 extern const int16_t kPsSine[513];
 extern const int16_t kPsHybrid2[6];
-extern const int16_t kPsHybrid8[8 * 13 * 2];
+extern const int16_t kPsHybrid8[6];
 extern const int16_t kPsFractPhase[kPsAllpassBands * 2];
 extern const int16_t kPsLinkPhase[3 * kPsAllpassBands * 2];
 extern const uint8_t kPsGroupBorders[kPsGroups - kPsHybridBands + 1];

@@ -19,28 +19,39 @@ void PsHybridFilter2(const int32_t* w, int32_t* low, int32_t* high) {
     *high = AacSat32((int64_t)c - s);
 }
 
-// The 8-band complex filter: band q is centred on (q + 1/2) pi / 4. Band
-// 7 - q's taps are the conjugates of band q's: each product serves both,
-// truncated once as it is and once negated.
+// The 8-band complex filter: band q is centred on (q + 1/2) pi / 4. With
+// m = j - 6 for window position j, band q is the sum of w[6 + m] g[|m|]
+// exp(-i pi m / 8) exp(-i 2 pi q m / 8): a half-band rotation per tap and
+// an 8-point DFT in m. m and m - 8 share the DFT kernel and differ by a
+// sign in the rotation, so the 13 taps fold onto 8 residues: one rotation
+// per residue and an FFT replace 13 complex products per band.
 void PsHybridFilter8(const int32_t* wr, const int32_t* wi, int32_t* outRe, int32_t* outIm) {
-    auto trunc = [](int64_t p) { return AacSat32((p >> 15) & ~(int64_t)1); };
-    for (int q = 0; q < 4; q++) {
-        const int16_t* c = &kPsHybrid8[q * 26];
-        int32_t re = 0, im = 0, reM = 0, imM = 0;  // band q and band 7 - q
-        for (int j = 0; j < 13; j++) {
-            const int64_t cr = c[2 * j], ci = c[2 * j + 1];
-            const int64_t rr = wr[j] * cr, ii = wi[j] * ci, ri = wr[j] * ci, ir = wi[j] * cr;
-            const int32_t trr = trunc(rr), tir = trunc(ir);
-            re = AacSat32((int64_t)re + trr - trunc(ii));
-            im = AacSat32((int64_t)im + trunc(ri) + tir);
-            reM = AacSat32((int64_t)reM + trr - trunc(-ii));
-            imM = AacSat32((int64_t)imM + trunc(-ri) + tir);
+    // The centre tap 1/8 is a shift; kPsHybrid8[k] holds g[k + 1].
+    const int16_t* g = kPsHybrid8;
+    int32_t zr[8], zi[8];
+    zr[0] = wr[6] >> 3;
+    zi[0] = wi[6] >> 3;
+    for (int r = 1; r < 8; r++) {
+        // Residue r collects m = r and m = r - 8 (the latter negated).
+        int64_t ar = 0, ai = 0;
+        if (r <= 6) {
+            ar += MulQ15(wr[6 + r], g[r - 1]);
+            ai += MulQ15(wi[6 + r], g[r - 1]);
         }
-        outRe[q] = re;
-        outIm[q] = im;
-        outRe[7 - q] = reM;
-        outIm[7 - q] = imM;
+        if (r >= 2) {
+            ar -= MulQ15(wr[r - 2], g[7 - r]);
+            ai -= MulQ15(wi[r - 2], g[7 - r]);
+        }
+        const int32_t vr = AacSat32(ar), vi = AacSat32(ai);
+        // times exp(-i pi r / 8): 128 table steps per r.
+        int32_t c, s;
+        PsTableSinCos(128 * r, &s, &c);
+        zr[r] = AacSat32((int64_t)MulQ15(vr, c) + MulQ15(vi, s));
+        zi[r] = AacSat32((int64_t)MulQ15(vi, c) - MulQ15(vr, s));
     }
+    PsFft(zr, zi, 8, 1);
+    memcpy(outRe, zr, sizeof(zr));
+    memcpy(outIm, zi, sizeof(zi));
 }
 
 }  // namespace

@@ -30,14 +30,23 @@ int64_t ShiftWide(int64_t x, int d) {
 // and the transient gains): the result always fits 32 bits.
 int32_t MulQ15Fit(int32_t x, int32_t c) { return (int32_t)(((int64_t)x * c >> 15) & ~(int64_t)1); }
 
+// Without kSat the sums are narrowed without the clamps, where the caller
+// has shown that they cannot reach them.
+template <bool kSat>
+inline int32_t Sat(int64_t v) {
+    return kSat ? AacSat32(v) : (int32_t)v;
+}
+
+template <bool kSat = true>
 void CMul(int32_t xr, int32_t xi, const int16_t* c, int32_t* yr, int32_t* yi) {
-    *yr = AacSat32((int64_t)MulQ15Fit(xr, c[0]) - MulQ15Fit(xi, c[1]));
-    *yi = AacSat32((int64_t)MulQ15Fit(xr, c[1]) + MulQ15Fit(xi, c[0]));
+    *yr = Sat<kSat>((int64_t)MulQ15Fit(xr, c[0]) - MulQ15Fit(xi, c[1]));
+    *yi = Sat<kSat>((int64_t)MulQ15Fit(xr, c[1]) + MulQ15Fit(xi, c[0]));
 }
 
 // All-pass link coefficients, Q31, and the decay slope above QMF band 3.
 const int32_t kLinkCoef[3] = {0x53625b00, 0x4848af00, 0x3ea94d00};
 const int kLinkDelay[3] = {3, 4, 5};
+const int kLinkOffset[3] = {0, 3, 7};  // of each link's ring within a band's
 const int32_t kDecaySlope = 0x6666668;
 const int kDecayCutoff = 3;
 const int32_t kPeakDecay = 0x6209f080;
@@ -58,6 +67,46 @@ int Headroom32(const int32_t* v, int n, int h) {
 
 void Shift32(int32_t* v, int n, int d) {
     for (int i = 0; i < n; i++) v[i] = AacShiftSat(v[i], d);
+}
+
+// One band of the all-pass chain: the input delayed by two slots with the
+// fractional-delay phase, then the three links. Each ring's slot holds the
+// value of one delay ago until it is overwritten with this slot's.
+template <bool kSat>
+void AllpassBand(PsState* ps, int a, uint32_t t, const int* linkAt, int32_t sr, int32_t si,
+                 int32_t* outRe, int32_t* outIm) {
+    int32_t yr, yi;
+    CMul<kSat>(ps->apInRe[a][t & 1], ps->apInIm[a][t & 1], &kPsFractPhase[2 * a], &yr, &yi);
+    ps->apInRe[a][t & 1] = sr;
+    ps->apInIm[a][t & 1] = si;
+    for (int m = 0; m < 3; m++) {
+        const int32_t ag = ps->linkGain[m][a];
+        const int at = linkAt[m];
+        int32_t tr, ti;
+        CMul<kSat>(ps->apRe[a][at], ps->apIm[a][at], &kPsLinkPhase[2 * (m * kPsAllpassBands + a)],
+                   &tr, &ti);
+        const int32_t wr = Sat<kSat>((int64_t)yr + MulQ31(ag, tr));
+        const int32_t wi = Sat<kSat>((int64_t)yi + MulQ31(ag, ti));
+        ps->apRe[a][at] = wr;
+        ps->apIm[a][at] = wi;
+        yr = Sat<kSat>((int64_t)tr - MulQ31(ag, wr));
+        yi = Sat<kSat>((int64_t)ti - MulQ31(ag, wi));
+    }
+    *outRe = yr;
+    *outIm = yi;
+}
+
+// True when the four values the band's chain reads (the delayed input and
+// the three links' rings) lie within +-2^28. Then no sum can saturate: in
+// complex magnitude (at most sqrt(2) 2^28 to start with, the phases being
+// unit turns) the chain's values stay below 4.3 x 2^28 (link coefficients
+// of at most 0.652, 0.565 and 0.490: w = y + a t and y' = t - a w give
+// 2.34, 2.94, 3.73, 3.52, 4.22 and 3.48 times 2^28 in turn), below 2^31.
+bool AllpassBounded(const PsState* ps, int a, uint32_t t, const int* linkAt) {
+    auto mag = [](int32_t v) { return (uint32_t)(v ^ (v >> 31)); };
+    uint32_t acc = mag(ps->apInRe[a][t & 1]) | mag(ps->apInIm[a][t & 1]);
+    for (int m = 0; m < 3; m++) acc |= mag(ps->apRe[a][linkAt[m]]) | mag(ps->apIm[a][linkAt[m]]);
+    return acc < (1u << 28);
 }
 
 }  // namespace
@@ -104,10 +153,10 @@ int PsRescale(PsState* ps, int minInputExp) {
     h = Headroom32(&ps->delayIm[0][0], 12 * 14, h);
     h = Headroom32(ps->delay1Re, 29, h);
     h = Headroom32(ps->delay1Im, 29, h);
-    h = Headroom32(&ps->apInRe[0][0], kPsAllpassBands * 16, h);
-    h = Headroom32(&ps->apInIm[0][0], kPsAllpassBands * 16, h);
-    h = Headroom32(&ps->apRe[0][0][0], 3 * kPsAllpassBands * 16, h);
-    h = Headroom32(&ps->apIm[0][0][0], 3 * kPsAllpassBands * 16, h);
+    h = Headroom32(&ps->apInRe[0][0], kPsAllpassBands * 2, h);
+    h = Headroom32(&ps->apInIm[0][0], kPsAllpassBands * 2, h);
+    h = Headroom32(&ps->apRe[0][0], kPsAllpassBands * kPsLinkRing, h);
+    h = Headroom32(&ps->apIm[0][0], kPsAllpassBands * kPsLinkRing, h);
     for (int b = 0; b < 3; b++) {
         h = Headroom32(&ps->hybrid.re[b][ps->hybrid.pos], 12, h);
         h = Headroom32(&ps->hybrid.im[b][ps->hybrid.pos], 12, h);
@@ -125,10 +174,10 @@ int PsRescale(PsState* ps, int minInputExp) {
         Shift32(&ps->delayIm[0][0], 12 * 14, d);
         Shift32(ps->delay1Re, 29, d);
         Shift32(ps->delay1Im, 29, d);
-        Shift32(&ps->apInRe[0][0], kPsAllpassBands * 16, d);
-        Shift32(&ps->apInIm[0][0], kPsAllpassBands * 16, d);
-        Shift32(&ps->apRe[0][0][0], 3 * kPsAllpassBands * 16, d);
-        Shift32(&ps->apIm[0][0][0], 3 * kPsAllpassBands * 16, d);
+        Shift32(&ps->apInRe[0][0], kPsAllpassBands * 2, d);
+        Shift32(&ps->apInIm[0][0], kPsAllpassBands * 2, d);
+        Shift32(&ps->apRe[0][0], kPsAllpassBands * kPsLinkRing, d);
+        Shift32(&ps->apIm[0][0], kPsAllpassBands * kPsLinkRing, d);
         for (int b = 0; b < 3; b++) {
             Shift32(&ps->hybrid.re[b][0], 12 + kPsSlots, d);
             Shift32(&ps->hybrid.im[b][0], 12 + kPsSlots, d);
@@ -147,17 +196,7 @@ void PsCosSin(int32_t angle, int32_t* c, int32_t* s) {
     // 2048 table steps per turn: angle x 16384 x 2048 / (2 pi x 16384) =
     // angle / (16 pi).
     const int idx = (int)(((int64_t)angle * 0x28be60e + ((int64_t)1 << 30)) >> 31) & 2047;
-    auto sine = [](int k) -> int32_t {
-        const int q = (k >> 9) & 3, r = k & 511;
-        switch (q) {
-            case 0: return kPsSine[r];
-            case 1: return kPsSine[512 - r];
-            case 2: return -kPsSine[r];
-            default: return -kPsSine[512 - r];
-        }
-    };
-    *s = sine(idx);
-    *c = sine((idx + 512) & 2047);
+    PsTableSinCos(idx, s, c);
 }
 
 void PsMixMatrix(int iid, int icc, int fine, int16_t out[4]) {
@@ -190,10 +229,8 @@ void PsMix(PsState* ps, int envelope, int bandLimit) {
                     const int a = k + 7;
                     memset(ps->apInRe[a], 0, sizeof(ps->apInRe[a]));
                     memset(ps->apInIm[a], 0, sizeof(ps->apInIm[a]));
-                    for (int m = 0; m < 3; m++) {
-                        memset(ps->apRe[m][a], 0, sizeof(ps->apRe[m][a]));
-                        memset(ps->apIm[m][a], 0, sizeof(ps->apIm[m][a]));
-                    }
+                    memset(ps->apRe[a], 0, sizeof(ps->apRe[a]));
+                    memset(ps->apIm[a], 0, sizeof(ps->apIm[a]));
                 } else if (k < 35) {
                     memset(ps->delayRe[k - 23], 0, sizeof(ps->delayRe[0]));
                     memset(ps->delayIm[k - 23], 0, sizeof(ps->delayIm[0]));
@@ -219,10 +256,16 @@ void PsMix(PsState* ps, int envelope, int bandLimit) {
     }
 }
 
-void PsDecorrelate(PsState* ps, const int32_t* sRe, const int32_t* sIm, int32_t* dRe,
-                   int32_t* dIm) {
+namespace {
+
+template <bool kCheck>
+void Decorrelate(PsState* ps, const int32_t* sRe, const int32_t* sIm, int32_t* dRe, int32_t* dIm) {
     const int limit = ps->bandLimit + 7;
     const uint32_t t = ps->slotCount;
+    // Each link's ring holds exactly its delay: the slot to read is the one
+    // this slot overwrites.
+    int linkAt[3];
+    for (int m = 0; m < 3; m++) linkAt[m] = kLinkOffset[m] + (int)(t % (uint32_t)kLinkDelay[m]);
     // Transient reduction: per stereo band, a gain below 1 where the power
     // jumps above its smoothed peak-decay envelope.
     int64_t pw[kPsStereoBands] = {0};
@@ -261,23 +304,10 @@ void PsDecorrelate(PsState* ps, const int32_t* sRe, const int32_t* sIm, int32_t*
         if (i < kPsAllpassBands) {
             // z^-2 with the fractional-delay phase, then three all-pass links.
             const int a = i;
-            ps->apInRe[a][t & 15] = sRe[i];
-            ps->apInIm[a][t & 15] = sIm[i];
-            CMul(ps->apInRe[a][(t - 2) & 15], ps->apInIm[a][(t - 2) & 15], &kPsFractPhase[2 * a],
-                 &yr, &yi);
-            for (int m = 0; m < 3; m++) {
-                const int32_t ag = ps->linkGain[m][a];
-                const int back = (int)((t - (uint32_t)kLinkDelay[m]) & 15);
-                int32_t tr, ti;
-                CMul(ps->apRe[m][a][back], ps->apIm[m][a][back],
-                     &kPsLinkPhase[2 * (m * kPsAllpassBands + a)], &tr, &ti);
-                const int32_t wr = AacSat32((int64_t)yr + MulQ31(ag, tr));
-                const int32_t wi = AacSat32((int64_t)yi + MulQ31(ag, ti));
-                ps->apRe[m][a][t & 15] = wr;
-                ps->apIm[m][a][t & 15] = wi;
-                yr = AacSat32((int64_t)tr - MulQ31(ag, wr));
-                yi = AacSat32((int64_t)ti - MulQ31(ag, wi));
-            }
+            if (kCheck && AllpassBounded(ps, a, t, linkAt))
+                AllpassBand<false>(ps, a, t, linkAt, sRe[i], sIm[i], &yr, &yi);
+            else
+                AllpassBand<true>(ps, a, t, linkAt, sRe[i], sIm[i], &yr, &yi);
         } else if (i < 35 + 7) {
             const int k = i - 7 - 23, j = (int)(t % 14);
             yr = ps->delayRe[k][j];
@@ -295,6 +325,18 @@ void PsDecorrelate(PsState* ps, const int32_t* sRe, const int32_t* sIm, int32_t*
         dRe[i] = MulQ15Fit(yr, gain);
         dIm[i] = MulQ15Fit(yi, gain);
     }
+}
+
+}  // namespace
+
+void PsDecorrelate(PsState* ps, const int32_t* sRe, const int32_t* sIm, int32_t* dRe,
+                   int32_t* dIm) {
+    Decorrelate<true>(ps, sRe, sIm, dRe, dIm);
+}
+
+void PsDecorrelateSaturating(PsState* ps, const int32_t* sRe, const int32_t* sIm, int32_t* dRe,
+                             int32_t* dIm) {
+    Decorrelate<false>(ps, sRe, sIm, dRe, dIm);
 }
 
 void PsApplyMix(PsState* ps, int32_t* sRe, int32_t* sIm, const int32_t* dRe, const int32_t* dIm,

@@ -14,19 +14,12 @@ def arr(name, ctype, vals, per=12):
     out.append("};")
     return "\n".join(out)
 
-# 8-band prototype g[n], n = 0..12 (symmetric about n = 6).
+# 8-band prototype g[n], n = 0..6 (symmetric about n = 6); the taps
+# beside the centre, nearest first.
 g8 = [0.00746082949812, 0.02270420949825, 0.04546865930473, 0.07266113929591,
       0.09885108575264, 0.11793710567217, 0.125]
-g8 = g8 + g8[5::-1]
-# Window position j holds x(n - 12 + j); coefficient G_q(12 - j).
-hyb = []
-for q in range(8):
-    for j in range(13):
-        k = 12 - j
-        c = g8[k] * cmath.exp(1j * 2 * math.pi / 8 * (q + 0.5) * (k - 6))
-        hyb += [q15(c.real), q15(c.imag)]
-print("// 8-band complex filter, [band q][window j] (re, im), Q15.")
-print(arr("kPsHybrid8", "int16_t", hyb, 26))
+print("// 8-band prototype g[|m|], |m| = 1..6 from the centre tap, Q15 (centre 1/8).")
+print("const int16_t kPsHybrid8[6] = {%s};" % ", ".join(str(q15(v)) for v in g8[5::-1]))
 
 # Centre frequencies in QMF bands of the 10 hybrid groups and QMF bands 3..22.
 fc = [-3 / 8, -1 / 8, 1 / 8, 3 / 8, 5 / 8, 7 / 8, 10 / 8, 14 / 8, 18 / 8, 22 / 8]

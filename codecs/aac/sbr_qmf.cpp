@@ -32,14 +32,23 @@ constexpr BitReverse kBitReverse32 = MakeBitReverse(5);
 // exponent direction (sum of x[j] e^{+i 2 pi jk/n}), scaled by 1/n: each
 // radix-2 stage halves so the values never grow.
 // The size is a template argument so that each size gets its own fully
-// known loops.
+// known loops. Without kSat the results are narrowed without the clamps:
+// the caller has checked that no value can reach them (see Bounded).
+template <bool kSat>
+inline int32_t Sat(int64_t v) {
+    return kSat ? AacSat32(v) : (int32_t)v;
+}
+
 template <int n>
+constexpr const uint8_t* BitReverseOf() {
+    return n == 32 ? kBitReverse32.r : n == 16 ? kBitReverse16.r : n == 8 ? kBitReverse8.r : kBitReverse4.r;
+}
+
+// kOrdered: the caller has already stored the input in bit-reversed order.
+template <int n, bool kSat = true, bool kOrdered = false>
 inline void FftCore(int32_t* re, int32_t* im) {
-    const uint8_t* rev = n == 32   ? kBitReverse32.r
-                         : n == 16 ? kBitReverse16.r
-                         : n == 8  ? kBitReverse8.r
-                                   : kBitReverse4.r;
-    for (int i = 0; i < n; i++) {
+    const uint8_t* rev = BitReverseOf<n>();
+    for (int i = 0; i < n && !kOrdered; i++) {
         const int r = rev[i];
         if (r > i) {
             int32_t t = re[i];
@@ -54,23 +63,23 @@ inline void FftCore(int32_t* re, int32_t* im) {
     for (int start = 0; start < n; start += 4) {
         int32_t* r = &re[start];
         int32_t* i = &im[start];
-        const int64_t ar = AacSat32(((int64_t)r[0] + r[1]) >> 1),
-                      ai = AacSat32(((int64_t)i[0] + i[1]) >> 1);
-        const int64_t br = AacSat32(((int64_t)r[0] - r[1]) >> 1),
-                      bi = AacSat32(((int64_t)i[0] - i[1]) >> 1);
-        const int64_t cr = AacSat32(((int64_t)r[2] + r[3]) >> 1),
-                      ci = AacSat32(((int64_t)i[2] + i[3]) >> 1);
-        const int64_t dr = AacSat32(((int64_t)r[2] - r[3]) >> 1),
-                      di = AacSat32(((int64_t)i[2] - i[3]) >> 1);
-        r[0] = AacSat32((ar + cr) >> 1);
-        i[0] = AacSat32((ai + ci) >> 1);
-        r[2] = AacSat32((ar - cr) >> 1);
-        i[2] = AacSat32((ai - ci) >> 1);
+        const int64_t ar = Sat<kSat>(((int64_t)r[0] + r[1]) >> 1),
+                      ai = Sat<kSat>(((int64_t)i[0] + i[1]) >> 1);
+        const int64_t br = Sat<kSat>(((int64_t)r[0] - r[1]) >> 1),
+                      bi = Sat<kSat>(((int64_t)i[0] - i[1]) >> 1);
+        const int64_t cr = Sat<kSat>(((int64_t)r[2] + r[3]) >> 1),
+                      ci = Sat<kSat>(((int64_t)i[2] + i[3]) >> 1);
+        const int64_t dr = Sat<kSat>(((int64_t)r[2] - r[3]) >> 1),
+                      di = Sat<kSat>(((int64_t)i[2] - i[3]) >> 1);
+        r[0] = Sat<kSat>((ar + cr) >> 1);
+        i[0] = Sat<kSat>((ai + ci) >> 1);
+        r[2] = Sat<kSat>((ar - cr) >> 1);
+        i[2] = Sat<kSat>((ai - ci) >> 1);
         // d turned by e^{i pi/2}: (-di, dr)
-        r[1] = AacSat32((br - di) >> 1);
-        i[1] = AacSat32((bi + dr) >> 1);
-        r[3] = AacSat32((br + di) >> 1);
-        i[3] = AacSat32((bi - dr) >> 1);
+        r[1] = Sat<kSat>((br - di) >> 1);
+        i[1] = Sat<kSat>((bi + dr) >> 1);
+        r[3] = Sat<kSat>((br + di) >> 1);
+        i[3] = Sat<kSat>((bi - dr) >> 1);
     }
     for (int len = 8; len <= n; len <<= 1) {
         const int half = len >> 1;
@@ -78,10 +87,10 @@ inline void FftCore(int32_t* re, int32_t* im) {
         for (int start = 0; start < n; start += len) {  // j = 0 turns by 1
             const int64_t xr = re[start], xi = im[start], tr = re[start + half],
                           ti = im[start + half];
-            re[start] = AacSat32((xr + tr) >> 1);
-            im[start] = AacSat32((xi + ti) >> 1);
-            re[start + half] = AacSat32((xr - tr) >> 1);
-            im[start + half] = AacSat32((xi - ti) >> 1);
+            re[start] = Sat<kSat>((xr + tr) >> 1);
+            im[start] = Sat<kSat>((xi + ti) >> 1);
+            re[start + half] = Sat<kSat>((xr - tr) >> 1);
+            im[start + half] = Sat<kSat>((xi - ti) >> 1);
         }
         for (int j = 1; j < half; j++) {
             const int64_t c = kSbrFftTwiddle[2 * j * step];
@@ -94,10 +103,10 @@ inline void FftCore(int32_t* re, int32_t* im) {
                 const int64_t tr = ((int64_t)*br * c - (int64_t)*bi * s) >> 15;
                 const int64_t ti = ((int64_t)*br * s + (int64_t)*bi * c) >> 15;
                 const int64_t xr = *ar, xi = *ai;
-                *ar = AacSat32((xr + tr) >> 1);
-                *ai = AacSat32((xi + ti) >> 1);
-                *br = AacSat32((xr - tr) >> 1);
-                *bi = AacSat32((xi - ti) >> 1);
+                *ar = Sat<kSat>((xr + tr) >> 1);
+                *ai = Sat<kSat>((xi + ti) >> 1);
+                *br = Sat<kSat>((xr - tr) >> 1);
+                *bi = Sat<kSat>((xi - ti) >> 1);
             }
         }
     }
@@ -120,12 +129,29 @@ void QmfFftLarge(int32_t* re, int32_t* im, int size) {
 
 namespace {
 
+template <bool kSat = true>
 inline void CMul(int32_t ar, int32_t ai, const int16_t* w, int32_t* outR, int32_t* outI) {
-    *outR = AacSat32(((int64_t)ar * w[0] - (int64_t)ai * w[1]) >> 15);
-    *outI = AacSat32(((int64_t)ar * w[1] + (int64_t)ai * w[0]) >> 15);
+    *outR = Sat<kSat>(((int64_t)ar * w[0] - (int64_t)ai * w[1]) >> 15);
+    *outI = Sat<kSat>(((int64_t)ar * w[1] + (int64_t)ai * w[0]) >> 15);
 }
 
-inline int32_t NegSat(int32_t v) { return AacSat32(-(int64_t)v); }
+template <bool kSat = true>
+inline int32_t NegSat(int32_t v) {
+    return Sat<kSat>(-(int64_t)v);
+}
+
+// True when every value lies within +-2^30. A DCT-IV input that small
+// cannot saturate anywhere inside DctIvCore: the pre-twiddle's unit turn
+// makes pairs of at most sqrt(2) 2^30 in magnitude (1.52e9, below 2^31
+// with room for the Q15 twiddles' excess of 2^-15 and the truncations);
+// each radix-2 butterfly halves x + t and x - t with |t| <= |x| (1 + 2^-15),
+// so the magnitudes do not grow through the FFT; the post-turn is another
+// unit turn. The saturating and the plain forms then give the same values.
+inline bool Bounded(const int32_t* a, const int32_t* b, int n) {
+    uint32_t acc = 0;
+    for (int k = 0; k < n; k++) acc |= (uint32_t)(a[k] ^ (a[k] >> 31)) | (uint32_t)(b[k] ^ (b[k] >> 31));
+    return acc < (1u << 30);
+}
 
 }  // namespace
 
@@ -137,22 +163,23 @@ inline int32_t NegSat(int32_t v) { return AacSat32(-(int64_t)v); }
 // and a turn by exp(-i pi p/n) that gives out[2p] and -out[n-1-2p].
 namespace {
 
-template <int n>
+template <int n, bool kSat = true>
 inline void DctIvCore(const int32_t* x, const int16_t* pre, const int16_t* post, int32_t* out) {
     constexpr int m = n / 2;
+    const uint8_t* rev = BitReverseOf<m>();
     int32_t re[32], im[32];
     for (int j = 0; j < m; j++) {
         int32_t r, i;
-        CMul(x[2 * j], x[n - 1 - 2 * j], &pre[2 * j], &r, &i);
-        re[j] = r;
-        im[j] = NegSat(i);
+        CMul<kSat>(x[2 * j], x[n - 1 - 2 * j], &pre[2 * j], &r, &i);
+        re[rev[j]] = r;
+        im[rev[j]] = NegSat<kSat>(i);
     }
-    FftCore<m>(re, im);
+    FftCore<m, kSat, true>(re, im);
     for (int p = 0; p < m; p++) {
         int32_t r, i;
-        CMul(re[p], NegSat(im[p]), &post[2 * p], &r, &i);
+        CMul<kSat>(re[p], NegSat<kSat>(im[p]), &post[2 * p], &r, &i);
         out[2 * p] = r;
-        out[n - 1 - 2 * p] = NegSat(i);
+        out[n - 1 - 2 * p] = NegSat<kSat>(i);
     }
 }
 
@@ -170,14 +197,20 @@ namespace {
 // X[k] = (1/64) sum_{n<64} u[n] e^{i pi (k+1/2)(n+1/2)/32}, turned by
 // turn[k]: folding u[n] and u[63-n] makes the real part the DCT-IV of their
 // difference and the imaginary part the DST-IV of their sum.
+template <bool kCheck>
 void AnalysisCore(const int32_t u[64], const int16_t* turn, int32_t re[32], int32_t im[32]) {
     int32_t p[32], q[32], c[32], d[32];
     for (int m = 0; m < 32; m++) {
         p[m] = (int32_t)(((int64_t)u[m] - u[63 - m]) >> 1);
         q[31 - m] = (int32_t)(((int64_t)u[m] + u[63 - m]) >> 1);
     }
-    DctIvCore<32>(p, kSbrDct4Pre32, kSbrDct4Post32, c);
-    DctIvCore<32>(q, kSbrDct4Pre32, kSbrDct4Post32, d);
+    if (kCheck && Bounded(p, q, 32)) {
+        DctIvCore<32, false>(p, kSbrDct4Pre32, kSbrDct4Post32, c);
+        DctIvCore<32, false>(q, kSbrDct4Pre32, kSbrDct4Post32, d);
+    } else {
+        DctIvCore<32>(p, kSbrDct4Pre32, kSbrDct4Post32, c);
+        DctIvCore<32>(q, kSbrDct4Pre32, kSbrDct4Post32, d);
+    }
     for (int k = 0; k < 32; k++) {
         const int64_t yr = c[k], yi = (k & 1) ? -(int64_t)d[k] : d[k];
         const int64_t cr = turn[2 * k], ci = turn[2 * k + 1];
@@ -284,8 +317,10 @@ inline int16_t Round16(int64_t s, int shift) {
 // no core energy). With X' = (-1)^k X and j = 0..B-1 this is
 // v[B+j] = C[j] + D[j], v[B-1-j] = C[j] - D[j], C the DCT-IV of Im X' and
 // D[j] = (-1)^j times the DCT-IV of Re X' reversed.
-void SbrSynthesisTransformComplex(const int32_t re[64], const int32_t im[64], int16_t* v,
-                                  int bands) {
+namespace {
+
+template <bool kCheck>
+void SynthesisComplex(const int32_t re[64], const int32_t im[64], int16_t* v, int bands) {
     const int n = bands;
     const int16_t* pre = n == 64 ? kSbrDct4Pre64 : kSbrDct4Pre32;
     const int16_t* post = n == 64 ? kSbrDct4Post64 : kSbrDct4Post32;
@@ -302,7 +337,15 @@ void SbrSynthesisTransformComplex(const int32_t re[64], const int32_t im[64], in
         const int j = n - 1 - k;
         b[k] = (j & 1) ? NegSat(re[j]) : re[j];
     }
-    if (n == 64) {
+    if (kCheck && Bounded(a, b, n)) {
+        if (n == 64) {
+            DctIvCore<64, false>(a, pre, post, c);
+            DctIvCore<64, false>(b, pre, post, d);
+        } else {
+            DctIvCore<32, false>(a, pre, post, c);
+            DctIvCore<32, false>(b, pre, post, d);
+        }
+    } else if (n == 64) {
         DctIvCore<64>(a, pre, post, c);
         DctIvCore<64>(b, pre, post, d);
     } else {
@@ -315,6 +358,18 @@ void SbrSynthesisTransformComplex(const int32_t re[64], const int32_t im[64], in
         v[n + j] = Round16(c[j] + dj, shift);
         v[n - 1 - j] = Round16(c[j] - dj, shift);
     }
+}
+
+}  // namespace
+
+void SbrSynthesisTransformComplex(const int32_t re[64], const int32_t im[64], int16_t* v,
+                                  int bands) {
+    SynthesisComplex<true>(re, im, v, bands);
+}
+
+void SbrSynthesisTransformComplexSaturating(const int32_t re[64], const int32_t im[64], int16_t* v,
+                                            int bands) {
+    SynthesisComplex<false>(re, im, v, bands);
 }
 
 // The real set: v[n] = (2/B) sum_k X[k] cos(pi/B (k+1/2)(n - B/2)), at the
@@ -334,7 +389,11 @@ void SbrSynthesisTransformReal(const int32_t re[64], const int32_t* /*im*/, int1
 }
 
 void SbrAnalysisTransformComplex(const int32_t u[64], int32_t re[32], int32_t im[32]) {
-    AnalysisCore(u, kSbrAnaTurnComplex, re, im);
+    AnalysisCore<true>(u, kSbrAnaTurnComplex, re, im);
+}
+
+void SbrAnalysisTransformComplexSaturating(const int32_t u[64], int32_t re[32], int32_t im[32]) {
+    AnalysisCore<false>(u, kSbrAnaTurnComplex, re, im);
 }
 
 void SbrAnalysisTransformReal(const int32_t u[64], int32_t re[32], int32_t* /*im*/) {

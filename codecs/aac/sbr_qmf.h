@@ -75,6 +75,12 @@ void SbrAnalysisTransformReal(const int32_t u[64], int32_t re[32], int32_t im[32
 void SbrSynthesisTransformComplex(const int32_t re[64], const int32_t im[64], int16_t* v,
                                   int bands);
 void SbrSynthesisTransformReal(const int32_t re[64], const int32_t im[64], int16_t* v, int bands);
+// The complex transforms saturate every intermediate value; the forms above
+// skip the clamps when their input is small enough never to reach them.
+// These twins always clamp: the two forms must agree on every input.
+void SbrAnalysisTransformComplexSaturating(const int32_t u[64], int32_t re[32], int32_t im[32]);
+void SbrSynthesisTransformComplexSaturating(const int32_t re[64], const int32_t im[64], int16_t* v,
+                                            int bands);
 int SbrHeadroomComplex(const SbrQmfMatrix* m, int firstBand, int endBand, int firstSlot,
                        int endSlot);
 int SbrHeadroomReal(const SbrQmfMatrix* m, int firstBand, int endBand, int firstSlot, int endSlot);

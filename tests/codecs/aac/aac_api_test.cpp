@@ -218,6 +218,32 @@ TEST(AacApi, TablesOfTheReportedSizesAtFourByteAlignment) {
     for (uint8_t* b : bases) free(b);
 }
 
+TEST(AacApi, WorkTablesHoldNothingAcrossFrames) {
+    // Tables 3 and 4 are frame-local: a decoder whose tables 3 and 4 are
+    // scribbled over between frames decodes exactly as one left alone. The
+    // streams exercise the per-band exponents of table 4 through short
+    // windows, TNS, M/S, intensity and noise substitution.
+    ASSERT_TRUE(EnsureStreams());
+    for (const char* name : {"stereo44", "short48", "tns44", "ms48", "is48", "pns48", "mono24"}) {
+        const std::vector<uint8_t> data = ReadFile(StreamDir() + "/" + name + ".aac");
+        const auto frames = AdtsFrames(data);
+        ASSERT_GT(frames.size(), 20u) << name;
+        Decoder scribbled, ref;
+        int n = 0;
+        for (const auto& f : frames) {
+            for (int t = 3; t < AAC_MEM_TABLE_COUNT; t++)
+                memset(scribbled.tables[t].pointer, 0xA5 ^ (n & 0xff), scribbled.tables[t].size);
+            int32_t p1 = 0, p2 = 0;
+            const int32_t r1 = scribbled.Decode(data.data() + f.first, f.second, &p1);
+            const int32_t r2 = ref.Decode(data.data() + f.first, f.second, &p2);
+            ASSERT_EQ(r1, r2) << name << " frame " << n;
+            ASSERT_EQ(p1, p2) << name << " frame " << n;
+            ASSERT_EQ(scribbled.pcm, ref.pcm) << name << " frame " << n;
+            n++;
+        }
+    }
+}
+
 TEST(AacApi, UnknownRateSearchesForSync) {
     Decoder dec(0, 0, 0);
     std::vector<uint8_t> junk(100, 0x55);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <random>
 
@@ -75,6 +76,47 @@ TEST(PsHybrid, AnalysisThenSynthesisDelaysBySixSlots) {
     // The off-centre Q15 coefficients of the 8 bands sum to zero only within
     // their rounding: a few parts in 2^15 of the input.
     EXPECT_LT(maxErr, (1 << 28) * 4e-4);
+}
+
+TEST(PsHybrid, EightBandOutputsMatchTheDirectFilter) {
+    // Band q of the 8-band filter at slot n: sum over k = 0..12 of
+    // g[k] x(n - k) exp(i pi (q + 1/2) (k - 6) / 4), computed here in double
+    // precision from the prototype's Q15 taps; outputs 4 and 5 are bands
+    // 2 + 5 and 3 + 4.
+    const double g[13] = {244, 744, 1490, 2381, 3239, 3865, 4096, 3865, 3239, 2381, 1490, 744, 244};
+    const int order[6][2] = {{6, -1}, {7, -1}, {0, -1}, {1, -1}, {2, 5}, {3, 4}};
+    PsHybrid h;
+    PsHybridInit(&h);
+    std::mt19937 rng(5);
+    const double amp = 1 << 28;
+    std::uniform_real_distribution<double> d(-amp, amp);
+    const int n = 80;  // crosses a frame end
+    static double re[n][3], im[n][3], orr[n][10], oi[n][10];
+    for (int l = 0; l < n; l++)
+        for (int b = 0; b < 3; b++) {
+            re[l][b] = std::round(d(rng));
+            im[l][b] = std::round(d(rng));
+        }
+    Analyse(&h, re, im, n, orr, oi);
+    double worst = 0;
+    for (int l = 12; l < n; l++) {
+        std::complex<double> band[8];
+        for (int q = 0; q < 8; q++)
+            for (int k = 0; k < 13; k++)
+                band[q] += g[k] / 32768 * std::complex<double>(re[l - k][0], im[l - k][0]) *
+                           std::polar(1.0, M_PI * (q + 0.5) * (k - 6) / 4);
+        for (int o = 0; o < 6; o++) {
+            std::complex<double> want = band[order[o][0]];
+            if (order[o][1] >= 0) want += band[order[o][1]];
+            worst = std::fmax(worst, std::abs(std::complex<double>(orr[l][o], oi[l][o]) - want));
+        }
+    }
+    // Beyond the taps' own truncation (a few units), the Q15 rotations and
+    // FFT twiddles are each within 1.5 / 32768 of the true value; on values
+    // of about the input amplitude, one rotation and 3 FFT stages leave
+    // about 1e-4 of it at the very worst (random input gives ~2e-5). A
+    // misplaced tap or wrong rotation errs by at least 244 / 32768 of it.
+    EXPECT_LT(worst, 2e-4 * amp);
 }
 
 TEST(PsHybrid, ToneLandsInItsSubSubband) {

@@ -389,3 +389,58 @@ TEST(PsDecorrelate, MatchesADoublePrecisionModel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PsDecorrelate, UnclampedChainsMatchTheSaturatingTwin) {
+    // A band's all-pass chain drops its clamps when the values it reads lie
+    // within +-2^28; on both sides of that limit and at full scale, where
+    // the clamps act, the result and the state left behind must be exactly
+    // those of the always-clamping twin.
+    struct Case {
+        const char* name;
+        int64_t ring;   // stored values uniform in -ring..ring
+        int64_t input;  // slot input likewise
+    } cases[] = {
+        {"typical", 1 << 22, 1 << 22},
+        {"just inside the limit", (1 << 28) - 1, (1 << 30)},
+        {"just beyond the limit", (1 << 28) + 64, 1 << 28},
+        {"large", (int64_t)1 << 30, (int64_t)1 << 30},
+        {"full scale", INT32_MAX, INT32_MAX},
+    };
+    std::mt19937 rng(29);
+    for (const Case& c : cases) {
+        std::uniform_int_distribution<int64_t> ring(-c.ring, c.ring), input(-c.input, c.input);
+        static PsState a, b;
+        PsDecoderInit(&a);
+        a.bandLimit = 64;
+        for (int k = 0; k < kPsAllpassBands; k++) {
+            for (int j = 0; j < 2; j++) {
+                a.apInRe[k][j] = (int32_t)ring(rng);
+                a.apInIm[k][j] = (int32_t)ring(rng);
+            }
+            for (int j = 0; j < kPsLinkRing; j++) {
+                a.apRe[k][j] = (int32_t)ring(rng);
+                a.apIm[k][j] = (int32_t)ring(rng);
+            }
+        }
+        memcpy(&b, &a, sizeof(a));
+        for (int slot = 0; slot < 40; slot++) {
+            int32_t sRe[kPsSignalBands], sIm[kPsSignalBands];
+            for (int i = 0; i < kPsSignalBands; i++) {
+                sRe[i] = (int32_t)input(rng);
+                sIm[i] = (int32_t)input(rng);
+            }
+            int32_t d1Re[kPsSignalBands], d1Im[kPsSignalBands], d2Re[kPsSignalBands], d2Im[kPsSignalBands];
+            PsDecorrelate(&a, sRe, sIm, d1Re, d1Im);
+            PsDecorrelateSaturating(&b, sRe, sIm, d2Re, d2Im);
+            a.slotCount++;
+            b.slotCount++;
+            EXPECT_EQ(0, memcmp(d1Re, d2Re, sizeof(d1Re))) << c.name << ", slot " << slot;
+            EXPECT_EQ(0, memcmp(d1Im, d2Im, sizeof(d1Im))) << c.name << ", slot " << slot;
+            EXPECT_EQ(0, memcmp(&a, &b, sizeof(a))) << c.name << ", slot " << slot;
+        }
+    }
+}
+
+}  // namespace

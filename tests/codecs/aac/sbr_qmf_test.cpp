@@ -326,6 +326,48 @@ namespace {
 // each slot's imaginary half right after its 64 real values; with mode 1 a
 // second set one slot position earlier (its first slot just before the
 // first area). The kept overlap is then copied into the first area.
+TEST(QmfTransformCores, UnclampedFormsMatchTheSaturatingTwins) {
+    // The transforms drop their clamps when every input lies within +-2^30;
+    // on both sides of that limit and at full scale, where the clamps act,
+    // they must give exactly what the always-clamping twins give.
+    struct Case {
+        const char* name;
+        int64_t amp;   // inputs uniform in -amp..amp
+        bool sparse;   // one large value among small ones
+    } cases[] = {
+        {"typical", 1 << 24, false},
+        {"just inside the limit", 1 << 30, false},
+        {"just beyond the limit", (1 << 30) + 4096, false},
+        {"one value beyond the limit", (int64_t)1 << 31, true},
+        {"full scale", INT32_MAX, false},
+    };
+    std::mt19937 rng(17);
+    for (const Case& c : cases) {
+        std::uniform_int_distribution<int64_t> d(-c.amp, std::min<int64_t>(c.amp, INT32_MAX));
+        std::uniform_int_distribution<int64_t> small(-1000, 1000);
+        for (int trial = 0; trial < 50; trial++) {
+            int32_t re[64], im[64];
+            for (int k = 0; k < 64; k++) {
+                re[k] = (int32_t)(c.sparse ? small(rng) : d(rng));
+                im[k] = (int32_t)(c.sparse ? small(rng) : d(rng));
+            }
+            if (c.sparse) re[trial % 64] = (int32_t)std::max<int64_t>(d(rng), INT32_MIN);
+            for (int bands : {64, 32}) {
+                int16_t v1[128], v2[128];  // 2 x bands values written
+                SbrSynthesisTransformComplex(re, im, v1, bands);
+                SbrSynthesisTransformComplexSaturating(re, im, v2, bands);
+                EXPECT_EQ(0, memcmp(v1, v2, 2 * bands * sizeof(int16_t)))
+                    << c.name << ", synthesis " << bands << " bands, trial " << trial;
+            }
+            int32_t ar1[32], ai1[32], ar2[32], ai2[32];
+            SbrAnalysisTransformComplex(re, ar1, ai1);
+            SbrAnalysisTransformComplexSaturating(re, ar2, ai2);
+            EXPECT_EQ(0, memcmp(ar1, ar2, sizeof(ar1))) << c.name << ", analysis, trial " << trial;
+            EXPECT_EQ(0, memcmp(ai1, ai2, sizeof(ai1))) << c.name << ", analysis, trial " << trial;
+        }
+    }
+}
+
 TEST(SbrSlotTable, AreasSplitAndSecondSetSharesEarlierSlots) {
     struct Case {
         int overlap, slots, mode;
