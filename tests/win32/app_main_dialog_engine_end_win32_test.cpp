@@ -4,6 +4,10 @@
 // Playing on with the next row must not stop the engine from inside that
 // message, or the window thread waits for a thread that waits for it.
 //
+// Also: while paused the engine draws the picture again every 10 ms and
+// reports its record each time; a dialog that handles those reports one by
+// one falls behind them, and commands and input wait.
+//
 // The engine here is a stand-in with the real one's rules on the points
 // that matter: a stop while its status thread is still running leaves it in
 // the stop state until that thread has left, and an open is refused until
@@ -11,6 +15,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,6 +53,8 @@ struct StandInEngine {
     std::atomic<bool> aboutToEnd{false};
     std::atomic<int> refusedOpens{0};
     std::vector<Ending> endings;  // per open, in order; PlaysOn after the list
+    std::vector<std::string> records;  // the clip's data track, 100 ms apart
+    size_t nextRecord = 0;
     std::mutex lock;
     std::vector<std::string> opened;
     std::thread status;
@@ -114,6 +122,7 @@ const PlayerEngineApi kStandInApi = {
         }
         g_engine->stopAsked = false;
         g_engine->aboutToEnd = false;
+        g_engine->nextRecord = 0;
         g_engine->state = PLAYER_STATE_OPEN;
         g_engine->status = std::thread([ending] { g_engine->Run(ending); });
         return 1;
@@ -151,7 +160,15 @@ const PlayerEngineApi kStandInApi = {
         out->videoCount = 1;
         return int32_t(0);
     },
-    [](PlayerContext*, uint8_t*, uint32_t*, uint32_t*) { return PLAYER_E_END_OF_STREAM; },
+    [](PlayerContext*, uint8_t* buf, uint32_t* len, uint32_t* time) {
+        if (g_engine->nextRecord >= g_engine->records.size()) return PLAYER_E_END_OF_STREAM;
+        const std::string& r = g_engine->records[g_engine->nextRecord];
+        std::memcpy(buf, r.c_str(), r.size() + 1);
+        *len = uint32_t(r.size() + 1);
+        *time = uint32_t(g_engine->nextRecord * 100);
+        ++g_engine->nextRecord;
+        return int32_t(0);
+    },
     [](int32_t) -> const char* { return "error"; },
     [](uint32_t* a, uint32_t* b) { *a = *b = 0; },
     [](FrameTextCallback) {},
@@ -231,4 +248,42 @@ TEST(MainDialogEngineEnd, TheNextRowStartsAfterTheEngineLetGoOfItsEndMessage) {
         CPlayerCtrl::SetDefaultBindings(nullptr, nullptr);
         g_engine = nullptr;
     }
+}
+
+TEST(MainDialogEngineEnd, QueuedRecordReportsAreTakenUpAsOne) {
+    const std::string dir = maindlg::TempFolder("records");
+    ASSERT_TRUE(maindlg::WriteClip(dir + "\\a.mp4", 4096, maindlg::Utc(2024, 3, 15, 0, 1, 0)));
+    StandInEngine engine;
+    // Ten position records, each a tenth of a degree further north.
+    for (int i = 0; i < 10; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "$GPRMC,093000,A,37%02d.0000,N,12700.0000,E,10.0,45.0,150324,,",
+                      i * 6);
+        engine.records.push_back(line);
+    }
+    g_engine = &engine;
+    CPlayerCtrl::SetDefaultBindings(&kStandInApi, PlayerWindowPort_Win32());
+    {
+        Dialog d;
+        d.dlg->ChooseFolder(dir.c_str());
+        ASSERT_EQ(d.Rows().size(), 1u);
+        d.DoubleClickRow(0);
+        ASSERT_TRUE(PumpUntil([&] { return d.dlg->GetPlayer()->GetState() == CTRL_STATE_PLAYING; }));
+        ASSERT_EQ(d.dlg->GetPlayer()->Samples().count, 10u);
+        // What a paused second of redraws leaves queued, ending on record 7.
+        const int queued = 500;
+        for (int i = 0; i < queued; ++i)
+            PostMessageA(d.hwnd(), WM_PLAYER_GPS, WPARAM((i + 8) % 10), 0);
+        MSG m;
+        ASSERT_TRUE(PeekMessageA(&m, d.hwnd(), WM_PLAYER_GPS, WM_PLAYER_GPS, PM_REMOVE));
+        DispatchMessageA(&m);
+        EXPECT_FALSE(PeekMessageA(&m, d.hwnd(), WM_PLAYER_GPS, WM_PLAYER_GPS, PM_NOREMOVE))
+            << "reports left behind the one handled";
+        CThemeStatic* lat = d.dlg->GetDetailDialog().m_pValueLat;
+        ASSERT_NE(lat, nullptr);
+        EXPECT_STREQ(lat->GetText(), "+037.700000 N");
+        d.dlg->Close();
+    }
+    CPlayerCtrl::SetDefaultBindings(nullptr, nullptr);
+    g_engine = nullptr;
 }
