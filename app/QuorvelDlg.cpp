@@ -144,9 +144,16 @@ LRESULT CQuorvelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_PLAYER_POSITION: OnPlayerPosition(wParam, lParam); break;
         case WM_PLAYER_ENDOFSTREAM: OnPlayerEndOfStream(); break;
-        case WM_PLAYER_GPS: OnPlayerGps(wParam); break;
-        case WM_PLAYER_GSENSOR: OnPlayerGSensor(wParam); break;
+        case WM_PLAYER_GPS: OnPlayerGps(NewestQueued(message, wParam)); break;
+        case WM_PLAYER_GSENSOR: OnPlayerGSensor(NewestQueued(message, wParam)); break;
         case WM_PLAYER_BADFILE: OnPlayerBadFile(); break;
+        case WM_QUORVEL_CLIPEND:
+            // Only for the clip that reported it: a clip started since (Next,
+            // a double click) has an end of its own.
+            if (wParam == m_nClipSerial && m_pPlayer &&
+                m_pPlayer->GetState() != CTRL_STATE_CLOSED)
+                OnClipEnd();
+            break;
         default: break;
     }
     return CThemeDialog::WindowProc(message, wParam, lParam);
@@ -196,8 +203,17 @@ void CQuorvelDlg::OnPlayerEndOfStream() {
     if (m_pSliderSeek) m_pSliderSeek->SetPos(0);
     // The range-end report is posted, this one is sent: when it comes first
     // the rewind has already taken the engine off the end, and the posted
-    // report would no longer be taken. The end counts here too.
-    if (played && m_pPlayer->GetState() != CTRL_STATE_CLOSED) OnClipEnd();
+    // report would no longer be taken. The end counts here too, but not
+    // now: the engine's status thread waits in this message, and the next
+    // clip's start stops the engine and waits for that very thread to end.
+    if (played && m_pPlayer->GetState() != CTRL_STATE_CLOSED)
+        PostMessage(WM_QUORVEL_CLIPEND, m_nClipSerial, 0);
+}
+
+WPARAM CQuorvelDlg::NewestQueued(UINT message, WPARAM wParam) {
+    MSG msg;
+    while (::PeekMessageA(&msg, m_hWnd, message, message, PM_REMOVE)) wParam = msg.wParam;
+    return wParam;
 }
 
 void CQuorvelDlg::OnPlayerGps(WPARAM index) {

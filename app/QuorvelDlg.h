@@ -15,6 +15,10 @@
 #include "app/recorder_records.h"
 #include "app/res/resource.h"
 
+// The dialog's message to itself: the end of the clip of the given start,
+// taken up once the engine thread that reported it has been let go.
+#define WM_QUORVEL_CLIPEND (WM_APP + 0x40)
+
 class CPlayerCtrl;
 class CThemeButton;
 class CThemeListCtrl;
@@ -108,6 +112,12 @@ protected:
     // The end of the clip that plays: the next row, or the play face for a
     // single clip; once per clip, whichever report of the end comes first.
     void OnClipEnd();
+    // The record index of the newest report of this kind still queued (the
+    // older ones are taken out), else wParam. While paused the engine draws
+    // the picture again every 10 ms and each drawing reports its record
+    // anew; handled one by one, the reports pile up faster than the labels
+    // are written, and commands and input wait behind them.
+    WPARAM NewestQueued(UINT message, WPARAM wParam);
     void OnPlayerGps(WPARAM index);
     void OnPlayerGSensor(WPARAM index);
     void OnPlayerBadFile();
@@ -157,6 +167,9 @@ protected:
     UINT m_nSoundFace = IDB_SOUND_ON;
     BOOL m_bClosed = FALSE;
     BOOL m_bClipEndHandled = FALSE;
+    // Counts the clips started; a deferred clip end names the start it
+    // belongs to.
+    WPARAM m_nClipSerial = 0;
     // Selected into the buffers' DCs at creation, put back before they go.
     HGDIOBJ m_hOldGraphBack = nullptr, m_hOldGraph = nullptr, m_hOldGraphWork = nullptr,
             m_hOldDial = nullptr;

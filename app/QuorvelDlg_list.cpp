@@ -93,6 +93,8 @@ void CQuorvelDlg::OnDblclkPlayList(NMHDR*, LRESULT* pResult) {
 void CQuorvelDlg::OpenAndPlay(CString strPath) {
     if (!m_pPlayer) return;
     m_pPlayer->Close();
+    // An end the closed clip reported during the close is not this clip's.
+    ++m_nClipSerial;
     // What the closed clip reported and was not handled yet is about it,
     // not about the clip that starts now.
     MSG msg;

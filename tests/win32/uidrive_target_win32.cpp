@@ -39,12 +39,29 @@ void FillList(HWND list) {
     }
 }
 
+// The track bar at 50 of 0..200; the drawn track window (a frame with a
+// child window as its thumb, 20 pixels wide) at three quarters of its travel.
+void PlaceTracks(HWND dlg) {
+    HWND bar = GetDlgItem(dlg, IDC_TRACKBAR);
+    SendMessageA(bar, TBM_SETRANGE, FALSE, MAKELPARAM(0, 200));
+    SendMessageA(bar, TBM_SETPOS, TRUE, 50);
+    HWND track = GetDlgItem(dlg, IDC_TRACKWND);
+    RECT r;
+    GetClientRect(track, &r);
+    const int thumb = 20;
+    CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_BLACKRECT,
+                    (r.right - thumb) * 3 / 4, 0, thumb, r.bottom, track,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_TRACKTHUMB)),
+                    GetModuleHandleA(nullptr), nullptr);
+}
+
 INT_PTR CALLBACK DlgProc(HWND dlg, UINT m, WPARAM w, LPARAM l) {
     char buf[64];
     switch (m) {
         case WM_INITDIALOG:
             SetDlgItemTextA(dlg, IDC_EDIT, "hello");
             FillList(GetDlgItem(dlg, IDC_LIST));
+            PlaceTracks(dlg);
             return TRUE;
         case WM_CTLCOLORDLG: return reinterpret_cast<INT_PTR>(g_back);
         case WM_COMMAND:
@@ -86,7 +103,7 @@ INT_PTR CALLBACK DlgProc(HWND dlg, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
-    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
     g_back = CreateSolidBrush(RGB(0, 128, 255));
     HWND dlg = CreateDialogParamA(inst, MAKEINTRESOURCEA(IDD_TARGET), nullptr, DlgProc, 0);

@@ -207,6 +207,53 @@ TEST_F(UidriveTest, SizeGivesTheRectanglesOfTheWindowAndOfAControl) {
     }
 }
 
+TEST_F(UidriveTest, SliderTellsWhereItsThumbStands) {
+    // The drawn track's thumb, as this process sees it, in the track's
+    // client coordinates.
+    HWND track = GetDlgItem(dlg_, IDC_TRACKWND);
+    HWND thumb = GetDlgItem(track, IDC_TRACKTHUMB);
+    ASSERT_NE(thumb, nullptr);
+    RECT tr, cr;
+    GetWindowRect(thumb, &tr);
+    MapWindowPoints(nullptr, track, reinterpret_cast<POINT*>(&tr), 2);
+    GetClientRect(track, &cr);
+    char thumbRect[64];
+    std::snprintf(thumbRect, sizeof thumbRect, "%ld,%ld,%ld,%ld", tr.left, tr.top, tr.right,
+                  tr.bottom);
+    char trackFraction[16];
+    std::snprintf(trackFraction, sizeof trackFraction, "%.4f",
+                  double(tr.left) / double(cr.right - (tr.right - tr.left)));
+    struct Case {
+        const char* name;
+        int id;
+        std::map<std::string, std::string> expected;
+    };
+    const Case cases[] = {
+        {"track bar at 50 of 0..200",
+         IDC_TRACKBAR,
+         {{"min", "0"}, {"max", "200"}, {"pos", "50"}, {"fraction", "0.2500"}}},
+        {"drawn track, thumb at three quarters",
+         IDC_TRACKWND,
+         {{"extent", std::to_string(cr.right)},
+          {"thumb", thumbRect},
+          {"edge", std::to_string(tr.left)},
+          {"travel", std::to_string(cr.right - 20)},
+          {"fraction", trackFraction}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = Drive("slider " + T() + " --id " + std::to_string(c.id));
+        ASSERT_EQ(r.code, 0) << r.out;
+        for (const auto& kv : c.expected) EXPECT_EQ(Value(r.out, kv.first), kv.second) << kv.first;
+    }
+    // Three quarters of the travel, give or take the integer placing.
+    const double f = std::stod(Value(Drive("slider " + T() + " --id " +
+                                           std::to_string(IDC_TRACKWND)).out, "fraction"));
+    EXPECT_NEAR(f, 0.75, 0.01);
+    // A control with no thumb inside is not a slider.
+    EXPECT_EQ(Drive("slider " + T() + " --id " + std::to_string(IDC_LABEL)).code, 4);
+}
+
 TEST_F(UidriveTest, ReadsAndAnswersAMessageBox) {
     Result none = Drive("msgbox " + T() + " --timeout 300");
     EXPECT_EQ(none.code, 5) << none.out;

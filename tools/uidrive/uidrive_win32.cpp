@@ -46,6 +46,10 @@ const char kHelp[] =
     "              [--hold MS]           real cursor input, then a pause of MS\n"
     "  listview    --id N [--min-rows R]  columns (text, width) and cells of a list\n"
     "                                     view (after waiting for R rows)\n"
+    "  slider      --id N                 where a slider's thumb stands: a track bar's\n"
+    "                                     range and position, or for a track window\n"
+    "                                     whose first visible child is its thumb, the\n"
+    "                                     thumb's place; fraction= of the travel\n"
     "  dblclick-row --id N --row R [--watch C]\n"
     "                                     selects row R and double-clicks it; with\n"
     "                                     --watch, waits until control C's pixels\n"
@@ -848,6 +852,36 @@ int Run(const Options& o) {
                             Escape(t).c_str());
             }
         }
+        return kOk;
+    }
+    if (o.command == "slider") {
+        if (!ctl) return Fail(kUsage, "slider needs --id");
+        if (ClassOf(ctl) == TRACKBAR_CLASSA) {
+            const long lo = static_cast<long>(SendMessageA(ctl, TBM_GETRANGEMIN, 0, 0));
+            const long hi = static_cast<long>(SendMessageA(ctl, TBM_GETRANGEMAX, 0, 0));
+            const long pos = static_cast<long>(SendMessageA(ctl, TBM_GETPOS, 0, 0));
+            std::printf("min=%ld\nmax=%ld\npos=%ld\nfraction=%.4f\n", lo, hi, pos,
+                        hi > lo ? static_cast<double>(pos - lo) / static_cast<double>(hi - lo) : 0.0);
+            return kOk;
+        }
+        HWND thumb = nullptr;
+        for (HWND c = GetWindow(ctl, GW_CHILD); c && !thumb; c = GetWindow(c, GW_HWNDNEXT))
+            if (IsWindowVisible(c)) thumb = c;
+        if (!thumb) return Fail(kFailed, "the slider shows no thumb");
+        RECT cr, tr;
+        GetClientRect(ctl, &cr);
+        GetWindowRect(thumb, &tr);
+        MapWindowPoints(nullptr, ctl, reinterpret_cast<POINT*>(&tr), 2);
+        // Upright when taller than wide; the thumb's leading edge travels
+        // the track's length less its own.
+        const bool upright = cr.bottom > cr.right;
+        const long extent = upright ? cr.bottom : cr.right;
+        const long edge = upright ? tr.top : tr.left;
+        const long size = upright ? tr.bottom - tr.top : tr.right - tr.left;
+        const long travel = extent - size;
+        std::printf("extent=%ld\nthumb=%ld,%ld,%ld,%ld\nedge=%ld\ntravel=%ld\nfraction=%.4f\n",
+                    extent, tr.left, tr.top, tr.right, tr.bottom, edge, travel,
+                    travel > 0 ? static_cast<double>(edge) / static_cast<double>(travel) : 0.0);
         return kOk;
     }
     if (o.command == "screenshot") {

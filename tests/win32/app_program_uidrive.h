@@ -1,0 +1,107 @@
+// Quorvel.exe run from a card drive and read from outside with uidrive:
+// its labels, its play list and its process, for the program's outside
+// tests.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/res/resource.h"
+#include "uidrive_client.h"
+
+namespace {
+
+const char kTitle[] = "Trellmar";
+const int kBound = 30000;  // ends a hung wait; never a speed goal
+
+inline std::string T() { return std::string("--title ") + kTitle; }
+inline std::string Id(int id) { return " --id " + std::to_string(id); }
+
+// The labels are skinned windows that share their ids with template
+// controls of other kinds.
+inline std::string Label(int id) {
+    return Value(Drive("text " + T() + Id(id) + " --control-class ClassLibWnd").out, "text");
+}
+
+struct ListState {
+    std::vector<std::string> rows;
+    std::string columnText, columnWidth;
+    int selected = -1;
+};
+
+inline ListState ReadList() {
+    ListState s;
+    Result r = Drive("listview " + T() + Id(IDC_PLAYLIST));
+    for (const auto& l : Lines(r.out)) {
+        auto f = Fields(l);
+        if (f.count("column")) {
+            s.columnText = f["text"];
+            s.columnWidth = f["width"];
+        } else if (f.count("row")) {
+            s.rows.push_back(f["text"]);
+            if (f["selected"] == "1") s.selected = std::stoi(f["row"]);
+        }
+    }
+    return s;
+}
+
+// One run of the program from a drive, started by uidrive; ended at the end
+// of the scope if the test did not end it.
+class Program {
+public:
+    Program(char drive, int minRows) {
+        const std::string exe = std::string(1, drive) + ":\\Player\\Quorvel.exe";
+        start_ = Drive("start " + T() + " --exe \"" + exe + "\"" + Id(IDC_PLAYLIST) +
+                       " --min-rows " + std::to_string(minRows) + " --timeout " +
+                       std::to_string(kBound));
+        const std::string pid = Value(start_.out, "pid");
+        if (pid != "<none>")
+            proc_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                static_cast<DWORD>(std::stoul(pid)));
+    }
+    ~Program() {
+        if (!proc_) return;
+        if (WaitForSingleObject(proc_, 0) == WAIT_TIMEOUT) {
+            Drive("command " + T() + Id(IDC_CLOSE));
+            if (WaitForSingleObject(proc_, 10000) == WAIT_TIMEOUT) TerminateProcess(proc_, 99);
+        }
+        CloseHandle(proc_);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    const Result& start() const { return start_; }
+    bool running() const { return proc_ && WaitForSingleObject(proc_, 0) == WAIT_TIMEOUT; }
+    // The exit code, or -1 when the process did not end within the bound.
+    long WaitExit(DWORD bound) {
+        if (WaitForSingleObject(proc_, bound) != WAIT_OBJECT_0) return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(proc_, &code);
+        return static_cast<long>(code);
+    }
+
+private:
+    Result start_;
+    HANDLE proc_ = nullptr;
+};
+
+// Polls until pred holds or the bound passes.
+template <typename Pred>
+bool PollFor(Pred pred, DWORD bound) {
+    const DWORD start = GetTickCount();
+    while (!pred()) {
+        if (GetTickCount() - start >= bound) return false;
+        Sleep(100);
+    }
+    return true;
+}
+
+// The sample card's clips in the list's order: by their date texts, which
+// are the files' end times nine hours on from UTC.
+const std::vector<std::string> kSampleRows = {
+    "2024/03/15 - 09:30:04", "2024/03/15 - 09:30:08", "2024/03/15 - 09:30:11",
+    "2024/03/15 - 09:30:15", "2024/03/15 - 09:30:19"};
+
+}  // namespace
