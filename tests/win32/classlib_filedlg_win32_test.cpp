@@ -150,26 +150,24 @@ TEST(OpenFilePath, TheSystemDialogReturnsTheFileTypedIntoIt) {
             ++self->typed;
             return FALSE;
         }
+        static BOOL CALLBACK Cancel(HWND hwnd, LPARAM) {
+            char cls[32] = {};
+            GetClassNameA(hwnd, cls, sizeof cls);
+            if (std::strcmp(cls, "#32770") == 0) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+            return TRUE;
+        }
     } answer;
     answer.thread = GetCurrentThreadId();
     answer.path = path;
     std::thread helper([&] {
         // Bounded: the dialog is answered within seconds or the test fails.
         for (int i = 0; i < 400 && !answer.stop; ++i) {
-            if (!answer.typed) EnumThreadWindows(answer.thread, &Answer::Visit,
-                                                  reinterpret_cast<LPARAM>(&answer));
+            if (!answer.typed)
+                EnumThreadWindows(answer.thread, &Answer::Visit, reinterpret_cast<LPARAM>(&answer));
             Sleep(50);
         }
         // Still standing: cancel it so the test can end.
-        EnumThreadWindows(
-            answer.thread,
-            [](HWND hwnd, LPARAM) -> BOOL {
-                char cls[32] = {};
-                GetClassNameA(hwnd, cls, sizeof cls);
-                if (std::strcmp(cls, "#32770") == 0) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
-                return TRUE;
-            },
-            0);
+        EnumThreadWindows(answer.thread, &Answer::Cancel, 0);
     });
     static const char kFilter[] = "Clips(*.mp4)\0*.mp4\0";
     char out[MAX_PATH] = "untouched";
