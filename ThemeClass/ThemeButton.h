@@ -39,6 +39,9 @@ protected:
 
 private:
     void PostToParent(UINT message, CPoint point);
+    // A left press (down or the second of a double click): pressed look,
+    // the parent's notice, the system button's press, the menu.
+    void PressAt(UINT notice, UINT nFlags, CPoint point);
 
     CThemeMenu* m_pMenu = nullptr;
 };

@@ -78,9 +78,21 @@ void CThemeButton::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 void CThemeButton::OnLButtonDown(UINT nFlags, CPoint point) {
+    PressAt(WM_SKIN_LBUTTONDOWN, nFlags, point);
+}
+
+// The second press of a quick double click is a press like the first; the
+// parent hears of it as a double click. An owner-drawn system button would
+// only report BN_DOUBLECLICKED and never click a second time, so the system
+// button sees a plain press here too.
+void CThemeButton::OnLButtonDblClk(UINT nFlags, CPoint point) {
+    PressAt(WM_SKIN_LBUTTONDBLCLK, nFlags, point);
+}
+
+void CThemeButton::PressAt(UINT notice, UINT nFlags, CPoint point) {
     Press();
-    PostToParent(WM_SKIN_LBUTTONDOWN, point);
-    CButton::OnLButtonDown(nFlags, point);
+    PostToParent(notice, point);
+    DefWindowProc(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
     if (m_pMenu) {
         CWnd* pParent = GetParent();
         CRect rc;
@@ -94,9 +106,4 @@ void CThemeButton::OnLButtonUp(UINT nFlags, CPoint point) {
     Release();
     CButton::OnLButtonUp(nFlags, point);
     PostToParent(WM_SKIN_LBUTTONUP, point);
-}
-
-void CThemeButton::OnLButtonDblClk(UINT nFlags, CPoint point) {
-    CButton::OnLButtonDblClk(nFlags, point);
-    PostToParent(WM_SKIN_LBUTTONDBLCLK, point);
 }

@@ -14,6 +14,7 @@
 #include "app/CardFiles.h"
 #include "app/DlgFormat.h"
 #include "app/StylePreset_win32.h"
+#include "classlib/afxfiledlg.h"
 
 BEGIN_MESSAGE_MAP(CConfigDlg, CThemeDialog)
 ON_MESSAGE(WM_DEVICECHANGE, OnDeviceChangeMsg)
@@ -393,16 +394,7 @@ void CConfigDlg::OnMove(int x, int y) { CThemeDialog::OnMove(x, y); }
 LRESULT CConfigDlg::OnNcHitTest(CPoint) { return HTNOWHERE; }
 
 int CConfigDlg::BrowseFile(HWND hOwner, LPCSTR lpszFilter, LPCSTR lpszInitialDir, LPSTR lpszPath) {
-    char file[MAX_PATH] = {};
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hOwner;
-    ofn.lpstrFilter = lpszFilter;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = lpszInitialDir;
-    const BOOL ok = ::GetOpenFileNameA(&ofn);
-    if (!ok || !lpszPath) return 0;
-    std::strcpy(lpszPath, file);
-    return ok;
+    const BOOL ok = AfxGetOpenFilePath(hOwner, lpszFilter, 0, lpszInitialDir,
+                                       OPENFILENAME_SIZE_VERSION_400A, lpszPath);
+    return ok && lpszPath ? ok : 0;
 }

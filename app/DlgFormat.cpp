@@ -1,7 +1,5 @@
 #include "app/DlgFormat.h"
 
-#include <process.h>
-
 #include <atomic>
 #include <cstdio>
 
@@ -38,18 +36,6 @@ void Trace(const char* lpszFormat, unsigned value) {
     char text[32];
     std::snprintf(text, sizeof text, lpszFormat, value);
     ::OutputDebugStringA(text);
-}
-
-unsigned __stdcall WorkerEntry(void* pParam) { return CDlgFormat::FormatThread(pParam); }
-
-// The worker runs on a plain thread of its own; its handle is not kept.
-// (Not the class library's thread object: the end of such a thread has been
-// seen to corrupt the heap under Wine.)
-bool StartWorker(FormatJob* job) {
-    const uintptr_t h = _beginthreadex(nullptr, 0, WorkerEntry, job, 0, nullptr);
-    if (!h) return false;
-    ::CloseHandle(reinterpret_cast<HANDLE>(h));
-    return true;
 }
 
 }  // namespace
@@ -92,7 +78,7 @@ BOOL CDlgFormat::OnInitDialog() {
     m_cDrive = m_pConfigDlg ? m_pConfigDlg->GetSelectedDrive() : '\0';
     m_bRunning = TRUE;
     FormatJob* job = new FormatJob{m_hWnd, m_cDrive};
-    if (!m_cDrive || !StartWorker(job)) {
+    if (!m_cDrive || !AfxBeginThread(FormatThread, job)) {
         delete job;
         PostMessage(WM_FORMAT_FAILED);
     }

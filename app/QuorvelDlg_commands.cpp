@@ -15,6 +15,7 @@
 #include "app/StylePreset_win32.h"
 #include "app/instruments.h"
 #include "app/player_ctrl.h"
+#include "classlib/afxfiledlg.h"
 
 namespace {
 
@@ -90,17 +91,10 @@ void CQuorvelDlg::OnPlayPause() {
 
 int CQuorvelDlg::ShowOpenFileDialog(CWnd* pOwner, LPCTSTR lpszFilter, DWORD dwFlags,
                                     char* pszPath) {
-    char file[MAX_PATH] = {};
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;  // the 76-byte record
-    ofn.hwndOwner = pOwner ? pOwner->m_hWnd : nullptr;
-    ofn.lpstrFilter = lpszFilter;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.Flags = dwFlags;
-    const int result = ::GetOpenFileNameA(&ofn);
+    // The shorter record of older systems, and no initial folder.
+    const int result = AfxGetOpenFilePath(pOwner ? pOwner->m_hWnd : nullptr, lpszFilter, dwFlags,
+                                          nullptr, OPENFILENAME_SIZE_VERSION_400A, pszPath);
     if (!result || !pszPath) return 0;
-    lstrcpynA(pszPath, file, MAX_PATH);
     m_bGraphDirty = TRUE;
     return result;
 }

@@ -64,6 +64,9 @@ CPlayerCtrl::CPlayerCtrl(const PlayerEngineApi* api, PlayerWindowPort* port)
 }
 
 CPlayerCtrl::~CPlayerCtrl() {
+    // The engine's threads call back into this object until the player is
+    // gone, so it goes first.
+    ReleaseEngine();
     CPlayerCtrl* self = this;
     g_frameTextTarget.compare_exchange_strong(self, nullptr);
     delete m_samples;
@@ -84,10 +87,17 @@ void CPlayerCtrl::DestroyInstance() {
     if (!g_instance) return;
     // The engine's threads must be gone before the player is freed.
     g_instance->Close();
-    g_instance->m_api->destroy(g_instance->m_hEngine);
-    g_instance->m_hEngine = nullptr;
+    g_instance->ReleaseEngine();
     delete g_instance;
     g_instance = nullptr;
+}
+
+void CPlayerCtrl::ReleaseEngine() {
+    if (!m_hEngine) return;
+    // Its status thread may still report while the player goes: the
+    // handle stays valid until it is gone.
+    m_api->destroy(m_hEngine);
+    m_hEngine = nullptr;
 }
 
 int CPlayerCtrl::Open(const char* path, int noWait, int spare, int startMs, int postTwice) {

@@ -164,6 +164,8 @@ public:
     void FrameText(uint32_t* timeMs, char* text, uint32_t* length);
 
 private:
+    // Destroys the engine player once; later calls find none.
+    void ReleaseEngine();
     void KeepError(const PlayerStatus& status);
     void RebuildTimeText();
     void ReadSamples();

@@ -87,5 +87,9 @@ struct AFX_THREAD_STATE {
     CWinThread* pThread = nullptr;
 };
 
+// The calling thread's state, made on first use.
 AFX_THREAD_STATE* AfxGetThreadState();
+// Frees the calling thread's state, temporary wrappers included; a later
+// AfxGetThreadState on the thread makes a fresh one.
+void AfxTermThreadState();
 LRESULT CALLBACK AfxCbtFilterHook(int nCode, WPARAM wParam, LPARAM lParam);

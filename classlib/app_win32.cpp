@@ -102,6 +102,8 @@ unsigned __stdcall CWinThread::ThreadEntry(void* pParam) {
     CWnd::DeleteTempMap();
     AfxGetThreadState()->pThread = nullptr;
     if (pThread->m_bAutoDelete) delete pThread;
+    // Last: the thread object's destructor still looks at the state.
+    AfxTermThreadState();
     return nResult;
 }
 

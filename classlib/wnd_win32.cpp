@@ -2,6 +2,8 @@
 // and reflection, subclassing and the end of a window's life.
 #include "afximpl.h"
 
+#include <atomic>
+
 AFX_THREAD_STATE::AFX_THREAD_STATE()
     : tempWnds(&CWnd::m_hWnd),
       tempDCs(&CDC::m_hDC),
@@ -13,9 +15,66 @@ AFX_THREAD_STATE::AFX_THREAD_STATE()
       tempRgns(&CRgn::m_hObject),
       tempMenus(&CMenu::m_hMenu) {}
 
+// Each thread's state sits behind a slot of the operating system's thread
+// storage, not in a C++ thread_local: this runtime (MinGW's emulated TLS)
+// runs a thread_local's destructor on a thread that ends only after it has
+// freed the object's storage, so a state torn down that way would write
+// into freed heap. The state is freed by the library's thread end, or by
+// the loader's thread-detach call below for any other thread.
+namespace {
+
+std::atomic<DWORD> g_stateSlot{TLS_OUT_OF_INDEXES};
+
+DWORD StateSlot() {
+    DWORD slot = g_stateSlot.load();
+    if (slot != TLS_OUT_OF_INDEXES) return slot;
+    const DWORD made = ::TlsAlloc();
+    if (made == TLS_OUT_OF_INDEXES) return made;
+    if (!g_stateSlot.compare_exchange_strong(slot, made)) {
+        ::TlsFree(made);  // another thread was first
+        return slot;
+    }
+    return made;
+}
+
+void NTAPI OnThreadDetach(PVOID, DWORD dwReason, PVOID) {
+    if (dwReason == DLL_THREAD_DETACH) AfxTermThreadState();
+}
+
+}  // namespace
+
+// Listed in the image's TLS directory (the sections between .CRT$XLA and
+// .CRT$XLZ), so the loader calls it on every thread as the thread ends.
+extern "C" {
+extern const PIMAGE_TLS_CALLBACK afx_tls_thread_detach;
+__attribute__((section(".CRT$XLE"), used)) const PIMAGE_TLS_CALLBACK afx_tls_thread_detach =
+    OnThreadDetach;
+}
+
 AFX_THREAD_STATE* AfxGetThreadState() {
-    static thread_local AFX_THREAD_STATE state;
-    return &state;
+    const DWORD slot = StateSlot();
+    if (slot == TLS_OUT_OF_INDEXES) {
+        // No slot to be had: a state per thread that is never freed.
+        static thread_local AFX_THREAD_STATE* t_pState = nullptr;
+        if (!t_pState) t_pState = new AFX_THREAD_STATE;
+        return t_pState;
+    }
+    auto* st = static_cast<AFX_THREAD_STATE*>(::TlsGetValue(slot));
+    if (!st) {
+        st = new AFX_THREAD_STATE;
+        ::TlsSetValue(slot, st);
+    }
+    return st;
+}
+
+void AfxTermThreadState() {
+    const DWORD slot = g_stateSlot.load();
+    if (slot == TLS_OUT_OF_INDEXES) return;
+    auto* st = static_cast<AFX_THREAD_STATE*>(::TlsGetValue(slot));
+    if (!st) return;
+    // Cleared first: whatever the teardown calls finds no half-freed state.
+    ::TlsSetValue(slot, nullptr);
+    delete st;
 }
 
 // --- CCmdTarget ---------------------------------------------------------------

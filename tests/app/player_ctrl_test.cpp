@@ -2,6 +2,7 @@
 // open rules, seeking, volume, speed, time text, the state mapping, the range
 // end, the close that must not hang, the samples read at open and the
 // per-frame records.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -171,7 +172,10 @@ struct Fixture {
         ctrl.reset(new CPlayerCtrl(&apiCopy, &port));
         ctrl->SetWindows(kNotify, kVideo);
     }
-    ~Fixture() { g_engine = nullptr; }
+    ~Fixture() {
+        ctrl.reset();
+        g_engine = nullptr;
+    }
     // Open and let the engine call back as a clip opens.
     void OpenClip(const char* path = "D:\\RIVAVEZU\\A.mp4") {
         ASSERT_EQ(ctrl->Open(path, 0, 0, 0, 0), 1);
@@ -454,6 +458,42 @@ TEST(PlayerCtrl, DestroyInstanceStopsBeforeDestroying) {
     EXPECT_EQ(port.pumps, 2);
     CPlayerCtrl::SetDefaultBindings(nullptr, nullptr);
     g_engine = nullptr;
+}
+
+TEST(PlayerCtrl, TheEngineIsDestroyedExactlyOnce) {
+    // However the controller ends, the player it made is destroyed once,
+    // and one it never got is not destroyed at all.
+    struct Case {
+        const char* name;
+        bool createFails;
+        bool throughInstance;  // DestroyInstance, or a plain delete
+        int destroys;
+    };
+    const Case cases[] = {
+        {"built and deleted directly", false, false, 1},
+        {"the process instance", false, true, 1},
+        {"no engine was made", true, false, 0},
+        {"no engine was made, process instance", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        FakeEngine engine;
+        g_engine = &engine;
+        PlayerEngineApi api = kFakeApi;
+        if (c.createFails)
+            api.create = [](const PlayerCreateConfig*) -> PlayerContext* { return nullptr; };
+        FakePort port;
+        if (c.throughInstance) {
+            CPlayerCtrl::SetDefaultBindings(&api, &port);
+            ASSERT_NE(CPlayerCtrl::GetInstance(), nullptr) << c.name;
+            CPlayerCtrl::DestroyInstance();
+            CPlayerCtrl::SetDefaultBindings(nullptr, nullptr);
+        } else {
+            delete new CPlayerCtrl(&api, &port);
+        }
+        EXPECT_EQ(std::count(engine.calls.begin(), engine.calls.end(), "destroy"), c.destroys)
+            << c.name;
+        g_engine = nullptr;
+    }
 }
 
 TEST(PlayerCtrl, LastErrorText) {

@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "tests/harness/harness.h"
+#include "tools/screengrab/screen_grab_win32.h"
 
 namespace uitest {
 
@@ -22,34 +24,11 @@ int Picture::CountColor(COLORREF c, const RECT& rect, int tol) const {
 }
 
 bool Picture::SaveBmp(const char* path) const {
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    const int stride = (width * 3 + 3) & ~3;
-    const uint32_t dataSize = static_cast<uint32_t>(stride) * static_cast<uint32_t>(height);
-    BITMAPFILEHEADER fh = {};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    fh.bfSize = fh.bfOffBits + dataSize;
-    BITMAPINFOHEADER ih = {};
-    ih.biSize = sizeof ih;
-    ih.biWidth = width;
-    ih.biHeight = height;
-    ih.biPlanes = 1;
-    ih.biBitCount = 24;
-    ih.biSizeImage = dataSize;
-    std::fwrite(&fh, sizeof fh, 1, f);
-    std::fwrite(&ih, sizeof ih, 1, f);
-    std::vector<uint8_t> row(static_cast<size_t>(stride), 0);
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
-            row[x * 3] = p & 0xFF;
-            row[x * 3 + 1] = (p >> 8) & 0xFF;
-            row[x * 3 + 2] = (p >> 16) & 0xFF;
-        }
-        std::fwrite(row.data(), 1, row.size(), f);
-    }
-    return std::fclose(f) == 0;
+    screengrab::Pixels p;
+    p.width = width;
+    p.height = height;
+    p.rgb = pixels;
+    return screengrab::WriteBmp24(p, path);
 }
 
 namespace {
@@ -122,13 +101,13 @@ void FlushToScreen() {
 
 Picture CaptureScreen(const RECT& r) {
     FlushToScreen();
-    return IntoDib(r.right - r.left, r.bottom - r.top, [&](HDC mem) {
-        HDC dc = GetDC(nullptr);
-        if (!dc) return false;
-        BOOL ok = BitBlt(mem, 0, 0, r.right - r.left, r.bottom - r.top, dc, r.left, r.top, SRCCOPY);
-        ReleaseDC(nullptr, dc);
-        return ok != FALSE;
-    });
+    screengrab::Pixels shot;
+    Picture pic;
+    if (!screengrab::GrabScreen(r, &shot)) return pic;
+    pic.width = shot.width;
+    pic.height = shot.height;
+    pic.pixels = std::move(shot.rgb);
+    return pic;
 }
 
 COLORREF ScreenPixel(int x, int y) {

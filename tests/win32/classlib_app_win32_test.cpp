@@ -6,6 +6,10 @@
 
 #include <string.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -113,6 +117,101 @@ TEST(Threads, AfxBeginThreadRunsTheFunctionOnAnotherThread) {
     EXPECT_EQ(t->m_nThreadID, w.threadId);
     delete t;
     CloseHandle(w.done);
+}
+
+// Every heap of the process passes the system's own walk.
+bool HeapsIntact() {
+    HANDLE heaps[256];
+    const DWORD n = GetProcessHeaps(256, heaps);
+    for (DWORD i = 0; i < n && i < 256; ++i)
+        if (!HeapValidate(heaps[i], 0, nullptr)) return false;
+    return true;
+}
+
+// The window thread's own work between two workers: windows with objects
+// of their own made and destroyed, temporary objects made and freed, and
+// blocks of many sizes taken, written and given back, so that memory the
+// last worker's end gave back is in use again when the next one runs.
+void WindowThreadWork(HWND parent) {
+    std::vector<std::unique_ptr<CWnd>> children;
+    for (int k = 0; k < 24; ++k) {
+        children.emplace_back(new CWnd);
+        children.back()->CreateEx(0, "STATIC", "child", WS_CHILD, 0, 0, 4, 4, parent, nullptr);
+        CWnd::FromHandle(::GetDesktopWindow());
+    }
+    std::vector<void*> blocks;
+    for (int k = 0; k < 2000; ++k) {
+        const size_t n = 8 + size_t(k % 128) * 8;
+        void* p = std::malloc(n);
+        if (!p) break;
+        std::memset(p, 0x5A, n);
+        blocks.push_back(p);
+    }
+    for (void* p : blocks) std::free(p);
+    children.clear();
+}
+
+// A worker's errand on the creating thread's windows: its own temporary
+// objects for them, a message posted through each, and a temporary device
+// context.
+struct Errand {
+    HWND first, second;
+    CWnd* seenFirst = nullptr;  // the worker's temporary object for `first`
+};
+UINT __cdecl RunErrand(LPVOID p) {
+    Errand* e = static_cast<Errand*>(p);
+    CWnd* a = CWnd::FromHandle(e->first);
+    CWnd* b = CWnd::FromHandle(e->second);
+    e->seenFirst = a;
+    a->PostMessage(WM_APP + 7, 1, 0);
+    b->PostMessage(WM_APP + 7, 2, 0);
+    HDC dc = ::GetDC(e->second);
+    CDC::FromHandle(dc);
+    ::ReleaseDC(e->second, dc);
+    return 0;
+}
+
+// Worker threads of the class library, one after another, each with state
+// of its own that goes when it ends: the window thread's state, its objects
+// and the heap must come through every end untouched.
+TEST(Threads, WorkersThatEndLeaveTheWindowThreadsObjectsAndTheHeapIntact) {
+    auto first = uitest::MakeTopWindow(10, 10, 40, 30);
+    auto second = uitest::MakeTopWindow(60, 10, 40, 30);
+    // The window thread's own temporary objects, in use across the workers.
+    CWnd* mineFirst = CWnd::FromHandle(first->hwnd());
+    CWnd* mineSecond = CWnd::FromHandle(second->hwnd());
+    const int kWorkers = 12;
+    for (int i = 0; i < kWorkers; ++i) {
+        SCOPED_TRACE(i);
+        Errand e{first->hwnd(), second->hwnd()};
+        // Started suspended to keep a handle to wait on: the thread object
+        // deletes itself as the thread ends.
+        CWinThread* t = AfxBeginThread(RunErrand, &e, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+        ASSERT_NE(nullptr, t);
+        ASSERT_TRUE(t->m_bAutoDelete);
+        HANDLE h = nullptr;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), t->m_hThread, GetCurrentProcess(), &h, 0,
+                                    FALSE, DUPLICATE_SAME_ACCESS));
+        t->ResumeThread();
+        // Meanwhile the window thread works through its temporaries.
+        for (int k = 0; k < 20 && WaitForSingleObject(h, 0) == WAIT_TIMEOUT; ++k) {
+            EXPECT_EQ(mineFirst, CWnd::FromHandle(first->hwnd()));
+            EXPECT_TRUE(mineSecond->IsWindowVisible());
+            uitest::PumpFor(5);
+        }
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(h, 10000));
+        CloseHandle(h);
+        uitest::PumpPending();
+        WindowThreadWork(second->hwnd());
+        EXPECT_NE(mineFirst, e.seenFirst) << "each thread has temporaries of its own";
+        EXPECT_TRUE(HeapsIntact()) << "after worker " << i;
+        EXPECT_EQ(first->hwnd(), mineFirst->m_hWnd);
+        EXPECT_EQ(second->hwnd(), mineSecond->m_hWnd);
+        EXPECT_EQ(mineFirst, CWnd::FromHandle(first->hwnd()));
+    }
+    uitest::PumpPending();
+    EXPECT_EQ(kWorkers, first->Count(WM_APP + 7));
+    EXPECT_EQ(kWorkers, second->Count(WM_APP + 7));
 }
 
 // --- The application object -------------------------------------------------

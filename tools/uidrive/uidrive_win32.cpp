@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/screengrab/screen_grab_win32.h"
+
 namespace {
 
 const char kHelp[] =
@@ -483,80 +485,21 @@ int AnswerId(const std::string& a) {
 // ---------------------------------------------------------------- screenshot
 
 bool SaveScreen(const RECT& r, const std::string& path) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return false;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;  // bottom-up, as the file stores it
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool ok = false;
-    if (mem && dib) {
-        HGDIOBJ old = SelectObject(mem, dib);
-        ok = BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
-        GdiFlush();
-        SelectObject(mem, old);
-    }
-    if (ok) {
-        const DWORD stride = static_cast<DWORD>((w * 3 + 3) & ~3);
-        BITMAPFILEHEADER fh = {};
-        fh.bfType = 0x4D42;
-        fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-        fh.bfSize = fh.bfOffBits + stride * static_cast<DWORD>(h);
-        bi.bmiHeader.biSizeImage = stride * static_cast<DWORD>(h);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ok = f && std::fwrite(&fh, sizeof fh, 1, f) == 1 &&
-             std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
-             std::fwrite(bits, stride, static_cast<size_t>(h), f) == static_cast<size_t>(h);
-        if (f && std::fclose(f) != 0) ok = false;
-    }
-    if (dib) DeleteObject(dib);
-    if (mem) DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return ok;
+    screengrab::Pixels shot;
+    return screengrab::GrabScreen(r, &shot) && screengrab::WriteBmp24(shot, path.c_str());
 }
 
 // A checksum of what the screen shows of a window; 0 when it cannot be read.
 unsigned long long ScreenSum(HWND h) {
     RECT r;
     GetWindowRect(h, &r);
-    const int w = r.right - r.left, ht = r.bottom - r.top;
-    if (w <= 0 || ht <= 0) return 0;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -ht;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    unsigned long long sum = 0;
-    if (mem && dib) {
-        HGDIOBJ old = SelectObject(mem, dib);
-        if (BitBlt(mem, 0, 0, w, ht, screen, r.left, r.top, SRCCOPY)) {
-            GdiFlush();
-            // FNV-1a over the pixels, never 0 for a readable window.
-            sum = 1469598103934665603ull;
-            const auto* p = static_cast<const unsigned char*>(bits);
-            for (size_t i = 0, n = static_cast<size_t>(w) * ht * 4; i < n; ++i)
-                sum = (sum ^ p[i]) * 1099511628211ull;
-            if (!sum) sum = 1;
-        }
-        SelectObject(mem, old);
-    }
-    if (dib) DeleteObject(dib);
-    if (mem) DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return sum;
+    screengrab::Pixels shot;
+    if (!screengrab::GrabScreen(r, &shot)) return 0;
+    // FNV-1a over the pixels, never 0 for a readable window.
+    unsigned long long sum = 1469598103934665603ull;
+    for (uint32_t px : shot.rgb)
+        for (int b = 0; b < 3; ++b) sum = (sum ^ ((px >> (8 * b)) & 0xFF)) * 1099511628211ull;
+    return sum ? sum : 1;
 }
 
 int ListRows(HWND lv) { return static_cast<int>(SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0)); }
