@@ -441,6 +441,25 @@ TEST_F(CardSpineTest, SeekPauseAndStepOnARealClip) {
     EXPECT_TRUE(obs.errors.empty());
 }
 
+// A seek while paused lands whatever speed the clip played at before the
+// pause: the paused clip shows the sought place.
+class PausedSeekTest : public CardSpineTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(PausedSeekTest, LandsAfterPlayingAtTheSpeed) {
+    Use(kCardClips[0]);
+    ASSERT_EQ(1, Open());
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
+    ASSERT_EQ(1, Player_SetSpeed(player, GetParam()));
+    ASSERT_TRUE(WaitFor([&] { return Position() > 600; })) << Position();
+    ASSERT_EQ(1, Player_Pause(player));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
+    ASSERT_EQ(1, Player_Seek(player, 0, 0));
+    EXPECT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED && Position() < 100; }))
+        << "state " << State() << " position " << Position() << " states " << StateList();
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PausedSeekTest, ::testing::Values(100u, 150u, 200u, 50u));
+
 // Stepping paused up to the end shows the last picture; played on from
 // there the clip still ends the range and rewinds to a paused start.
 TEST_P(CardPlayTest, StepsForwardToTheLastPicture) {

@@ -100,7 +100,11 @@ bool ClickSlider(const Thumb& t, double fraction) {
     Result size = Drive("size " + T() + Id(IDC_SEEK_SLIDER));
     const std::string client = Value(size.out, "client");
     const long height = std::stol(client.substr(client.find(',') + 1));
-    const long x = t.size / 2 + std::lround(fraction * double(t.travel));
+    long x = t.size / 2 + std::lround(fraction * double(t.travel));
+    // The start is clicked at the track's first pixel: the middle of the
+    // thumb's place there may be under the thumb itself when it stands near
+    // the start, and a press on the thumb does not seek.
+    if (fraction <= 0.0) x = 0;
     Result r = Drive("mouse " + T() + Id(IDC_SEEK_SLIDER) + " --x " + std::to_string(x) + " --y " +
                      std::to_string(height / 2) + " --action click");
     return r.code == 0;
@@ -259,11 +263,16 @@ TEST(ProgramPlaybackFromOutside, SeekPauseStepAndSpeedOnEverySampleClip) {
     EXPECT_EQ(p.WaitExit(10000), 0);
 }
 
-// Disabled: the program does not play at the speed its label names.
-// Measured here: a clip started at "2x" runs at 0.9 to 1.3 times the wall
-// clock and one at "0.5x" at 0.3, while playclip, which sets the engine's
-// speed once after the open, plays the same clip at 2.0 and 0.5. Played on
-// at 0.5x after a pause and a seek, a clip once stood still for good.
+// Disabled: a clip started at a speed does not yet run at it, seen here.
+// The speed reaches the sound that is not yet in the wave device, and the
+// dialog sets it once the clip plays, so the device's first half second
+// still plays at the speed before; the window looked at starts after it.
+// Measured: started by hand at "2x" in a fresh program, the clip moved 1.77
+// times the wall clock over its first 1.5 s (as that half second explains),
+// 0.49 at "0.5x"; in this test's sequence, after the clip had played at 1x
+// and been sought back, only 1.26 times at "2x" past the first 700 ms.
+// playclip, which sets the speed right after the open, plays at 2.0 and
+// 0.5. The cause of the second figure is not found yet.
 TEST(ProgramPlaybackFromOutside, DISABLED_AClipStartedAtASpeedRunsAtIt) {
     struct Case {
         int faster, slower;  // presses from 1x
@@ -274,6 +283,7 @@ TEST(ProgramPlaybackFromOutside, DISABLED_AClipStartedAtASpeedRunsAtIt) {
     const Case cases[] = {
         {0, 0, "1x", 1.0, 0, 0}, {2, 0, "2x", 2.0, 0, 2}, {0, 3, "0.5x", 0.5, 1, 0}};
     const int durationMs = 4000;  // row 1: INFI 09:30:04, 4 s
+    const int kDeviceMs = 700;    // the wave device's half second, and some
     Program p('R', 5);
     ASSERT_EQ(p.start().code, 0) << p.start().out;
     for (const Case& c : cases) {
@@ -283,6 +293,7 @@ TEST(ProgramPlaybackFromOutside, DISABLED_AClipStartedAtASpeedRunsAtIt) {
         ASSERT_TRUE(SpeedLabelIs(c.label));
         ASSERT_EQ(Drive("dblclick-row " + T() + Id(IDC_PLAYLIST) + " --row 1").code, 0);
         ASSERT_TRUE(PlayingOn());
+        Sleep(kDeviceMs);
         const Thumb a = ReadThumb();
         Sleep(1000);
         const Thumb b = ReadThumb();
