@@ -2,6 +2,8 @@
 // shares with the mixing: one quarter-wave sine table of 2048 steps per turn.
 #include "ps.h"
 
+#include <utility>
+
 void PsTableSinCos(int k, int32_t* s, int32_t* c) {
     auto sine = [](int i) -> int32_t {
         const int r = i & 511;
@@ -32,12 +34,8 @@ void PsFft(int32_t* re, int32_t* im, int n, int direction) {
         for (; j & bit; bit >>= 1) j ^= bit;
         j |= bit;
         if (i < j) {
-            int32_t t = re[i];
-            re[i] = re[j];
-            re[j] = t;
-            t = im[i];
-            im[i] = im[j];
-            im[j] = t;
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
         }
     }
     // Forward: twiddle exp(-i 2 pi k / len); inverse: exp(+i 2 pi k / len).

@@ -2,6 +2,7 @@
 #include "sbr_qmf.h"
 
 #include <cstring>
+#include <utility>
 
 #include "sbr_kernels.h"
 #include "sbr_tables.h"
@@ -51,12 +52,8 @@ inline void FftCore(int32_t* re, int32_t* im) {
     for (int i = 0; i < n && !kOrdered; i++) {
         const int r = rev[i];
         if (r > i) {
-            int32_t t = re[i];
-            re[i] = re[r];
-            re[r] = t;
-            t = im[i];
-            im[i] = im[r];
-            im[r] = t;
+            std::swap(re[i], re[r]);
+            std::swap(im[i], im[r]);
         }
     }
     // The first two stages turn by 1 and i only: no products.
