@@ -163,7 +163,11 @@ int Player_OpenAudioPath(PlayerContext* ctx) {
     // Without an installed output nothing would ever play or move the clock.
     if (ok && !ar->ops.Write) ok = 0;
     if (ok) AudioRenderer_SetConfig(ar, &controls);
-    if (ok) ctx->audioRenderer = ar;
+    if (ok) {
+        // A speed set while the clip opened (the clock has it already).
+        if (ctx->speed) AudioRenderer_SetSpeed(ar, ctx->speed);
+        ctx->audioRenderer = ar;
+    }
     OS_Unlock(ctx->componentLock);
     if (!ok) {
         AudioRenderer_Destroy(ar);

@@ -169,6 +169,7 @@ int Player_Open(PlayerContext* ctx, const PlayerOpenParams* p) {
     ctx->openWords.opaque = p->opaque;
     ctx->noWait = p->noWait;
     ctx->rewindAtEnd = p->rewindAtEnd;
+    ctx->speed = 0;
     ctx->trackChoice[PLAYER_TRACK_AUDIO] = p->audioTrack;
     ctx->trackChoice[PLAYER_TRACK_VIDEO] = p->videoTrack;
     ctx->trackChoice[PLAYER_TRACK_TEXT] = p->textTrack;
@@ -253,6 +254,7 @@ int Player_SetSpeed(PlayerContext* ctx, uint32_t percent) {
     OsLockGuard g(ctx->componentLock);
     if (ctx->audioRenderer && !AudioRenderer_SetSpeed(ctx->audioRenderer, percent)) return 0;
     if (ctx->clock) Clock_SetSpeed(ctx->clock, percent);
+    ctx->speed = percent;
     return 1;
 }
 

@@ -92,6 +92,10 @@ struct PlayerContext {
     std::atomic<uint32_t> bufferStartTick;  // read by tests that drive the time-out
     uint32_t bufferBudget, bufferWindow;
     std::atomic<uint32_t> rangeStart, rangeEnd;
+    // The speed last set since the open (0: none). The clip's clock and
+    // audio renderer are made while it opens; each takes it when made, so a
+    // speed set meanwhile reaches both, not only the one already there.
+    std::atomic<uint32_t> speed;
 
     OsLockWord lock;
     OsHandle stopEvent;

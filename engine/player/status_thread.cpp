@@ -214,6 +214,7 @@ int Player_Prepare(PlayerContext* ctx) {
     if (!clock) return 0;
     if (ctx->clockTick) Clock_SetTickSource(clock, ctx->clockTick, ctx->clockTickUser);
     OS_Lock(ctx->componentLock);
+    if (ctx->speed) Clock_SetSpeed(clock, ctx->speed);
     ctx->clock = clock;
     OS_Unlock(ctx->componentLock);
     ctx->hasAudio = ctx->info.audioCount != 0;

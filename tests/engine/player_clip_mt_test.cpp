@@ -460,6 +460,29 @@ TEST_P(PausedSeekTest, LandsAfterPlayingAtTheSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, PausedSeekTest, ::testing::Values(100u, 150u, 200u, 50u));
 
+// A speed set right after the open, while the clip is still being made
+// ready, reaches both the clock and the sound once they exist: with only
+// one of them at the speed, the sound pulls the clock back again and again.
+// The next open starts at the normal speed.
+TEST_F(CardSpineTest, ASpeedSetWhileTheClipOpensReachesClockAndSound) {
+    Use(kCardClips[0]);
+    auto speeds = [&] {
+        OsLockGuard g(player->componentLock);
+        return std::make_pair(player->clock ? player->clock->speed : 0u,
+                              player->audioRenderer ? player->audioRenderer->speed.load() : 0u);
+    };
+    ASSERT_EQ(1, Open());
+    ASSERT_EQ(1, Player_SetSpeed(player, 200));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
+    EXPECT_EQ(std::make_pair(200u, 200u), speeds());
+
+    ASSERT_EQ(1, Open());
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
+    const auto normal = speeds();
+    EXPECT_EQ(100u, normal.first);
+    EXPECT_NE(200u, normal.second);
+}
+
 // Stepping paused up to the end shows the last picture; played on from
 // there the clip still ends the range and rewinds to a paused start.
 TEST_P(CardPlayTest, StepsForwardToTheLastPicture) {
