@@ -272,7 +272,9 @@ TEST(ProgramPlaybackFromOutside, SeekPauseStepAndSpeedOnEverySampleClip) {
 // 0.49 at "0.5x"; in this test's sequence, after the clip had played at 1x
 // and been sought back, only 1.26 times at "2x" past the first 700 ms.
 // playclip, which sets the speed right after the open, plays at 2.0 and
-// 0.5. The cause of the second figure is not found yet.
+// 0.5. A speed set while the clip still opened reached only the clock, or
+// nothing (mended in the engine since, and tested there); whether that was
+// all of the second figure is to be seen on a quiet machine.
 TEST(ProgramPlaybackFromOutside, DISABLED_AClipStartedAtASpeedRunsAtIt) {
     struct Case {
         int faster, slower;  // presses from 1x
