@@ -325,7 +325,7 @@ HRESULT DisplaySurface::ConvertFromYv12(const RECT& d, const DisplaySurface& src
 
 HRESULT DisplaySurface::BltToPrimary(const RECT& d, DisplaySurface& src, const RECT& s) {
     HWND window = clipper_ ? clipper_->window() : nullptr;
-    if (clipper_ && window && !IsWindow(window)) return DDERR_INVALIDOBJECT;
+    if (window && !IsWindow(window)) return DDERR_INVALIDOBJECT;
     POINT origin = {0, 0};
     HDC dc;
     if (window) {

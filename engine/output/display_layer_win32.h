@@ -93,10 +93,6 @@ public:
     HRESULT GetDC(HDC* dc);
     HRESULT ReleaseDC(HDC dc);
 
-    Kind kind() const { return kind_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-
 private:
     friend class DisplayLayer;
     DisplaySurface() = default;
