@@ -3,6 +3,7 @@
 // tests.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
@@ -80,6 +81,13 @@ public:
         DWORD code = 0;
         GetExitCodeProcess(proc_, &code);
         return static_cast<long>(code);
+    }
+    // X, as a person ends the program: it ran until then, and ends with
+    // exit code 0 within 10 s.
+    void CloseWithX() {
+        EXPECT_TRUE(running());
+        EXPECT_EQ(Drive("command " + T() + Id(IDC_CLOSE)).code, 0);
+        EXPECT_EQ(WaitExit(10000), 0);
     }
 
 private:

@@ -38,8 +38,7 @@ TEST(ProgramFromOutside, StartsAtItsSizeWithTheListOfItsDrive) {
         EXPECT_EQ(list.rows, c.rows);
         EXPECT_EQ(list.selected, -1);  // nothing plays by itself
         // X ends the process, with the engine stopped and exit code 0.
-        EXPECT_EQ(Drive("command " + T() + Id(IDC_CLOSE)).code, 0);
-        EXPECT_EQ(p.WaitExit(10000), 0);
+        p.CloseWithX();
     }
 }
 
@@ -81,9 +80,7 @@ TEST(ProgramFromOutside, ADoubleClickedRowPlaysAndEachEndMovesOnOneRow) {
             << trace;
         EXPECT_EQ(selected, row) << trace;
     }
-    EXPECT_TRUE(p.running());
-    EXPECT_EQ(Drive("command " + T() + Id(IDC_CLOSE)).code, 0);
-    EXPECT_EQ(p.WaitExit(10000), 0);
+    p.CloseWithX();
 }
 
 // Started from T:, whose row 2 is a recording cut to a tenth of its media
