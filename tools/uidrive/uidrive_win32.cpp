@@ -45,7 +45,9 @@ const char kHelp[] =
     "                                     posted to the control with --id, else typed\n"
     "                                     into the foreground window\n"
     "  mouse       [--id N] --x X --y Y [--action move|click|dblclick|rclick|down|up]\n"
-    "              [--hold MS]           real cursor input, then a pause of MS\n"
+    "              [--hold MS] [--post]  real cursor input, then a pause of MS; with\n"
+    "                                     --post, the control's own button messages\n"
+    "                                     are posted to it instead (click, dblclick)\n"
     "  listview    --id N [--min-rows R]  columns (text, width) and cells of a list\n"
     "                                     view (after waiting for R rows)\n"
     "  slider      --id N                 where a slider's thumb stands: a track bar's\n"
@@ -74,7 +76,7 @@ struct Options {
     std::string title, titlePart, cls, out, action = "click", answer, exe;
     DWORD pid = 0;
     DWORD timeout = 5000;
-    bool hasId = false, gone = false, real = false, client = false, wait = false;
+    bool hasId = false, gone = false, real = false, client = false, wait = false, post = false;
     int id = 0, code = 0, row = -1, x = 0, y = 0, hold = 0, minRows = -1, watch = 0;
     std::vector<std::string> keys;
 };
@@ -220,13 +222,26 @@ void SendMouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
     SendInput(1, &in, sizeof in);
 }
 
-void MoveTo(POINT p) {
-    SetCursorPos(p.x, p.y);
+// Puts the cursor on p and waits until it stays there: on a busy X server a
+// pointer event from before the move can arrive after it and take the
+// cursor back, and a click would then land where the cursor was.
+bool MoveTo(POINT p) {
     const LONG w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
-              static_cast<LONG>((static_cast<LONGLONG>(p.x) * 65536 + w - 1) / w),
-              static_cast<LONG>((static_cast<LONGLONG>(p.y) * 65536 + h - 1) / h));
-    Sleep(30);
+    int still = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        POINT now = {};
+        if (GetCursorPos(&now) && now.x == p.x && now.y == p.y) {
+            if (++still == 2) return true;
+        } else {
+            still = 0;
+            SetCursorPos(p.x, p.y);
+            SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
+                      static_cast<LONG>((static_cast<LONGLONG>(p.x) * 65536 + w - 1) / w),
+                      static_cast<LONG>((static_cast<LONGLONG>(p.y) * 65536 + h - 1) / h));
+        }
+        Sleep(30);
+    }
+    return false;
 }
 
 void Front(HWND top) {
@@ -234,29 +249,56 @@ void Front(HWND top) {
     Sleep(50);
 }
 
+bool IsMouseAction(const std::string& a) {
+    for (const char* known : {"move", "click", "rclick", "dblclick", "down", "up"})
+        if (a == known) return true;
+    return false;
+}
+
+// The messages a click (or a double click) at a client point gives the
+// control, posted to it: no cursor, no hit test, no other window between.
+void PostClick(HWND ctl, int x, int y, bool twice) {
+    const LPARAM at = MAKELPARAM(x, y);
+    PostMessageA(ctl, WM_MOUSEMOVE, 0, at);
+    PostMessageA(ctl, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(ctl, WM_LBUTTONUP, 0, at);
+    if (!twice) return;
+    PostMessageA(ctl, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageA(ctl, WM_LBUTTONUP, 0, at);
+}
+
+// False when the cursor could not be put on the point, or for an unknown
+// action.
 bool MouseAction(HWND top, HWND target, int x, int y, const std::string& action) {
+    if (!IsMouseAction(action)) return false;
     Front(top);
     POINT p = {x, y};
     ClientToScreen(target, &p);
-    MoveTo(p);
+    if (!MoveTo(p)) return false;
     if (action == "move") return true;
+    // Each button event carries the point too, so it lands there even if a
+    // stale pointer event moved the cursor in between.
+    const LONG w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    const LONG ax = static_cast<LONG>((static_cast<LONGLONG>(p.x) * 65536 + w - 1) / w);
+    const LONG ay = static_cast<LONG>((static_cast<LONGLONG>(p.y) * 65536 + h - 1) / h);
+    auto button = [&](DWORD flags) {
+        SendMouse(flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, ax, ay);
+    };
     if (action == "click") {
-        SendMouse(MOUSEEVENTF_LEFTDOWN);
-        SendMouse(MOUSEEVENTF_LEFTUP);
+        button(MOUSEEVENTF_LEFTDOWN);
+        button(MOUSEEVENTF_LEFTUP);
     } else if (action == "rclick") {
-        SendMouse(MOUSEEVENTF_RIGHTDOWN);
-        SendMouse(MOUSEEVENTF_RIGHTUP);
+        button(MOUSEEVENTF_RIGHTDOWN);
+        button(MOUSEEVENTF_RIGHTUP);
     } else if (action == "dblclick") {
-        SendMouse(MOUSEEVENTF_LEFTDOWN);
-        SendMouse(MOUSEEVENTF_LEFTUP);
-        SendMouse(MOUSEEVENTF_LEFTDOWN);
-        SendMouse(MOUSEEVENTF_LEFTUP);
+        button(MOUSEEVENTF_LEFTDOWN);
+        button(MOUSEEVENTF_LEFTUP);
+        button(MOUSEEVENTF_LEFTDOWN);
+        button(MOUSEEVENTF_LEFTUP);
     } else if (action == "down") {
-        SendMouse(MOUSEEVENTF_LEFTDOWN);
-    } else if (action == "up") {
-        SendMouse(MOUSEEVENTF_LEFTUP);
+        button(MOUSEEVENTF_LEFTDOWN);
     } else {
-        return false;
+        button(MOUSEEVENTF_LEFTUP);
     }
     Sleep(50);
     return true;
@@ -540,8 +582,9 @@ int Run(const Options& o) {
             if (h && h != INVALID_HANDLE_VALUE) SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
         }
         SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-        HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+        HANDLE nul =
+            CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        &sa, OPEN_EXISTING, 0, nullptr);
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         if (nul != INVALID_HANDLE_VALUE) {
@@ -551,9 +594,9 @@ int Run(const Options& o) {
         PROCESS_INFORMATION pi = {};
         std::string cmd = "\"" + o.exe + "\"";
         const DWORD t0 = GetTickCount();
-        const BOOL started = CreateProcessA(nullptr, &cmd[0], nullptr, nullptr,
-                                            nul != INVALID_HANDLE_VALUE, DETACHED_PROCESS, nullptr,
-                                            dir.c_str(), &si, &pi);
+        const BOOL started =
+            CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, nul != INVALID_HANDLE_VALUE,
+                           DETACHED_PROCESS, nullptr, dir.c_str(), &si, &pi);
         if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
         if (!started) return Fail(kFailed, "cannot start the program");
         CloseHandle(pi.hThread);
@@ -730,8 +773,16 @@ int Run(const Options& o) {
         return kOk;
     }
     if (o.command == "mouse") {
+        if (!IsMouseAction(o.action)) return Fail(kUsage, "unknown --action");
+        if (o.post) {
+            if (!ctl || (o.action != "click" && o.action != "dblclick"))
+                return Fail(kUsage, "--post needs --id and --action click or dblclick");
+            PostClick(ctl, o.x, o.y, o.action == "dblclick");
+            std::printf("posted=%s x=%d y=%d\n", o.action.c_str(), o.x, o.y);
+            return kOk;
+        }
         if (!MouseAction(top, ctl ? ctl : top, o.x, o.y, o.action))
-            return Fail(kUsage, "unknown --action");
+            return Fail(kFailed, "the cursor did not stay on the point");
         if (o.hold > 0) Sleep(static_cast<DWORD>(o.hold));
         std::printf("action=%s x=%d y=%d\n", o.action.c_str(), o.x, o.y);
         return kOk;
@@ -803,8 +854,9 @@ int Run(const Options& o) {
             const long lo = static_cast<long>(SendMessageA(ctl, TBM_GETRANGEMIN, 0, 0));
             const long hi = static_cast<long>(SendMessageA(ctl, TBM_GETRANGEMAX, 0, 0));
             const long pos = static_cast<long>(SendMessageA(ctl, TBM_GETPOS, 0, 0));
-            std::printf("min=%ld\nmax=%ld\npos=%ld\nfraction=%.4f\n", lo, hi, pos,
-                        hi > lo ? static_cast<double>(pos - lo) / static_cast<double>(hi - lo) : 0.0);
+            std::printf(
+                "min=%ld\nmax=%ld\npos=%ld\nfraction=%.4f\n", lo, hi, pos,
+                hi > lo ? static_cast<double>(pos - lo) / static_cast<double>(hi - lo) : 0.0);
             return kOk;
         }
         HWND thumb = nullptr;
@@ -922,6 +974,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             o->gone = true;
         } else if (a == "--real") {
             o->real = true;
+        } else if (a == "--post") {
+            o->post = true;
         } else if (a == "--client") {
             o->client = true;
         } else if (a == "--wait") {
