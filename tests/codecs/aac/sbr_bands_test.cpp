@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codecs/aac/sbr_bands.h"
+#include "codecs/aac/sbr_tables.h"
 
 namespace {
 
@@ -265,6 +266,48 @@ TEST(SbrBands, MatchFloatModelOverAllHeaders) {
     }
     printf("checked %ld headers, %ld valid\n", checked, valid);
     EXPECT_GT(valid, checked / 10);
+}
+
+// The widths as the rounded cumulative products of a ratio found by Newton
+// iteration in double: the reference the fixed-point form must match.
+std::vector<int> DoubleWidths(int lo, int hi, int n) {
+    double target = (double)hi / lo;
+    double q = 1.0 + (target - 1.0) / n;
+    for (int it = 0; it < 100; it++) {
+        double p = 1.0;
+        for (int i = 0; i < n - 1; i++) p *= q;
+        double nq = q - (p * q - target) / (n * p);
+        if (nq == q) break;
+        q = nq;
+    }
+    std::vector<int> d(n);
+    double r = 1.0;
+    int prev = lo;
+    for (int k = 0; k < n; k++) {
+        r *= q;
+        int cur = k == n - 1 ? hi : (int)(lo * r + 0.5);
+        d[k] = cur - prev;
+        prev = cur;
+    }
+    return d;
+}
+
+// Every border pair and every band count a caller can ask for: the even
+// counts of the master table's regions (at most 64 bands in all) and the
+// stop band's 13.
+TEST(SbrBands, GeometricWidthsMatchDoubleModelOnEveryInput) {
+    std::vector<int> counts = {13};
+    for (int n = 2; n <= 64; n += 2) counts.push_back(n);
+    long checked = 0;
+    for (int lo = 1; lo < 64; lo++)
+        for (int hi = lo + 1; hi <= 64; hi++)
+            for (int n : counts) {
+                std::vector<int> d(n);
+                SbrGeometricWidths(lo, hi, n, d.data());
+                ASSERT_EQ(d, DoubleWidths(lo, hi, n)) << lo << ".." << hi << " in " << n;
+                checked++;
+            }
+    printf("checked %ld inputs\n", checked);
 }
 
 // Changing only bs_limiter_bands must rebuild the limiter table.
