@@ -2,7 +2,6 @@
 // tables and the HF patches.
 #include "sbr_bands.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "sbr_tables.h"
@@ -52,6 +51,54 @@ void SortBytes(int* v, int n) {
 // log2(hi / lo) x 4096 from the table.
 int Log2Ratio(int hi, int lo) { return (int)kSbrLog2Table[hi] - (int)kSbrLog2Table[lo]; }
 
+// A non-negative integer of up to 768 bits, least significant word first.
+struct BigNum {
+    uint32_t w[24];
+};
+
+void BigSet(BigNum* a, uint32_t v) {
+    memset(a, 0, sizeof(*a));
+    a->w[0] = v;
+}
+
+// a x f, for a factor below 2^32; bits past the top are lost.
+void BigMul(BigNum* a, uint32_t f) {
+    uint64_t carry = 0;
+    for (uint32_t& x : a->w) {
+        const uint64_t p = (uint64_t)x * f + carry;
+        x = (uint32_t)p;
+        carry = p >> 32;
+    }
+}
+
+void BigPow(BigNum* a, uint32_t base, int exp) {
+    for (int i = 0; i < exp; i++) BigMul(a, base);
+}
+
+void BigShiftLeft(BigNum* a, int bits) {
+    for (; bits >= 16; bits -= 16) BigMul(a, 1u << 16);
+    BigMul(a, 1u << bits);
+}
+
+int BigCompare(const BigNum* a, const BigNum* b) {
+    for (int i = 23; i >= 0; i--)
+        if (a->w[i] != b->w[i]) return a->w[i] < b->w[i] ? -1 : 1;
+    return 0;
+}
+
+// Whether hi^p >= 2^e x lo^p, exactly. Only asked where the two sides are
+// close, so both stay below 2^768.
+bool PowerAtLeast(int hi, int lo, int p, int e) {
+    BigNum a, b;
+    BigSet(&a, 1);
+    BigSet(&b, 1);
+    BigPow(&a, (uint32_t)hi, p);
+    BigPow(&b, (uint32_t)lo, p);
+    if (e > 0) BigShiftLeft(&b, e);
+    if (e < 0) BigShiftLeft(&a, -e);
+    return BigCompare(&a, &b) >= 0;
+}
+
 // a x b / 2^48 rounded, for a and b below 2^55.
 uint64_t MulQ48(uint64_t a, uint64_t b) {
     const uint64_t a0 = a & 0xffffffffu, a1 = a >> 32;
@@ -94,15 +141,30 @@ int IsIn(const int* v, int n, int x) {
 }  // namespace
 
 // 2 x round(bands x log2(hi/lo) / 2), warped by 1/1.3, held to -128..126.
-// The one place that keeps exact logarithms: the 12-bit log table and a
-// 50400/65536 warp put some headers just across a rounding step (k 20..44,
-// 8 bands an octave, warped: 3.50001 by the standard, 3.4998 by the table)
-// and so give a different master table than the standard's.
 int SbrRegionBands(int bandsPerOctave, int hi, int lo, int warp) {
-    double x = bandsPerOctave * std::log((double)hi / lo) / (2.0 * std::log(2.0));
-    if (warp) x /= 1.3;
-    int n = 2 * (int)std::floor(x + 0.5);
-    return n < -128 ? -128 : (n > 126 ? 126 : n);
+    // y = 2^29 x the half band count: bands x log2 ratio (Q12) x 65536, or
+    // x 50400 for 65536 / 1.3 when warped.
+    const int64_t y = (int64_t)bandsPerOctave * Log2Ratio(hi, lo) * (warp ? 50400 : 65536);
+    const int64_t half = (int64_t)1 << 28;
+    int64_t m = (y + half) >> 29;
+    // The table's entries are within 1/2 of log2(n) x 4096 and 50400 within
+    // 13 of 65536 / 1.3, so y is within this of its exact value.
+    const int64_t bound = (int64_t)bandsPerOctave * (warp ? 50400 + 13 * 24576 : 65536);
+    const int64_t above = (y + half) - m * ((int64_t)1 << 29);  // distance above the step under m
+    // Near a rounding step the 12-bit table and the warp's approximation can
+    // land on the wrong side of it (k 20..44, 8 bands an octave, warped, is
+    // 3.50001 exactly and 3.4998 by the table), which would give another
+    // master table. There the step is decided exactly: x >= j + 1/2 is
+    // (hi/lo)^bands >= 2^(2j+1), or with the warp
+    // (hi/lo)^(10 bands) >= 2^(13 (2j+1)).
+    if (above <= bound || ((int64_t)1 << 29) - above <= bound) {
+        const int64_t j = above <= bound ? m - 1 : m;
+        const int p = warp ? 10 * bandsPerOctave : bandsPerOctave;
+        const int e = (int)(2 * j + 1) * (warp ? 13 : 1);
+        m = PowerAtLeast(hi, lo, p, e) ? j + 1 : j;
+    }
+    const int64_t n = 2 * m;
+    return n < -128 ? -128 : (n > 126 ? 126 : (int)n);
 }
 
 void SbrGeometricWidths(int lo, int hi, int n, int* dk) {

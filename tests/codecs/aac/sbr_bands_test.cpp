@@ -310,6 +310,35 @@ TEST(SbrBands, GeometricWidthsMatchDoubleModelOnEveryInput) {
     printf("checked %ld inputs\n", checked);
 }
 
+// The region's band count against 2 x round(bands x log2(hi/lo) / (2 w)),
+// w = 1.3 when warped, over every region and scale. The double reference is
+// trusted only where it lies clear of a rounding step, which it does
+// everywhere by far more than its error (checked here too).
+TEST(SbrBands, RegionBandsMatchExactFormulaOnEveryInput) {
+    long checked = 0, tableRoundsOtherwise = 0;
+    for (int bands : {12, 10, 8})
+        for (int warp = 0; warp < 2; warp++)
+            for (int lo = 1; lo < 64; lo++)
+                for (int hi = lo + 1; hi <= 64; hi++) {
+                    const double x = bands * std::log((double)hi / lo) /
+                                     (2.0 * std::log(2.0) * (warp ? 1.3 : 1.0));
+                    ASSERT_GT(std::fabs(x - std::floor(x) - 0.5), 1e-9) << lo << ".." << hi;
+                    const int want = std::min(126, 2 * Nint(x));
+                    std::string where = std::to_string(bands) + " per octave, " +
+                                        std::to_string(lo) + ".." + std::to_string(hi) +
+                                        (warp ? " warped" : "");
+                    ASSERT_EQ(SbrRegionBands(bands, hi, lo, warp), want) << where;
+                    // What the log table alone gives, rounded.
+                    const long y = (long)bands * (kSbrLog2Table[hi] - kSbrLog2Table[lo]) *
+                                   (warp ? 50400 : 65536);
+                    if (2 * ((y + (1L << 28)) >> 29) != want) tableRoundsOtherwise++;
+                    checked++;
+                }
+    printf("checked %ld inputs, %ld where the log table alone rounds otherwise\n", checked,
+           tableRoundsOtherwise);
+    EXPECT_GT(tableRoundsOtherwise, 0);
+}
+
 // Changing only bs_limiter_bands must rebuild the limiter table.
 TEST(SbrBands, LimiterTableFollowsLimiterBands) {
     SbrHeader h;
