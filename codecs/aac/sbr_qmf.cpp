@@ -42,7 +42,10 @@ inline int32_t Sat(int64_t v) {
 
 template <int n>
 constexpr const uint8_t* BitReverseOf() {
-    return n == 32 ? kBitReverse32.r : n == 16 ? kBitReverse16.r : n == 8 ? kBitReverse8.r : kBitReverse4.r;
+    return n == 32   ? kBitReverse32.r
+           : n == 16 ? kBitReverse16.r
+           : n == 8  ? kBitReverse8.r
+                     : kBitReverse4.r;
 }
 
 // kOrdered: the caller has already stored the input in bit-reversed order.
@@ -146,7 +149,8 @@ inline int32_t NegSat(int32_t v) {
 // unit turn. The saturating and the plain forms then give the same values.
 inline bool Bounded(const int32_t* a, const int32_t* b, int n) {
     uint32_t acc = 0;
-    for (int k = 0; k < n; k++) acc |= (uint32_t)(a[k] ^ (a[k] >> 31)) | (uint32_t)(b[k] ^ (b[k] >> 31));
+    for (int k = 0; k < n; k++)
+        acc |= (uint32_t)(a[k] ^ (a[k] >> 31)) | (uint32_t)(b[k] ^ (b[k] >> 31));
     return acc < (1u << 30);
 }
 

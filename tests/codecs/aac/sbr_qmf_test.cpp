@@ -332,8 +332,8 @@ TEST(QmfTransformCores, UnclampedFormsMatchTheSaturatingTwins) {
     // they must give exactly what the always-clamping twins give.
     struct Case {
         const char* name;
-        int64_t amp;   // inputs uniform in -amp..amp
-        bool sparse;   // one large value among small ones
+        int64_t amp;  // inputs uniform in -amp..amp
+        bool sparse;  // one large value among small ones
     } cases[] = {
         {"typical", 1 << 24, false},
         {"just inside the limit", 1 << 30, false},
