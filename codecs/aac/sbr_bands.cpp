@@ -2,7 +2,6 @@
 // tables and the HF patches.
 #include "sbr_bands.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "sbr_tables.h"
@@ -52,42 +51,84 @@ void SortBytes(int* v, int n) {
 // log2(hi / lo) x 4096 from the table.
 int Log2Ratio(int hi, int lo) { return (int)kSbrLog2Table[hi] - (int)kSbrLog2Table[lo]; }
 
-// 2 x round(bands x log2(hi/lo) / 2), warped by 1/1.3, held to -128..126.
-// The one place that keeps exact logarithms: the 12-bit log table and a
-// 50400/65536 warp put some headers just across a rounding step (k 20..44,
-// 8 bands an octave, warped: 3.50001 by the standard, 3.4998 by the table)
-// and so give a different master table than the standard's.
-int RegionBands(int bandsPerOctave, int hi, int lo, int warp) {
-    double x = bandsPerOctave * std::log((double)hi / lo) / (2.0 * std::log(2.0));
-    if (warp) x /= 1.3;
-    int n = 2 * (int)std::floor(x + 0.5);
-    return n < -128 ? -128 : (n > 126 ? 126 : n);
+// A non-negative integer of up to 768 bits, least significant word first.
+struct BigNum {
+    uint32_t w[24];
+};
+
+void BigSet(BigNum* a, uint32_t v) {
+    memset(a, 0, sizeof(*a));
+    a->w[0] = v;
 }
 
-// Widths of n geometric bands from lo to hi (the rounded cumulative
-// products of the standard).
-void GeometricWidths(int lo, int hi, int n, int* dk) {
-    // Rounded borders lo x (hi/lo)^(k/n) by repeated Q-format products kept
-    // in double: the borders are small integers, the products exact enough.
-    double r = 1.0;
-    // ratio^(1/n) by Newton iteration on x^n = hi/lo
-    double target = (double)hi / lo;
-    double q = 1.0 + (target - 1.0) / n;
-    for (int it = 0; it < 100; it++) {
-        double p = 1.0;
-        for (int i = 0; i < n - 1; i++) p *= q;
-        double f = p * q - target;
-        double nq = q - f / (n * p);
-        if (nq == q) break;
-        q = nq;
+// a x f, for a factor below 2^32; bits past the top are lost.
+void BigMul(BigNum* a, uint32_t f) {
+    uint64_t carry = 0;
+    for (uint32_t& x : a->w) {
+        const uint64_t p = (uint64_t)x * f + carry;
+        x = (uint32_t)p;
+        carry = p >> 32;
     }
-    int prev = lo;
-    for (int k = 0; k < n; k++) {
-        r *= q;
-        int cur = (int)(lo * r + 0.5);
-        if (k == n - 1) cur = hi;
-        dk[k] = cur - prev;
-        prev = cur;
+}
+
+void BigPow(BigNum* a, uint32_t base, int exp) {
+    for (int i = 0; i < exp; i++) BigMul(a, base);
+}
+
+void BigShiftLeft(BigNum* a, int bits) {
+    for (; bits >= 16; bits -= 16) BigMul(a, 1u << 16);
+    BigMul(a, 1u << bits);
+}
+
+int BigCompare(const BigNum* a, const BigNum* b) {
+    for (int i = 23; i >= 0; i--)
+        if (a->w[i] != b->w[i]) return a->w[i] < b->w[i] ? -1 : 1;
+    return 0;
+}
+
+// Whether hi^p >= 2^e x lo^p, exactly. Only asked where the two sides are
+// close, so both stay below 2^768.
+bool PowerAtLeast(int hi, int lo, int p, int e) {
+    BigNum a, b;
+    BigSet(&a, 1);
+    BigSet(&b, 1);
+    BigPow(&a, (uint32_t)hi, p);
+    BigPow(&b, (uint32_t)lo, p);
+    if (e > 0) BigShiftLeft(&b, e);
+    if (e < 0) BigShiftLeft(&a, -e);
+    return BigCompare(&a, &b) >= 0;
+}
+
+// a x b / 2^48 rounded, for a and b below 2^55.
+uint64_t MulQ48(uint64_t a, uint64_t b) {
+    const uint64_t a0 = a & 0xffffffffu, a1 = a >> 32;
+    const uint64_t b0 = b & 0xffffffffu, b1 = b >> 32;
+    const uint64_t mid = a0 * b1 + a1 * b0;  // each below 2^55
+    uint64_t low = a0 * b0;
+    uint64_t high = a1 * b1 + (mid >> 32);
+    const uint64_t midLow = mid << 32;
+    low += midLow;
+    high += low < midLow;
+    low += (uint64_t)1 << 47;
+    high += low < ((uint64_t)1 << 47);
+    return (high << 16) | (low >> 48);
+}
+
+// Whether q^n > ratio (all Q48, ratio at most 64): the powers are rounded
+// products, each no smaller than the one before, so the answer rises with q.
+bool PowerAbove(uint64_t q, int n, uint64_t ratio) {
+    // q^n by squaring; any partial power past the ratio answers at once,
+    // which also keeps every factor below 2^55.
+    uint64_t p = (uint64_t)1 << 48, s = q;
+    for (;;) {
+        if (n & 1) {
+            p = MulQ48(p, s);
+            if (p > ratio) return true;
+        }
+        n >>= 1;
+        if (!n) return false;
+        if (s > ratio) return true;
+        s = MulQ48(s, s);
     }
 }
 
@@ -98,6 +139,59 @@ int IsIn(const int* v, int n, int x) {
 }
 
 }  // namespace
+
+// 2 x round(bands x log2(hi/lo) / 2), warped by 1/1.3, held to -128..126.
+int SbrRegionBands(int bandsPerOctave, int hi, int lo, int warp) {
+    // y = 2^29 x the half band count: bands x log2 ratio (Q12) x 65536, or
+    // x 50400 for 65536 / 1.3 when warped.
+    const int64_t y = (int64_t)bandsPerOctave * Log2Ratio(hi, lo) * (warp ? 50400 : 65536);
+    const int64_t half = (int64_t)1 << 28;
+    int64_t m = (y + half) >> 29;
+    // The table's entries are within 1/2 of log2(n) x 4096 and 50400 within
+    // 13 of 65536 / 1.3, so y is within this of its exact value.
+    const int64_t bound = (int64_t)bandsPerOctave * (warp ? 50400 + 13 * 24576 : 65536);
+    const int64_t above = (y + half) - m * ((int64_t)1 << 29);  // distance above the step under m
+    // Near a rounding step the 12-bit table and the warp's approximation can
+    // land on the wrong side of it (k 20..44, 8 bands an octave, warped, is
+    // 3.50001 exactly and 3.4998 by the table), which would give another
+    // master table. There the step is decided exactly: x >= j + 1/2 is
+    // (hi/lo)^bands >= 2^(2j+1), or with the warp
+    // (hi/lo)^(10 bands) >= 2^(13 (2j+1)).
+    if (above <= bound || ((int64_t)1 << 29) - above <= bound) {
+        const int64_t j = above <= bound ? m - 1 : m;
+        const int p = warp ? 10 * bandsPerOctave : bandsPerOctave;
+        const int e = (int)(2 * j + 1) * (warp ? 13 : 1);
+        m = PowerAtLeast(hi, lo, p, e) ? j + 1 : j;
+    }
+    const int64_t n = 2 * m;
+    return n < -128 ? -128 : (n > 126 ? 126 : (int)n);
+}
+
+void SbrGeometricWidths(int lo, int hi, int n, int* dk) {
+    // The ratio q = (hi/lo)^(1/n) in Q48 by bisection: the largest q whose
+    // n-th power stays within hi/lo. q lies in [1, hi/lo], at most 54 bits
+    // to settle.
+    const uint64_t one = (uint64_t)1 << 48;
+    const uint64_t ratio = ((uint64_t)hi << 48) / (uint64_t)lo;
+    uint64_t below = one, above = ratio + 1;  // q^n <= ratio at below, > at above
+    for (int it = 0; it < 100 && above - below > 1; it++) {
+        const uint64_t mid = below + (above - below) / 2;
+        if (PowerAbove(mid, n, ratio))
+            above = mid;
+        else
+            below = mid;
+    }
+    // Borders lo x q^k rounded, q^k by repeated rounded products.
+    uint64_t r = one;
+    int prev = lo;
+    for (int k = 0; k < n; k++) {
+        r = MulQ48(r, below);
+        int cur = (int)(((uint64_t)lo * r + (one >> 1)) >> 48);
+        if (k == n - 1) cur = hi;
+        dk[k] = cur - prev;
+        prev = cur;
+    }
+}
 
 int SbrStartBand(int outputRate, int startFreq) {
     int row = RateRow(outputRate);
@@ -127,7 +221,7 @@ static int StopBand(int rate, int k0, int stopFreq) {
     int stopMin = (int)(((int64_t)base * 128 * 2 + rate) / (2 * rate));  // rounded
     if (stopMin > 64) stopMin = 64;
     int dk[13];
-    GeometricWidths(stopMin, 64, 13, dk);
+    SbrGeometricWidths(stopMin, 64, 13, dk);
     SortBytes(dk, 13);
     int k2 = stopMin;
     for (int i = 0; i < stopFreq; i++) k2 += dk[i];
@@ -164,10 +258,10 @@ static int BuildMaster(SbrBandTables* t, const SbrHeader* h) {
         int bands = kBands[h->freqScale];
         int twoRegions = (int64_t)k2 * 1000 > (int64_t)k0 * 2245;
         int k1 = twoRegions ? 2 * k0 : k2;
-        int n0 = RegionBands(bands, k1, k0, 0);
+        int n0 = SbrRegionBands(bands, k1, k0, 0);
         if (n0 <= 0 || n0 > 64) return 0;
         int dk0[64];
-        GeometricWidths(k0, k1, n0, dk0);
+        SbrGeometricWidths(k0, k1, n0, dk0);
         SortBytes(dk0, n0);
         int v[65];
         v[0] = k0;
@@ -177,10 +271,10 @@ static int BuildMaster(SbrBandTables* t, const SbrHeader* h) {
         }
         n = n0;
         if (twoRegions) {
-            int n1 = RegionBands(bands, k2, k1, h->alterScale);
+            int n1 = SbrRegionBands(bands, k2, k1, h->alterScale);
             if (n1 <= 0 || n0 + n1 > 64) return 0;
             int dk1[64];
-            GeometricWidths(k1, k2, n1, dk1);
+            SbrGeometricWidths(k1, k2, n1, dk1);
             SortBytes(dk1, n1);
             if (dk1[0] < dk0[n0 - 1]) {
                 int change = dk0[n0 - 1] - dk1[0];

@@ -29,6 +29,14 @@ int SbrStartBand(int outputRate, int startFreq);
 // Patch goal band by output rate, or -1.
 int SbrPatchGoal(int outputRate);
 
+// Band count 2 x round(bandsPerOctave x log2(hi / lo) / 2) of a region of
+// the master table, the log's ratio divided by 1.3 when warp is set; held
+// to -128..126.
+int SbrRegionBands(int bandsPerOctave, int hi, int lo, int warp);
+// Widths of n geometric bands from lo to hi (1 <= lo < hi <= 64, n <= 64):
+// the differences of the rounded borders lo x (hi / lo)^(k / n).
+void SbrGeometricWidths(int lo, int hi, int n, int* dk);
+
 // Noise-floor band borders (nNoise + 1) taken from the low-resolution table
 // of nLow bands.
 void SbrNoiseBandTable(const uint8_t* low, int nLow, int nNoise, uint8_t* noise);

@@ -42,7 +42,10 @@ inline int32_t Sat(int64_t v) {
 
 template <int n>
 constexpr const uint8_t* BitReverseOf() {
-    return n == 32 ? kBitReverse32.r : n == 16 ? kBitReverse16.r : n == 8 ? kBitReverse8.r : kBitReverse4.r;
+    return n == 32   ? kBitReverse32.r
+           : n == 16 ? kBitReverse16.r
+           : n == 8  ? kBitReverse8.r
+                     : kBitReverse4.r;
 }
 
 // kOrdered: the caller has already stored the input in bit-reversed order.
@@ -146,7 +149,8 @@ inline int32_t NegSat(int32_t v) {
 // unit turn. The saturating and the plain forms then give the same values.
 inline bool Bounded(const int32_t* a, const int32_t* b, int n) {
     uint32_t acc = 0;
-    for (int k = 0; k < n; k++) acc |= (uint32_t)(a[k] ^ (a[k] >> 31)) | (uint32_t)(b[k] ^ (b[k] >> 31));
+    for (int k = 0; k < n; k++)
+        acc |= (uint32_t)(a[k] ^ (a[k] >> 31)) | (uint32_t)(b[k] ^ (b[k] >> 31));
     return acc < (1u << 30);
 }
 
@@ -357,25 +361,39 @@ void SynthesisComplex(const int32_t re[64], const int32_t im[64], int16_t* v, in
     }
 }
 
-}  // namespace
-
-void SbrSynthesisTransformComplex(const int32_t re[64], const int32_t im[64], int16_t* v,
-                                  int bands) {
-    SynthesisComplex<true>(re, im, v, bands);
+void ScaleSynthesisInput(const int32_t* in, const SbrSynthesisScale* sc, int bands, int32_t* out) {
+    for (int k = 0; k < bands; k++)
+        out[k] = k < sc->end ? AacShiftSat(in[k], k < sc->lowEnd ? sc->low : sc->high) : 0;
 }
 
-void SbrSynthesisTransformComplexSaturating(const int32_t re[64], const int32_t im[64], int16_t* v,
-                                            int bands) {
-    SynthesisComplex<false>(re, im, v, bands);
+}  // namespace
+
+void SbrSynthesisTransformComplex(const int32_t re[64], const int32_t im[64],
+                                  const SbrSynthesisScale* scale, int16_t* v, int bands) {
+    int32_t xr[64], xi[64];
+    ScaleSynthesisInput(re, scale, bands, xr);
+    ScaleSynthesisInput(im, scale, bands, xi);
+    SynthesisComplex<true>(xr, xi, v, bands);
+}
+
+void SbrSynthesisTransformComplexSaturating(const int32_t re[64], const int32_t im[64],
+                                            const SbrSynthesisScale* scale, int16_t* v, int bands) {
+    int32_t xr[64], xi[64];
+    ScaleSynthesisInput(re, scale, bands, xr);
+    ScaleSynthesisInput(im, scale, bands, xi);
+    SynthesisComplex<false>(xr, xi, v, bands);
 }
 
 // The real set: v[n] = (2/B) sum_k X[k] cos(pi/B (k+1/2)(n - B/2)), at the
 // same delay-line scale; that is the DCT-II y of X read at |n - B/2|, with
 // y[2B - j] = -y[j] beyond B.
-void SbrSynthesisTransformReal(const int32_t re[64], const int32_t* /*im*/, int16_t* v, int bands) {
+void SbrSynthesisTransformReal(const int32_t re[64], const int32_t* /*im*/,
+                               const SbrSynthesisScale* scale, int16_t* v, int bands) {
     const int n = bands;
+    int32_t xr[64];
+    ScaleSynthesisInput(re, scale, n, xr);
     int64_t y[65];
-    Dct2(re, n, n == 64 ? kSbrDct2Split64 : kSbrDct2Split32,
+    Dct2(xr, n, n == 64 ? kSbrDct2Split64 : kSbrDct2Split32,
          n == 64 ? kSbrDct2Post64 : kSbrDct2Post32, y);
     const int shift = n == 64 ? 10 : 11;
     for (int i = 0; i < 2 * n; i++) {
@@ -536,24 +554,14 @@ void SbrSynthesisOutput(const SbrQmfMatrix* m, int firstSlot, int slotCount, int
     const int highEnd = bank->highEnd < B ? bank->highEnd : B;
     int16_t* v = bank->v;
     for (int s = 0; s < slotCount; s++) {
-        const int32_t* sr = m->re[firstSlot + s];
-        const int32_t* si = m->im[firstSlot + s];
-        int32_t xr[64], xi[64];
-        const int lowShift = lowExp - kSbrSynthesisReference;
         const int he = highExp ? highExp[firstSlot + s] : lowExp;
-        const int highShift = he - kSbrSynthesisReference;
-        const int end = he == kSbrNoHighBand ? lowEnd : highEnd;
-        for (int k = 0; k < B; k++) {
-            int sh = k < lowEnd ? lowShift : highShift;
-            if (k < end) {
-                xr[k] = AacShiftSat(sr[k], -sh);
-                xi[k] = ks->complex ? AacShiftSat(si[k], -sh) : 0;
-            } else {
-                xr[k] = xi[k] = 0;
-            }
-        }
+        SbrSynthesisScale scale;
+        scale.low = kSbrSynthesisReference - lowExp;
+        scale.high = kSbrSynthesisReference - he;
+        scale.lowEnd = lowEnd;
+        scale.end = he == kSbrNoHighBand ? lowEnd : highEnd;
         memmove(v + 2 * B, v, 18 * B * sizeof(int16_t));
-        ks->synthesisTransform(xr, xi, v, B);
+        ks->synthesisTransform(m->re[firstSlot + s], m->im[firstSlot + s], &scale, v, B);
         SbrSynthesisWindow(v, B, pcmOut + B * s);
     }
 }

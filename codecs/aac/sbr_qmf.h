@@ -61,8 +61,16 @@ struct SbrSynthesisBank {
 };
 
 typedef void (*SbrAnalysisTransformFn)(const int32_t u[64], int32_t re[32], int32_t im[32]);
-typedef void (*SbrSynthesisTransformFn)(const int32_t re[64], const int32_t im[64], int16_t* v,
-                                        int bands);
+// Input scaling of one synthesis slot, as AacShiftSat counts: bands below
+// lowEnd move by low, bands lowEnd..end-1 by high, bands from end on are 0.
+struct SbrSynthesisScale {
+    int low, high;
+    int lowEnd, end;
+};
+// One slot of synthesis: scales the slot's subband samples and turns them
+// into 2 x bands delay-line values.
+typedef void (*SbrSynthesisTransformFn)(const int32_t re[64], const int32_t im[64],
+                                        const SbrSynthesisScale* scale, int16_t* v, int bands);
 typedef int (*SbrHeadroomFn)(const SbrQmfMatrix* m, int firstBand, int endBand, int firstSlot,
                              int endSlot);
 typedef void (*SbrRescaleFn)(SbrQmfMatrix* m, int firstBand, int endBand, int firstSlot,
@@ -72,15 +80,17 @@ struct SbrKernelSet;  // sbr_kernels.h
 
 void SbrAnalysisTransformComplex(const int32_t u[64], int32_t re[32], int32_t im[32]);
 void SbrAnalysisTransformReal(const int32_t u[64], int32_t re[32], int32_t im[32]);
-void SbrSynthesisTransformComplex(const int32_t re[64], const int32_t im[64], int16_t* v,
-                                  int bands);
-void SbrSynthesisTransformReal(const int32_t re[64], const int32_t im[64], int16_t* v, int bands);
+void SbrSynthesisTransformComplex(const int32_t re[64], const int32_t im[64],
+                                  const SbrSynthesisScale* scale, int16_t* v, int bands);
+// Reads the real parts only.
+void SbrSynthesisTransformReal(const int32_t re[64], const int32_t im[64],
+                               const SbrSynthesisScale* scale, int16_t* v, int bands);
 // The complex transforms saturate every intermediate value; the forms above
 // skip the clamps when their input is small enough never to reach them.
 // These twins always clamp: the two forms must agree on every input.
 void SbrAnalysisTransformComplexSaturating(const int32_t u[64], int32_t re[32], int32_t im[32]);
-void SbrSynthesisTransformComplexSaturating(const int32_t re[64], const int32_t im[64], int16_t* v,
-                                            int bands);
+void SbrSynthesisTransformComplexSaturating(const int32_t re[64], const int32_t im[64],
+                                            const SbrSynthesisScale* scale, int16_t* v, int bands);
 int SbrHeadroomComplex(const SbrQmfMatrix* m, int firstBand, int endBand, int firstSlot,
                        int endSlot);
 int SbrHeadroomReal(const SbrQmfMatrix* m, int firstBand, int endBand, int firstSlot, int endSlot);

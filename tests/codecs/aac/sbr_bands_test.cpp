@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codecs/aac/sbr_bands.h"
+#include "codecs/aac/sbr_tables.h"
 
 namespace {
 
@@ -265,6 +266,77 @@ TEST(SbrBands, MatchFloatModelOverAllHeaders) {
     }
     printf("checked %ld headers, %ld valid\n", checked, valid);
     EXPECT_GT(valid, checked / 10);
+}
+
+// The widths as the rounded cumulative products of a ratio found by Newton
+// iteration in double: the reference the fixed-point form must match.
+std::vector<int> DoubleWidths(int lo, int hi, int n) {
+    double target = (double)hi / lo;
+    double q = 1.0 + (target - 1.0) / n;
+    for (int it = 0; it < 100; it++) {
+        double p = 1.0;
+        for (int i = 0; i < n - 1; i++) p *= q;
+        double nq = q - (p * q - target) / (n * p);
+        if (nq == q) break;
+        q = nq;
+    }
+    std::vector<int> d(n);
+    double r = 1.0;
+    int prev = lo;
+    for (int k = 0; k < n; k++) {
+        r *= q;
+        int cur = k == n - 1 ? hi : (int)(lo * r + 0.5);
+        d[k] = cur - prev;
+        prev = cur;
+    }
+    return d;
+}
+
+// Every border pair and every band count a caller can ask for: the even
+// counts of the master table's regions (at most 64 bands in all) and the
+// stop band's 13.
+TEST(SbrBands, GeometricWidthsMatchDoubleModelOnEveryInput) {
+    std::vector<int> counts = {13};
+    for (int n = 2; n <= 64; n += 2) counts.push_back(n);
+    long checked = 0;
+    for (int lo = 1; lo < 64; lo++)
+        for (int hi = lo + 1; hi <= 64; hi++)
+            for (int n : counts) {
+                std::vector<int> d(n);
+                SbrGeometricWidths(lo, hi, n, d.data());
+                ASSERT_EQ(d, DoubleWidths(lo, hi, n)) << lo << ".." << hi << " in " << n;
+                checked++;
+            }
+    printf("checked %ld inputs\n", checked);
+}
+
+// The region's band count against 2 x round(bands x log2(hi/lo) / (2 w)),
+// w = 1.3 when warped, over every region and scale. The double reference is
+// trusted only where it lies clear of a rounding step, which it does
+// everywhere by far more than its error (checked here too).
+TEST(SbrBands, RegionBandsMatchExactFormulaOnEveryInput) {
+    long checked = 0, tableRoundsOtherwise = 0;
+    for (int bands : {12, 10, 8})
+        for (int warp = 0; warp < 2; warp++)
+            for (int lo = 1; lo < 64; lo++)
+                for (int hi = lo + 1; hi <= 64; hi++) {
+                    const double x = bands * std::log((double)hi / lo) /
+                                     (2.0 * std::log(2.0) * (warp ? 1.3 : 1.0));
+                    ASSERT_GT(std::fabs(x - std::floor(x) - 0.5), 1e-9) << lo << ".." << hi;
+                    const int want = std::min(126, 2 * Nint(x));
+                    std::string where = std::to_string(bands) + " per octave, " +
+                                        std::to_string(lo) + ".." + std::to_string(hi) +
+                                        (warp ? " warped" : "");
+                    ASSERT_EQ(SbrRegionBands(bands, hi, lo, warp), want) << where;
+                    // What the log table alone gives, rounded.
+                    const long y = (long)bands * (kSbrLog2Table[hi] - kSbrLog2Table[lo]) *
+                                   (warp ? 50400 : 65536);
+                    if (2 * ((y + (1L << 28)) >> 29) != want) tableRoundsOtherwise++;
+                    checked++;
+                }
+    printf("checked %ld inputs, %ld where the log table alone rounds otherwise\n", checked,
+           tableRoundsOtherwise);
+    EXPECT_GT(tableRoundsOtherwise, 0);
 }
 
 // Changing only bs_limiter_bands must rebuild the limiter table.

@@ -332,8 +332,8 @@ TEST(QmfTransformCores, UnclampedFormsMatchTheSaturatingTwins) {
     // they must give exactly what the always-clamping twins give.
     struct Case {
         const char* name;
-        int64_t amp;   // inputs uniform in -amp..amp
-        bool sparse;   // one large value among small ones
+        int64_t amp;  // inputs uniform in -amp..amp
+        bool sparse;  // one large value among small ones
     } cases[] = {
         {"typical", 1 << 24, false},
         {"just inside the limit", 1 << 30, false},
@@ -354,8 +354,9 @@ TEST(QmfTransformCores, UnclampedFormsMatchTheSaturatingTwins) {
             if (c.sparse) re[trial % 64] = (int32_t)std::max<int64_t>(d(rng), INT32_MIN);
             for (int bands : {64, 32}) {
                 int16_t v1[128], v2[128];  // 2 x bands values written
-                SbrSynthesisTransformComplex(re, im, v1, bands);
-                SbrSynthesisTransformComplexSaturating(re, im, v2, bands);
+                const SbrSynthesisScale unscaled = {0, 0, bands, bands};
+                SbrSynthesisTransformComplex(re, im, &unscaled, v1, bands);
+                SbrSynthesisTransformComplexSaturating(re, im, &unscaled, v2, bands);
                 EXPECT_EQ(0, memcmp(v1, v2, 2 * bands * sizeof(int16_t)))
                     << c.name << ", synthesis " << bands << " bands, trial " << trial;
             }
@@ -365,6 +366,47 @@ TEST(QmfTransformCores, UnclampedFormsMatchTheSaturatingTwins) {
             EXPECT_EQ(0, memcmp(ar1, ar2, sizeof(ar1))) << c.name << ", analysis, trial " << trial;
             EXPECT_EQ(0, memcmp(ai1, ai2, sizeof(ai1))) << c.name << ", analysis, trial " << trial;
         }
+    }
+}
+
+// The synthesis transforms scale their own input: a slot given with its
+// shifts must turn out as the same slot shifted beforehand and given
+// unscaled. Bands from the end on are silent whatever they hold, and the
+// real set never reads the imaginary parts.
+TEST(SbrSynthesisTransforms, ScaleTheirInput) {
+    struct Case {
+        const char* name;
+        SbrSynthesisTransformFn transform;
+        bool readsImag;
+        int bands;
+        SbrSynthesisScale scale;
+    } cases[] = {
+        {"complex, 64 bands", SbrSynthesisTransformComplex, true, 64, {-3, 2, 20, 50}},
+        {"complex, 32 bands, no high band",
+         SbrSynthesisTransformComplex,
+         true,
+         32,
+         {1, 40, 12, 12}},
+        {"real, 64 bands", SbrSynthesisTransformReal, false, 64, {4, -1, 30, 60}},
+        {"real, 32 bands", SbrSynthesisTransformReal, false, 32, {-2, 0, 8, 32}},
+    };
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int32_t> d(-(1 << 22), 1 << 22);
+    for (const Case& c : cases) {
+        int32_t re[64], im[64], pre[64], preIm[64];
+        for (int k = 0; k < 64; k++) {
+            re[k] = d(rng);
+            im[k] = d(rng);
+            const int sh = k < c.scale.lowEnd ? c.scale.low : c.scale.high;
+            const bool on = k < c.scale.end;
+            pre[k] = on ? AacShiftSat(re[k], sh) : 0;
+            preIm[k] = on && c.readsImag ? AacShiftSat(im[k], sh) : 0;
+        }
+        const SbrSynthesisScale unscaled = {0, 0, c.bands, c.bands};
+        int16_t v1[128], v2[128];
+        c.transform(re, im, &c.scale, v1, c.bands);
+        c.transform(pre, preIm, &unscaled, v2, c.bands);
+        EXPECT_EQ(0, memcmp(v1, v2, 2 * c.bands * sizeof(int16_t))) << c.name;
     }
 }
 
