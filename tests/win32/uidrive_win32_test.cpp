@@ -138,6 +138,20 @@ TEST_F(UidriveTest, ClicksCommandsAndKeysTakeEffect) {
               0);
     EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(Drive("mouse " + T() + " --x 1 --y 1 --action wiggle").code, 1);
+    // Posted, the control's own button messages click it without the cursor;
+    // they need the control, and only clicks are posted.
+    for (LRESULT state : {BST_CHECKED, BST_UNCHECKED}) {
+        EXPECT_EQ(Drive("mouse " + T() + " --id " + std::to_string(IDC_CHECK) +
+                        " --x 6 --y 6 --action click --post")
+                      .code,
+                  0);
+        EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), state);
+    }
+    EXPECT_EQ(Drive("mouse " + T() + " --x 6 --y 6 --action click --post").code, 1);
+    EXPECT_EQ(Drive("mouse " + T() + " --id " + std::to_string(IDC_CHECK) +
+                    " --x 6 --y 6 --action down --post")
+                  .code,
+              1);
     // Without --id the keys are typed into the foreground window's focus:
     // a click puts the edit's caret at its start.
     EXPECT_EQ(
@@ -247,8 +261,8 @@ TEST_F(UidriveTest, SliderTellsWhereItsThumbStands) {
         for (const auto& kv : c.expected) EXPECT_EQ(Value(r.out, kv.first), kv.second) << kv.first;
     }
     // Three quarters of the travel, give or take the integer placing.
-    const double f = std::stod(Value(Drive("slider " + T() + " --id " +
-                                           std::to_string(IDC_TRACKWND)).out, "fraction"));
+    const double f = std::stod(
+        Value(Drive("slider " + T() + " --id " + std::to_string(IDC_TRACKWND)).out, "fraction"));
     EXPECT_NEAR(f, 0.75, 0.01);
     // A control with no thumb inside is not a slider.
     EXPECT_EQ(Drive("slider " + T() + " --id " + std::to_string(IDC_LABEL)).code, 4);
