@@ -97,12 +97,17 @@ PA
     printf 'd-uvudovid\n' >"$state/cards/s/.windows-label"
     printf 'TRELLMARCARD01\n' >"$state/cards/t/.windows-label"
     rm -f "$state/cards/u/.windows-label"
-    if [ ! -f "$WINEPREFIX/.dc-cards" ]; then
+    # The mount manager reads the types from the prefix's native registry
+    # view: written from 32-bit Wine into a 64-bit prefix they would land in
+    # the 32-bit view, so the 64-bit view is named where the prefix has one.
+    if [ ! -f "$WINEPREFIX/.dc-cards-native" ]; then
+        local view=()
+        [ -d "$WINEPREFIX/drive_c/windows/syswow64" ] && view=(/reg:64)
         for l in $dc_card_letters; do
-            "$DC_WINE_BIN" reg add 'HKLM\Software\Wine\Drives' /v "$l:" /t REG_SZ /d floppy /f >/dev/null 2>&1 || true
+            "$DC_WINE_BIN" reg add 'HKLM\Software\Wine\Drives' /v "$l:" /t REG_SZ /d floppy /f "${view[@]}" >/dev/null 2>&1 || true
         done
         "$wineserver_bin" -w
-        touch "$WINEPREFIX/.dc-cards"
+        touch "$WINEPREFIX/.dc-cards-native"
     fi
     "$wineserver_bin" -p </dev/null >>"$state/wineserver.log" 2>&1
     # Start Wine's own services now, so they do not inherit the output pipe
