@@ -54,6 +54,20 @@ void DdrawRendererClose(void** out) {
     std::memset(&g_context, 0, sizeof g_context);
 }
 
+// Paints the window black beside and below the picture's place. Pictures
+// keep their own size at the window's corner, so a clip smaller than the one
+// before would otherwise stand among the remains of the last one's pictures.
+void ClearBesidePicture(const DdrawState& s) {
+    RECT client = {};
+    if (!GetClientRect(s.window, &client)) return;
+    HRGN beside = CreateRectRgnIndirect(&client);
+    HRGN picture = CreateRectRgn(0, 0, static_cast<int>(s.width), static_cast<int>(s.height));
+    if (beside && picture && CombineRgn(beside, beside, picture, RGN_DIFF) != ERROR)
+        FillRgn(s.windowDc, beside, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (picture) DeleteObject(picture);
+    if (beside) DeleteObject(beside);
+}
+
 void OffscreenDesc(DDSURFACEDESC* d, DWORD width, DWORD height) {
     std::memset(d, 0, sizeof *d);
     d->dwSize = sizeof *d;
@@ -100,6 +114,7 @@ int32_t DdrawRendererOpen(HWND window, uint32_t width, uint32_t height, uint32_t
     d.ddpfPixelFormat.dwBBitMask = 0x001F;
     if (s.ddraw->CreateSurface(&d, &s.rgb, nullptr) != DD_OK) goto fail;
     if (s.rgb->SetClipper(s.clipper) != DD_OK) goto fail;
+    ClearBesidePicture(s);
     return 0;
 fail:
     DdrawRendererClose(out);

@@ -210,6 +210,40 @@ TEST_P(DdrawOutputTest, RunawayTextStaysInsideTheBuffer) {
     EXPECT_EQ(static_cast<int32_t>(0x80000000u), VideoRenderer_DrawFrame(vr, &none.frame));
 }
 
+// Each clip opens the output anew, and its pictures keep their own size: an
+// output opened over what a larger picture left shows black beside and below
+// its picture, not the remains.
+TEST_P(DdrawOutputTest, OpeningClearsTheWindowBesideThePicture) {
+    HDC dc = GetDC(hwnd);
+    RECT all = {0, 0, 2 * kW, 2 * kH};
+    HBRUSH remains = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &all, remains);
+    DeleteObject(remains);
+    ReleaseDC(hwnd, dc);
+    uitest::PumpFor(50);
+    const POINT o = Corner();
+    ASSERT_TRUE(
+        uitest::ColorNear(RGB(255, 0, 255), uitest::ScreenPixel(o.x + kW + 20, o.y + 20), 8));
+    // The next clip: the output closed and opened again.
+    VideoRenderer_Destroy(vr);
+    vr = nullptr;
+    VideoRendererFormat f = {0, 0, kW, kH, nullptr, 0};
+    ASSERT_EQ(0, VideoRenderer_Create(&vr, &f, 0));
+    VideoOutConfig c = {};
+    c.flags = VIDEO_CONFIG_DEVICE | VIDEO_CONFIG_WINDOW;
+    c.fields[VIDEO_FIELD_DEVICE] = VIDEO_DEVICE_DDRAW;
+    c.fields[VIDEO_FIELD_WINDOW] = reinterpret_cast<uintptr_t>(hwnd);
+    ASSERT_EQ(1, VideoRenderer_SetConfig(vr, &c));
+    Yuv yuv;
+    ASSERT_TRUE(DrawAndWait(yuv.frame));
+    const POINT beside[] = {{kW + 20, 20}, {kW / 2, kH + 20}, {2 * kW - 5, 2 * kH - 5}};
+    for (const POINT& p : beside)
+        EXPECT_TRUE(uitest::ColorNear(RGB(0, 0, 0), uitest::ScreenPixel(o.x + p.x, o.y + p.y), 8))
+            << "at (" << p.x << "," << p.y << ")";
+    COLORREF inside = uitest::ScreenPixel(o.x + kW / 2, o.y + kH / 3);
+    EXPECT_GT(GetRValue(inside), 180) << "picture gone";
+}
+
 // In the player the picture shares the screen with the dialog around it:
 // the picture lands inside the control only, and the parent's own painting
 // shows beside it, also after the parent paints again.
@@ -252,7 +286,8 @@ TEST_P(DdrawOutputTest, ParentPaintingStaysBesideThePicture) {
         uitest::PumpFor(50);
     }
     EXPECT_GT(GetRValue(uitest::ScreenPixel(o.x + kW / 4, o.y + kH / 3)), 180) << "picture gone";
-    EXPECT_TRUE(uitest::ColorNear(kParentBack, uitest::ScreenPixel(o.x + kW / 2 + 6, o.y + kH / 3), 8))
+    EXPECT_TRUE(
+        uitest::ColorNear(kParentBack, uitest::ScreenPixel(o.x + kW / 2 + 6, o.y + kH / 3), 8))
         << "picture drawn past the control's edge";
 }
 
