@@ -2,8 +2,8 @@
 // each row is double-clicked and then paused, sought with a click on the
 // position slider and stepped with the Right and Left keys; one clip is
 // played at the speeds of the Faster and Slower buttons. What is checked is
-// what a person sees besides the picture: the time label, the date label,
-// the speed label and the slider's thumb.
+// what a person sees: the picture in the video area, the time label, the
+// date label, the speed label and the slider's thumb.
 #include <windows.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app_program_uidrive.h"
+#include "tests/harness/harness.h"
 
 namespace {
 
@@ -113,6 +114,34 @@ bool ClickSlider(const Thumb& t, double fraction) {
 
 void Press(int id) { Drive("command " + T() + Id(id)); }
 
+// The video area as it stands on the screen.
+uitest::Picture VideoArea() {
+    Result r = Drive("size " + T() + Id(IDC_VIDEO));
+    RECT rc = {};
+    if (r.code != 0 || std::sscanf(Value(r.out, "rect").c_str(), "%ld,%ld,%ld,%ld", &rc.left,
+                                   &rc.top, &rc.right, &rc.bottom) != 4)
+        return {};
+    return uitest::CaptureScreen(rc);
+}
+
+// A picture is shown: the area is not one flat colour (black before any
+// picture, or a cleared area).
+bool ShowsAPicture(const uitest::Picture& p) {
+    if (p.empty()) return false;
+    int differing = 0;
+    for (uint32_t px : p.pixels) differing += (px != p.pixels[0]);
+    return differing > int(p.pixels.size() / 10);
+}
+
+// Two pictures differ in more than a sliver (the card's sources move all
+// over the frame from one second to the next).
+bool Differ(const uitest::Picture& a, const uitest::Picture& b) {
+    if (a.empty() || b.empty() || a.width != b.width || a.height != b.height) return true;
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) n += (a.pixels[i] != b.pixels[i]);
+    return n > a.pixels.size() / 50;
+}
+
 // True once two reads in a row find the thumb further on: the clock runs,
 // so the engine plays and the play/pause button pauses (while the clip still
 // opens or buffers it does nothing).
@@ -172,8 +201,11 @@ TEST(ProgramPlaybackFromOutside, SeekPauseAndStepOnEverySampleClip) {
         const Labels atPause = ReadLabels();
         EXPECT_EQ(atPause.duration, c.durationS) << atPause.time;
         EXPECT_EQ(ReadList().selected, c.row);
+        const uitest::Picture atPausePicture = VideoArea();
+        EXPECT_TRUE(ShowsAPicture(atPausePicture)) << "no picture while paused";
         Sleep(1000);
         EXPECT_EQ(ReadThumb().edge, paused.edge);
+        EXPECT_FALSE(Differ(VideoArea(), atPausePicture)) << "the paused picture changed";
         const Labels later = ReadLabels();
         EXPECT_EQ(later.time, atPause.time);
         EXPECT_EQ(later.date, atPause.date);
@@ -204,19 +236,36 @@ TEST(ProgramPlaybackFromOutside, SeekPauseAndStepOnEverySampleClip) {
         const double pixelMs = double(durationMs + 100) / double(sought.travel);
         const double thumbSlack = 2 * pixelMs + 100.0 * keyMs / durationMs;
         EXPECT_NEAR(ThumbMs(sought, durationMs), keyMs, thumbSlack);
+        // The picture follows the seek: the key frame there replaces the
+        // one shown at the pause (unless the pause fell on that very
+        // frame), and stays while paused.
+        const bool samePlace = std::fabs(ThumbMs(paused, durationMs) - keyMs) < 2 * thumbSlack;
+        uitest::Picture soughtPicture;
+        EXPECT_TRUE(PollFor(
+            [&] {
+                soughtPicture = VideoArea();
+                return ShowsAPicture(soughtPicture) &&
+                       (samePlace || Differ(soughtPicture, atPausePicture));
+            },
+            kBound))
+            << "the picture did not follow the seek";
         Sleep(1000);
         EXPECT_EQ(ReadThumb().edge, sought.edge);
+        EXPECT_FALSE(Differ(VideoArea(), soughtPicture)) << "the picture changed after the seek";
         EXPECT_NEAR(DateSecond(afterSeek.date), c.startSecond + afterSeek.position, 1)
             << afterSeek.date;
 
         // The keys step 100 ms on or back with the sound leading: the
         // picture is the key frame at or before the sound's new place. From
         // a key frame, Right stays on it and Left goes back a second.
+        // The picture is the sought one after Right and the key frame a
+        // second back after Left.
         struct Step {
             const char* key;
             int expectedMs;
+            bool newPicture;
         };
-        const Step steps[] = {{"RIGHT", keyMs}, {"LEFT", keyMs - 1000}};
+        const Step steps[] = {{"RIGHT", keyMs, false}, {"LEFT", keyMs - 1000, true}};
         for (const Step& st : steps) {
             SCOPED_TRACE(st.key);
             Drive("key " + T() + Id(IDC_SEEK_SLIDER) + " " + st.key);
@@ -228,6 +277,15 @@ TEST(ProgramPlaybackFromOutside, SeekPauseAndStepOnEverySampleClip) {
                 },
                 kBound))
                 << afterKey.time;
+            uitest::Picture stepPicture;
+            EXPECT_TRUE(PollFor(
+                [&] {
+                    stepPicture = VideoArea();
+                    return ShowsAPicture(stepPicture) &&
+                           Differ(stepPicture, soughtPicture) == st.newPicture;
+                },
+                kBound))
+                << "the picture after the key";
             Thumb stepped;
             ASSERT_TRUE(Settled(&stepped));
             EXPECT_NEAR(ThumbMs(stepped, durationMs), st.expectedMs, thumbSlack);
