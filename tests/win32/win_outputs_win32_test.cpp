@@ -85,6 +85,11 @@ protected:
         ASSERT_NE(nullptr, hwnd);
         uitest::PumpFor(50);
         DdrawOutput_Register();
+        OpenRenderer();
+    }
+    // A renderer on the DirectDraw output into the window, as a clip's open
+    // makes it.
+    void OpenRenderer() {
         VideoRendererFormat f = {0, 0, kW, kH, nullptr, 0};
         ASSERT_EQ(0, VideoRenderer_Create(&vr, &f, 0));
         VideoOutConfig c = {};
@@ -227,13 +232,8 @@ TEST_P(DdrawOutputTest, OpeningClearsTheWindowBesideThePicture) {
     // The next clip: the output closed and opened again.
     VideoRenderer_Destroy(vr);
     vr = nullptr;
-    VideoRendererFormat f = {0, 0, kW, kH, nullptr, 0};
-    ASSERT_EQ(0, VideoRenderer_Create(&vr, &f, 0));
-    VideoOutConfig c = {};
-    c.flags = VIDEO_CONFIG_DEVICE | VIDEO_CONFIG_WINDOW;
-    c.fields[VIDEO_FIELD_DEVICE] = VIDEO_DEVICE_DDRAW;
-    c.fields[VIDEO_FIELD_WINDOW] = reinterpret_cast<uintptr_t>(hwnd);
-    ASSERT_EQ(1, VideoRenderer_SetConfig(vr, &c));
+    OpenRenderer();
+    if (HasFatalFailure()) return;
     Yuv yuv;
     ASSERT_TRUE(DrawAndWait(yuv.frame));
     const POINT beside[] = {{kW + 20, 20}, {kW / 2, kH + 20}, {2 * kW - 5, 2 * kH - 5}};
