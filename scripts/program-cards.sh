@@ -3,13 +3,17 @@
 # drives for the program's outside tests (PROGRAM: the folder of
 # Quorvel.exe). The sample card (tools/mkcard, made first when missing) goes
 # on R:; U: gets the program and no clip folder; T: the sample card with one
-# clip cut short.
+# clip cut short; S: a card of one 20-s clip (mkcard --long).
 set -euo pipefail
 program=${1:?usage: program-cards.sh PROGRAM}
 root=$(cd "$(dirname "$0")/.." && pwd)
 card=${DC_TESTDATA:-$root/build/testdata}/card
+long=${DC_TESTDATA:-$root/build/testdata}/longcard
 [ -f "$card/.mkcard-stamp" ] || "$root/tools/mkcard" "$card"
+# mkcard rebuilds a card only when its sources changed.
+"$root/tools/mkcard" "$long" --long
 cards=$root/build/winenv/cards
 "$root/scripts/card-drive.sh" "$card" "$program" "$cards/r"
 "$root/scripts/card-drive.sh" - "$program" "$cards/u"
 "$root/scripts/card-drive.sh" "$card" "$program" "$cards/t" --truncate INFI_20240315_093008.mp4 >/dev/null
+"$root/scripts/card-drive.sh" "$long" "$program" "$cards/s"

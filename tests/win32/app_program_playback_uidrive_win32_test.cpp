@@ -333,17 +333,13 @@ TEST(ProgramPlaybackFromOutside, SpeedButtonsPlayTheClipOnAtEachSpeed) {
     }
 }
 
-// Disabled: a clip started at a speed runs at it, but this 4-s clip is too
-// short to see it from outside on a loaded machine. The dialog sets the
-// speed once the clip plays, and the wave output first plays out what it
-// holds at the speed before; the dialog answers again only after that, so
-// the thumb is seen moving at the new speed. The earlier "1.3 to 1.4 times
-// at 2x" was the window running past the clip's end; with the window right
-// after the clip is seen playing, a quiet machine measures 1.8x at "2x",
-// 0.95x at "1x" and 0.46x at "0.5x" (the null sound sink runs a little
-// slow), but under a heavy load the clip is seen playing so late that the
-// window at "2x" still reaches the end (the assertion below says so).
-TEST(ProgramPlaybackFromOutside, DISABLED_AClipStartedAtASpeedRunsAtIt) {
+// A clip started at a speed runs at it, on S:'s one 20-s clip: long enough
+// that the window of the measure stays inside the clip even when the clip is
+// seen playing late on a loaded machine. The dialog sets the speed once the
+// clip plays, and the wave output first plays out what it holds at the
+// speed before; the dialog answers again only after that, so the thumb is
+// seen moving at the new speed.
+TEST(ProgramPlaybackFromOutside, AClipStartedAtASpeedRunsAtIt) {
     struct Case {
         int faster, slower;  // presses from 1x
         const char* label;
@@ -352,16 +348,16 @@ TEST(ProgramPlaybackFromOutside, DISABLED_AClipStartedAtASpeedRunsAtIt) {
     };
     const Case cases[] = {
         {0, 0, "1x", 1.0, 0, 0}, {2, 0, "2x", 2.0, 0, 2}, {0, 3, "0.5x", 0.5, 1, 0}};
-    const int durationMs = 4000;  // row 1: INFI 09:30:04, 4 s
-    const int kWindowMs = 1000;
-    Program p('R', 5);
+    const int durationMs = 20000;  // S:'s one clip, REC 09:30:00, 20 s
+    const int kWindowMs = 2000;
+    Program p('S', 1);
     ASSERT_EQ(p.start().code, 0) << p.start().out;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         for (int i = 0; i < c.faster; ++i) Press(IDC_FASTER);
         for (int i = 0; i < c.slower; ++i) Press(IDC_SLOWER);
         ASSERT_TRUE(SpeedLabelIs(c.label));
-        ASSERT_EQ(Drive("dblclick-row " + T() + Id(IDC_PLAYLIST) + " --row 1").code, 0);
+        ASSERT_EQ(Drive("dblclick-row " + T() + Id(IDC_PLAYLIST) + " --row 0").code, 0);
         ASSERT_TRUE(PlayingOn());
         const Thumb a = ReadThumb();
         Sleep(kWindowMs);
@@ -380,6 +376,7 @@ TEST(ProgramPlaybackFromOutside, DISABLED_AClipStartedAtASpeedRunsAtIt) {
         // runs at the speed; a tenth more is left for its corrections.
         const double slack = 2 * (100.0 + pixelMs) + (a.took + b.took) / 2.0 + 0.1 * c.rate * wall;
         EXPECT_NEAR(media, c.rate * wall, slack) << media << " ms of clip in " << wall << " ms";
+        std::printf("%s: %.0f ms of clip in %.0f ms (%.2fx)\n", c.label, media, wall, media / wall);
         // Back to its start for the next row's first look.
         Thumb rest;
         ASSERT_TRUE(Settled(&rest));
