@@ -7,6 +7,14 @@
 #include "sbr_kernels.h"
 #include "sbr_tables.h"
 
+// SBR_QMF_PLAIN builds the plain code only (to measure it on x86).
+#if defined(__SSE2__) && !defined(SBR_QMF_PLAIN)
+#include <emmintrin.h>
+#define SBR_QMF_SSE2 1
+#else
+#define SBR_QMF_SSE2 0
+#endif
+
 namespace {
 
 // Bit-reversal permutations of 16 and 32 points, built at compile
@@ -48,9 +56,10 @@ constexpr const uint8_t* BitReverseOf() {
                      : kBitReverse4.r;
 }
 
+// The bit reversal and the first two stages, which turn by 1 and i only.
 // kOrdered: the caller has already stored the input in bit-reversed order.
 template <int n, bool kSat = true, bool kOrdered = false>
-inline void FftCore(int32_t* re, int32_t* im) {
+inline void FftFirstStages(int32_t* re, int32_t* im) {
     const uint8_t* rev = BitReverseOf<n>();
     for (int i = 0; i < n && !kOrdered; i++) {
         const int r = rev[i];
@@ -59,7 +68,6 @@ inline void FftCore(int32_t* re, int32_t* im) {
             std::swap(im[i], im[r]);
         }
     }
-    // The first two stages turn by 1 and i only: no products.
     for (int start = 0; start < n; start += 4) {
         int32_t* r = &re[start];
         int32_t* i = &im[start];
@@ -81,6 +89,11 @@ inline void FftCore(int32_t* re, int32_t* im) {
         r[3] = Sat<kSat>((br + di) >> 1);
         i[3] = Sat<kSat>((bi - dr) >> 1);
     }
+}
+
+template <int n, bool kSat = true, bool kOrdered = false>
+inline void FftCore(int32_t* re, int32_t* im) {
+    FftFirstStages<n, kSat, kOrdered>(re, im);
     for (int len = 8; len <= n; len <<= 1) {
         const int half = len >> 1;
         const int step = 128 / len;
@@ -184,6 +197,171 @@ inline void DctIvCore(const int32_t* x, const int16_t* pre, const int16_t* post,
     }
 }
 
+// The bounded DCT-IV (every input within +-2^30, see Bounded) with SSE2, four
+// values at a time and bit for bit what DctIvCore<n, false> gives. Each
+// 32-bit value x is split as h 2^16 + l, l its signed low half, so that the
+// 16-bit multiply-add makes the exact sums H and L of the high and low halves
+// times a Q15 pair; (H 2^16 + L) >> 15 is then 2 H + (L >> 15), exact in
+// 32-bit arithmetic whenever the product fits 32 bits, as it does here. The
+// split needs |x| < 2^31 - 2^15 and no Q15 factor of -32768 (the tables
+// hold none); the bounded path's values stay below 1.6 x 2^30. The halved
+// sums of the butterflies are formed without a 33rd bit:
+// (x + t) >> 1 = (x >> 1) + (t >> 1) + (x & t & 1).
+#if SBR_QMF_SSE2
+
+// Q15 pairs (c, s) of four lanes as the multiply-add needs them: (c, -s) for
+// the real part and (s, c) for the imaginary part.
+struct Turn4 {
+    __m128i re, im;
+};
+
+Turn4 MakeTurn4(const int16_t* w, int stride) {
+    int16_t c[4], s[4];
+    for (int k = 0; k < 4; k++) {
+        c[k] = w[2 * k * stride];
+        s[k] = w[2 * k * stride + 1];
+    }
+    Turn4 t;
+    t.re = _mm_set_epi16((int16_t)-s[3], c[3], (int16_t)-s[2], c[2], (int16_t)-s[1], c[1],
+                         (int16_t)-s[0], c[0]);
+    t.im = _mm_set_epi16(c[3], s[3], c[2], s[2], c[1], s[1], c[0], s[0]);
+    return t;
+}
+
+// The turns of the FFT stages (4, 8 and 16 twiddles for the stages of
+// length 8, 16 and 32) and of the DCT-IVs' pre- and post-turns.
+struct QmfTurns {
+    Turn4 fft[7];
+    Turn4 pre64[8], post64[8], pre32[4], post32[4];
+    QmfTurns() {
+        for (int j = 0; j < 4; j += 4) fft[j / 4] = MakeTurn4(&kSbrFftTwiddle[2 * j * 16], 16);
+        for (int j = 0; j < 8; j += 4) fft[1 + j / 4] = MakeTurn4(&kSbrFftTwiddle[2 * j * 8], 8);
+        for (int j = 0; j < 16; j += 4) fft[3 + j / 4] = MakeTurn4(&kSbrFftTwiddle[2 * j * 4], 4);
+        for (int g = 0; g < 8; g++) {
+            pre64[g] = MakeTurn4(&kSbrDct4Pre64[8 * g], 1);
+            post64[g] = MakeTurn4(&kSbrDct4Post64[8 * g], 1);
+        }
+        for (int g = 0; g < 4; g++) {
+            pre32[g] = MakeTurn4(&kSbrDct4Pre32[8 * g], 1);
+            post32[g] = MakeTurn4(&kSbrDct4Post32[8 * g], 1);
+        }
+    }
+};
+const QmfTurns kQmfTurns;
+
+// ((int64)xr c - (int64)xi s) >> 15 and ((int64)xr s + (int64)xi c) >> 15.
+inline void CMul4(__m128i xr, __m128i xi, const Turn4& w, __m128i* yr, __m128i* yi) {
+    const __m128i low16 = _mm_set1_epi32(0xffff);
+    const __m128i round = _mm_set1_epi32(0x8000);
+    const __m128i lo = _mm_or_si128(_mm_and_si128(xr, low16), _mm_slli_epi32(xi, 16));
+    const __m128i hi = _mm_or_si128(_mm_srli_epi32(_mm_add_epi32(xr, round), 16),
+                                    _mm_andnot_si128(low16, _mm_add_epi32(xi, round)));
+    *yr = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, w.re), 1),
+                        _mm_srai_epi32(_mm_madd_epi16(lo, w.re), 15));
+    *yi = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, w.im), 1),
+                        _mm_srai_epi32(_mm_madd_epi16(lo, w.im), 15));
+}
+
+// (x + t) >> 1 and (x - t) >> 1 of 33-bit sums.
+inline __m128i HalfSum4(__m128i x, __m128i t) {
+    const __m128i carry = _mm_and_si128(_mm_and_si128(x, t), _mm_set1_epi32(1));
+    return _mm_add_epi32(_mm_add_epi32(_mm_srai_epi32(x, 1), _mm_srai_epi32(t, 1)), carry);
+}
+inline __m128i HalfDiff4(__m128i x, __m128i t) {
+    const __m128i borrow = _mm_and_si128(_mm_andnot_si128(x, t), _mm_set1_epi32(1));
+    return _mm_sub_epi32(_mm_sub_epi32(_mm_srai_epi32(x, 1), _mm_srai_epi32(t, 1)), borrow);
+}
+
+inline __m128i Load4(const int32_t* p) { return _mm_loadu_si128((const __m128i*)p); }
+inline void Store4(int32_t* p, __m128i v) { _mm_storeu_si128((__m128i*)p, v); }
+
+// The stages of length 8 to m of FftCore<m, false>.
+template <int m>
+inline void FftTwiddleStagesSse2(int32_t* re, int32_t* im) {
+    // Lane 0 of a block's first group turns by 1: the value passes unchanged.
+    const __m128i first = _mm_set_epi32(0, 0, 0, -1);
+    int turn = 0;
+    for (int len = 8; len <= m; len <<= 1) {
+        const int half = len >> 1;
+        for (int j = 0; j < half; j += 4, turn++) {
+            const Turn4& w = kQmfTurns.fft[turn];
+            for (int start = j; start < m; start += len) {
+                const __m128i br = Load4(&re[start + half]), bi = Load4(&im[start + half]);
+                __m128i tr, ti;
+                CMul4(br, bi, w, &tr, &ti);
+                if (j == 0) {
+                    tr = _mm_or_si128(_mm_and_si128(first, br), _mm_andnot_si128(first, tr));
+                    ti = _mm_or_si128(_mm_and_si128(first, bi), _mm_andnot_si128(first, ti));
+                }
+                const __m128i xr = Load4(&re[start]), xi = Load4(&im[start]);
+                Store4(&re[start], HalfSum4(xr, tr));
+                Store4(&im[start], HalfSum4(xi, ti));
+                Store4(&re[start + half], HalfDiff4(xr, tr));
+                Store4(&im[start + half], HalfDiff4(xi, ti));
+            }
+        }
+    }
+}
+
+// DctIvCore<n, false>.
+template <int n>
+inline void DctIvBoundedSse2(const int32_t* x, int32_t* out) {
+    constexpr int m = n / 2, groups = m / 4;
+    const Turn4* pre = n == 64 ? kQmfTurns.pre64 : kQmfTurns.pre32;
+    const Turn4* post = n == 64 ? kQmfTurns.post64 : kQmfTurns.post32;
+    const uint8_t* rev = BitReverseOf<m>();
+    const __m128i zero = _mm_setzero_si128();
+    alignas(16) int32_t tr[m], ti[m];
+    for (int g = 0; g < groups; g++) {
+        // x[2j] and x[n-1-2j] for j = 4g..4g+3
+        const __m128 a = _mm_castsi128_ps(Load4(&x[8 * g])),
+                     b = _mm_castsi128_ps(Load4(&x[8 * g + 4]));
+        const __m128 c = _mm_castsi128_ps(Load4(&x[n - 8 - 8 * g])),
+                     d = _mm_castsi128_ps(Load4(&x[n - 4 - 8 * g]));
+        const __m128i xr = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i xi = _mm_castps_si128(_mm_shuffle_ps(d, c, _MM_SHUFFLE(1, 3, 1, 3)));
+        __m128i r, i;
+        CMul4(xr, xi, pre[g], &r, &i);
+        _mm_store_si128((__m128i*)&tr[4 * g], r);
+        _mm_store_si128((__m128i*)&ti[4 * g], _mm_sub_epi32(zero, i));
+    }
+    int32_t re[m], im[m];
+    for (int j = 0; j < m; j++) {
+        re[rev[j]] = tr[j];
+        im[rev[j]] = ti[j];
+    }
+    FftFirstStages<m, false, true>(re, im);
+    FftTwiddleStagesSse2<m>(re, im);
+    __m128i outR[groups], outNegI[groups];
+    for (int g = 0; g < groups; g++) {
+        __m128i r, i;
+        CMul4(Load4(&re[4 * g]), _mm_sub_epi32(zero, Load4(&im[4 * g])), post[g], &r, &i);
+        outR[g] = r;
+        outNegI[g] = _mm_sub_epi32(zero, i);
+    }
+    // out[2p] = r[p], out[n-1-2p] = -i[p]: the odd places of a group of
+    // eight take the last group's values backwards.
+    for (int g = 0; g < groups; g++) {
+        const __m128i back = _mm_shuffle_epi32(outNegI[groups - 1 - g], _MM_SHUFFLE(0, 1, 2, 3));
+        Store4(&out[8 * g], _mm_unpacklo_epi32(outR[g], back));
+        Store4(&out[8 * g + 4], _mm_unpackhi_epi32(outR[g], back));
+    }
+}
+
+#endif  // SBR_QMF_SSE2
+
+// DctIvCore<n, false>, for inputs that Bounded accepts.
+template <int n>
+inline void DctIvBounded(const int32_t* x, const int16_t* pre, const int16_t* post, int32_t* out) {
+#if SBR_QMF_SSE2
+    (void)pre;
+    (void)post;
+    DctIvBoundedSse2<n>(x, out);
+#else
+    DctIvCore<n, false>(x, pre, post, out);
+#endif
+}
+
 }  // namespace
 
 void QmfDctIv(const int32_t* x, int n, const int16_t* pre, const int16_t* post, int32_t* out) {
@@ -206,8 +384,8 @@ void AnalysisCore(const int32_t u[64], const int16_t* turn, int32_t re[32], int3
         q[31 - m] = (int32_t)(((int64_t)u[m] + u[63 - m]) >> 1);
     }
     if (kCheck && Bounded(p, q, 32)) {
-        DctIvCore<32, false>(p, kSbrDct4Pre32, kSbrDct4Post32, c);
-        DctIvCore<32, false>(q, kSbrDct4Pre32, kSbrDct4Post32, d);
+        DctIvBounded<32>(p, kSbrDct4Pre32, kSbrDct4Post32, c);
+        DctIvBounded<32>(q, kSbrDct4Pre32, kSbrDct4Post32, d);
     } else {
         DctIvCore<32>(p, kSbrDct4Pre32, kSbrDct4Post32, c);
         DctIvCore<32>(q, kSbrDct4Pre32, kSbrDct4Post32, d);
@@ -340,11 +518,11 @@ void SynthesisComplex(const int32_t re[64], const int32_t im[64], int16_t* v, in
     }
     if (kCheck && Bounded(a, b, n)) {
         if (n == 64) {
-            DctIvCore<64, false>(a, pre, post, c);
-            DctIvCore<64, false>(b, pre, post, d);
+            DctIvBounded<64>(a, pre, post, c);
+            DctIvBounded<64>(b, pre, post, d);
         } else {
-            DctIvCore<32, false>(a, pre, post, c);
-            DctIvCore<32, false>(b, pre, post, d);
+            DctIvBounded<32>(a, pre, post, c);
+            DctIvBounded<32>(b, pre, post, d);
         }
     } else if (n == 64) {
         DctIvCore<64>(a, pre, post, c);
