@@ -544,11 +544,102 @@ void ScaleSynthesisInput(const int32_t* in, const SbrSynthesisScale* sc, int ban
         out[k] = k < sc->end ? AacShiftSat(in[k], k < sc->lowEnd ? sc->low : sc->high) : 0;
 }
 
+#if SBR_QMF_SSE2
+
+// AacShiftSat of four values by one shift.
+inline __m128i ShiftSat4(__m128i v, int s) {
+    if (s <= 0) return _mm_sra_epi32(v, _mm_cvtsi32_si128(s < -31 ? 31 : -s));
+    if (s > 31) s = 31;  // from 31 on every nonzero value saturates alike
+    const __m128i hiLim = _mm_set1_epi32(INT32_MAX >> s);
+    const __m128i loLim = _mm_set1_epi32(-(INT32_MAX >> s) - 1);
+    const __m128i over = _mm_cmpgt_epi32(v, hiLim);
+    const __m128i under = _mm_cmplt_epi32(v, loLim);
+    __m128i r = _mm_sll_epi32(v, _mm_cvtsi32_si128(s));
+    r = _mm_andnot_si128(_mm_or_si128(over, under), r);
+    r = _mm_or_si128(r, _mm_and_si128(over, _mm_set1_epi32(INT32_MAX)));
+    return _mm_or_si128(r, _mm_and_si128(under, _mm_set1_epi32(INT32_MIN)));
+}
+
+// ScaleSynthesisInput of 64 bands.
+void ScaleSynthesisInput64Sse2(const int32_t* in, const SbrSynthesisScale* sc, int32_t* out) {
+    const __m128i lowEnd = _mm_set1_epi32(sc->lowEnd), end = _mm_set1_epi32(sc->end);
+    __m128i k = _mm_set_epi32(3, 2, 1, 0);
+    for (int g = 0; g < 64; g += 4, k = _mm_add_epi32(k, _mm_set1_epi32(4))) {
+        const __m128i x = Load4(&in[g]);
+        __m128i y;
+        if (g + 4 <= sc->lowEnd) {
+            y = ShiftSat4(x, sc->low);
+        } else if (g >= sc->lowEnd) {
+            y = ShiftSat4(x, sc->high);
+        } else {
+            const __m128i low = _mm_cmplt_epi32(k, lowEnd);
+            y = _mm_or_si128(_mm_and_si128(low, ShiftSat4(x, sc->low)),
+                             _mm_andnot_si128(low, ShiftSat4(x, sc->high)));
+        }
+        Store4(&out[g], _mm_and_si128(y, _mm_cmplt_epi32(k, end)));
+    }
+}
+
+// SynthesisComplex<true> of 64 bands when its inputs are bounded; false
+// (and nothing written) otherwise.
+bool SynthesisComplex64Sse2(const int32_t re[64], const int32_t im[64], int16_t* v) {
+    // a[k] = (-1)^k im[k], b[k] = (-1)^(63-k) re[63-k], wrapping: a
+    // negated -2^31 stays out of bounds like the saturated one.
+    const __m128i odd = _mm_set_epi32(-1, 0, -1, 0), even = _mm_set_epi32(0, -1, 0, -1);
+    alignas(16) int32_t a[64], b[64];
+    __m128i acc = _mm_setzero_si128();
+    for (int k = 0; k < 64; k += 4) {
+        const __m128i x = _mm_sub_epi32(_mm_xor_si128(Load4(&im[k]), odd), odd);
+        const __m128i y = _mm_shuffle_epi32(Load4(&re[60 - k]), _MM_SHUFFLE(0, 1, 2, 3));
+        const __m128i z = _mm_sub_epi32(_mm_xor_si128(y, even), even);
+        acc = _mm_or_si128(acc, _mm_xor_si128(x, _mm_srai_epi32(x, 31)));
+        acc = _mm_or_si128(acc, _mm_xor_si128(z, _mm_srai_epi32(z, 31)));
+        _mm_store_si128((__m128i*)&a[k], x);
+        _mm_store_si128((__m128i*)&b[k], z);
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(acc, 30), _mm_setzero_si128())) != 0xffff)
+        return false;
+    alignas(16) int32_t c[64], d[64];
+    DctIvBoundedSse2<64>(a, c);
+    DctIvBoundedSse2<64>(b, d);
+    // v[64 + j] and v[63 - j] from c[j] +- (-1)^j d[j], rounded by 2^10 and
+    // saturated: (s + 512) >> 10 is ((s >> 1) + 256) >> 9, and the halved
+    // sum needs no 33rd bit.
+    const __m128i round = _mm_set1_epi32(256);
+    for (int j = 0; j < 64; j += 8) {
+        const __m128i c0 = Load4(&c[j]), c1 = Load4(&c[j + 4]);
+        const __m128i d0 = _mm_sub_epi32(_mm_xor_si128(Load4(&d[j]), odd), odd);
+        const __m128i d1 = _mm_sub_epi32(_mm_xor_si128(Load4(&d[j + 4]), odd), odd);
+        const __m128i up =
+            _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(HalfSum4(c0, d0), round), 9),
+                            _mm_srai_epi32(_mm_add_epi32(HalfSum4(c1, d1), round), 9));
+        __m128i down = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(HalfDiff4(c0, d0), round), 9),
+                                       _mm_srai_epi32(_mm_add_epi32(HalfDiff4(c1, d1), round), 9));
+        down = _mm_shufflelo_epi16(down, _MM_SHUFFLE(0, 1, 2, 3));
+        down = _mm_shufflehi_epi16(down, _MM_SHUFFLE(0, 1, 2, 3));
+        down = _mm_shuffle_epi32(down, _MM_SHUFFLE(1, 0, 3, 2));
+        _mm_storeu_si128((__m128i*)&v[64 + j], up);
+        _mm_storeu_si128((__m128i*)&v[56 - j], down);
+    }
+    return true;
+}
+
+#endif  // SBR_QMF_SSE2
+
 }  // namespace
 
 void SbrSynthesisTransformComplex(const int32_t re[64], const int32_t im[64],
                                   const SbrSynthesisScale* scale, int16_t* v, int bands) {
     int32_t xr[64], xi[64];
+#if SBR_QMF_SSE2
+    if (bands == 64) {
+        ScaleSynthesisInput64Sse2(re, scale, xr);
+        ScaleSynthesisInput64Sse2(im, scale, xi);
+        if (SynthesisComplex64Sse2(xr, xi, v)) return;
+        SynthesisComplex<false>(xr, xi, v, bands);
+        return;
+    }
+#endif
     ScaleSynthesisInput(re, scale, bands, xr);
     ScaleSynthesisInput(im, scale, bands, xi);
     SynthesisComplex<true>(xr, xi, v, bands);
