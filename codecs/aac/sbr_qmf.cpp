@@ -309,28 +309,53 @@ inline void DctIvBoundedSse2(const int32_t* x, int32_t* out) {
     constexpr int m = n / 2, groups = m / 4;
     const Turn4* pre = n == 64 ? kQmfTurns.pre64 : kQmfTurns.pre32;
     const Turn4* post = n == 64 ? kQmfTurns.post64 : kQmfTurns.post32;
-    const uint8_t* rev = BitReverseOf<m>();
     const __m128i zero = _mm_setzero_si128();
-    alignas(16) int32_t tr[m], ti[m];
-    for (int g = 0; g < groups; g++) {
-        // x[2j] and x[n-1-2j] for j = 4g..4g+3
-        const __m128 a = _mm_castsi128_ps(Load4(&x[8 * g])),
-                     b = _mm_castsi128_ps(Load4(&x[8 * g + 4]));
-        const __m128 c = _mm_castsi128_ps(Load4(&x[n - 8 - 8 * g])),
-                     d = _mm_castsi128_ps(Load4(&x[n - 4 - 8 * g]));
-        const __m128i xr = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i xi = _mm_castps_si128(_mm_shuffle_ps(d, c, _MM_SHUFFLE(1, 3, 1, 3)));
-        __m128i r, i;
-        CMul4(xr, xi, pre[g], &r, &i);
-        _mm_store_si128((__m128i*)&tr[4 * g], r);
-        _mm_store_si128((__m128i*)&ti[4 * g], _mm_sub_epi32(zero, i));
+    // The pre-turn feeds the FFT's first two stages directly. Bit-reversed
+    // place 4g + k holds the turned pair of j = rev2(k) m/4 + rev(g): for
+    // four g whose rev(g) are 4h..4h+3, the four k read four groups of
+    // consecutive j, and the stages run across the lanes, one g each; a 4 x 4
+    // transpose then puts each g's four places together.
+    constexpr int quarter = m / 16;
+    static const int kRev2[4] = {0, 2, 1, 3};
+    const uint8_t* revG = BitReverseOf<m / 4>();
+    alignas(16) int32_t re[m], im[m];
+    for (int h = 0; h < quarter; h++) {
+        __m128i pr[4], pi[4];
+        for (int k = 0; k < 4; k++) {
+            const int g = kRev2[k] * quarter + h;
+            // x[2j] and x[n-1-2j] for j = 4g..4g+3
+            const __m128 a = _mm_castsi128_ps(Load4(&x[8 * g])),
+                         b = _mm_castsi128_ps(Load4(&x[8 * g + 4]));
+            const __m128 c = _mm_castsi128_ps(Load4(&x[n - 8 - 8 * g])),
+                         d = _mm_castsi128_ps(Load4(&x[n - 4 - 8 * g]));
+            const __m128i xr = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128i xi = _mm_castps_si128(_mm_shuffle_ps(d, c, _MM_SHUFFLE(1, 3, 1, 3)));
+            __m128i r, i;
+            CMul4(xr, xi, pre[g], &r, &i);
+            pr[k] = r;
+            pi[k] = _mm_sub_epi32(zero, i);
+        }
+        // FftFirstStages: halved sums and differences, the last pair turned by i.
+        const __m128i ar = HalfSum4(pr[0], pr[1]), ai = HalfSum4(pi[0], pi[1]);
+        const __m128i br = HalfDiff4(pr[0], pr[1]), bi = HalfDiff4(pi[0], pi[1]);
+        const __m128i cr = HalfSum4(pr[2], pr[3]), ci = HalfSum4(pi[2], pi[3]);
+        const __m128i dr = HalfDiff4(pr[2], pr[3]), di = HalfDiff4(pi[2], pi[3]);
+        __m128i qr[4] = {HalfSum4(ar, cr), HalfDiff4(br, di), HalfDiff4(ar, cr), HalfSum4(br, di)};
+        __m128i qi[4] = {HalfSum4(ai, ci), HalfSum4(bi, dr), HalfDiff4(ai, ci), HalfDiff4(bi, dr)};
+        for (__m128i* q : {qr, qi}) {
+            const __m128i t0 = _mm_unpacklo_epi32(q[0], q[1]), t1 = _mm_unpacklo_epi32(q[2], q[3]);
+            const __m128i t2 = _mm_unpackhi_epi32(q[0], q[1]), t3 = _mm_unpackhi_epi32(q[2], q[3]);
+            q[0] = _mm_unpacklo_epi64(t0, t1);
+            q[1] = _mm_unpackhi_epi64(t0, t1);
+            q[2] = _mm_unpacklo_epi64(t2, t3);
+            q[3] = _mm_unpackhi_epi64(t2, t3);
+        }
+        for (int l = 0; l < 4; l++) {
+            const int at = 4 * revG[4 * h + l];
+            _mm_store_si128((__m128i*)&re[at], qr[l]);
+            _mm_store_si128((__m128i*)&im[at], qi[l]);
+        }
     }
-    int32_t re[m], im[m];
-    for (int j = 0; j < m; j++) {
-        re[rev[j]] = tr[j];
-        im[rev[j]] = ti[j];
-    }
-    FftFirstStages<m, false, true>(re, im);
     FftTwiddleStagesSse2<m>(re, im);
     __m128i outR[groups], outNegI[groups];
     for (int g = 0; g < groups; g++) {
