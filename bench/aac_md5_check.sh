@@ -7,8 +7,9 @@
 # Streams: FFmpeg aac encodes (mono and stereo, 16, 22.05, 24, 32, 44.1 kHz,
 # a tone mix and one with sharp attacks), the 24 kHz and smaller cores with
 # SBR spliced in at several seeds (stereo, --ps on mono cores, --wide,
-# --quiet-noise), the bench streams when present, and any .aac/.m4a the
-# native test suite made under build/*/testdata. EXTRA_STREAMS adds files.
+# --quiet-noise), and every other .aac/.m4a under build/testdata (the bench
+# streams and what the native test suite made). EXTRA_STREAMS adds files;
+# AACDEC=path decodes with another aacdec (to record from an older build).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-check}
@@ -17,7 +18,7 @@ list=$data/md5.txt
 mkdir -p "$data"
 cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build/bench" --target aacdec_tool sbrsplice -j4 >/dev/null
-aacdec=$root/build/bench/tools/aacdec/aacdec
+aacdec=${AACDEC:-$root/build/bench/tools/aacdec/aacdec}
 splice=$root/build/bench/tools/sbrsplice/sbrsplice
 
 ff() { ffmpeg -hide_banner -loglevel error -y "$@"; }
@@ -62,11 +63,11 @@ for rate in 16000 22050 24000; do
     done
 done
 
-streams=("$data"/*.aac)
-for f in "$root"/build/testdata/bench/*.aac "$root"/build/*/testdata/*/*.aac \
-    "$root"/build/*/testdata/*/*.m4a ${EXTRA_STREAMS:-}; do
+streams=()
+while IFS= read -r f; do
     [ -s "$f" ] && streams+=("$f")
-done
+done < <(find "$root/build/testdata" \( -name '*.aac' -o -name '*.m4a' \) ! -name '*.tmp.*' | sort)
+for f in ${EXTRA_STREAMS:-}; do streams+=("$f"); done
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
