@@ -20,10 +20,22 @@ int PsReadData(void* psState, const AacBitReader* reader, int bits) {
 
 namespace {
 
+// AacShiftSat by -shift of bands k0..k1-1 of slot l.
 void Shift(SbrQmfMatrix* m, int l, int k0, int k1, int shift) {
+    int32_t* re = m->re[l];
+    int32_t* im = m->im[l];
+    if (shift == 0) return;
+    if (shift > 0) {
+        const int r = shift > 31 ? 31 : shift;  // from 32 on, the sign
+        for (int k = k0; k < k1; k++) {
+            re[k] >>= r;
+            im[k] >>= r;
+        }
+        return;
+    }
     for (int k = k0; k < k1; k++) {
-        m->re[l][k] = AacShiftSat(m->re[l][k], -shift);
-        m->im[l][k] = AacShiftSat(m->im[l][k], -shift);
+        re[k] = AacShiftSat(re[k], -shift);
+        im[k] = AacShiftSat(im[k], -shift);
     }
 }
 
