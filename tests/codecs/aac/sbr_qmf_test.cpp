@@ -382,6 +382,23 @@ TEST(SbrSynthesisTransforms, ScaleTheirInput) {
         SbrSynthesisScale scale;
     } cases[] = {
         {"complex, 64 bands", SbrSynthesisTransformComplex, true, 64, {-3, 2, 20, 50}},
+        // The 64-band form scales four bands at a time: a split inside a
+        // group, left shifts that saturate, shifts of 32 and beyond.
+        {"complex, 64 bands, split inside a group, saturating high band",
+         SbrSynthesisTransformComplex,
+         true,
+         64,
+         {-1, 12, 22, 61}},
+        {"complex, 64 bands, right shift beyond 31, left beyond 32",
+         SbrSynthesisTransformComplex,
+         true,
+         64,
+         {-40, 35, 7, 63}},
+        {"complex, 64 bands, left shift of 31, right of 32",
+         SbrSynthesisTransformComplex,
+         true,
+         64,
+         {31, -32, 9, 64}},
         {"complex, 32 bands, no high band",
          SbrSynthesisTransformComplex,
          true,
@@ -392,11 +409,12 @@ TEST(SbrSynthesisTransforms, ScaleTheirInput) {
     };
     std::mt19937 rng(5);
     std::uniform_int_distribution<int32_t> d(-(1 << 22), 1 << 22);
+    std::uniform_int_distribution<int32_t> tiny(-2, 2);  // where large shifts differ
     for (const Case& c : cases) {
         int32_t re[64], im[64], pre[64], preIm[64];
         for (int k = 0; k < 64; k++) {
-            re[k] = d(rng);
-            im[k] = d(rng);
+            re[k] = k % 8 ? d(rng) : tiny(rng);
+            im[k] = k % 8 ? d(rng) : tiny(rng);
             const int sh = k < c.scale.lowEnd ? c.scale.low : c.scale.high;
             const bool on = k < c.scale.end;
             pre[k] = on ? AacShiftSat(re[k], sh) : 0;
