@@ -811,11 +811,55 @@ void SbrSynthesisInit(SbrSynthesisBank* bank, int downSampled) {
     bank->highEnd = bank->bands;
 }
 
+#if SBR_QMF_SSE2
+namespace {
+
+// The window taps of the 64-band synthesis in the pairs that meet in one
+// multiply-add: c[128 i + j] and c[128 i + 64 + j] side by side.
+struct SynthesisTaps {
+    alignas(16) int16_t pair[5][128];
+    SynthesisTaps() {
+        for (int i = 0; i < 5; i++)
+            for (int j = 0; j < 64; j++) {
+                pair[i][2 * j] = kSbrQmfWindow[128 * i + j];
+                pair[i][2 * j + 1] = kSbrQmfWindow[128 * i + 64 + j];
+            }
+    }
+};
+const SynthesisTaps kSynthesisTaps;
+
+// SbrSynthesisWindow of 64 bands: per sample the five pairs
+// v[256 i + j] c[128 i + j] + v[256 i + 192 + j] c[128 i + 64 + j], each a
+// 16-bit multiply-add (no pair can reach 2^31, see the bound below).
+void SynthesisWindow64Sse2(const int16_t* v, int16_t* pcmOut) {
+    for (int j = 0; j < 64; j += 8) {
+        __m128i lo = _mm_set1_epi32(8192), hi = lo;  // the rounding
+        for (int i = 0; i < 5; i++) {
+            const __m128i a = _mm_loadu_si128((const __m128i*)&v[256 * i + j]);
+            const __m128i b = _mm_loadu_si128((const __m128i*)&v[256 * i + 192 + j]);
+            const __m128i* c = (const __m128i*)&kSynthesisTaps.pair[i][2 * j];
+            lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), c[0]));
+            hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), c[1]));
+        }
+        _mm_storeu_si128((__m128i*)&pcmOut[j],
+                         _mm_packs_epi32(_mm_srai_epi32(lo, 14), _mm_srai_epi32(hi, 14)));
+    }
+}
+
+}  // namespace
+#endif
+
 void SbrSynthesisWindow(const int16_t* v, int bands, int16_t* pcmOut) {
     // Ten 16 x 16-bit products per sample. The window's taps that meet in
     // one sum add up to at most 57308 (Q15) in magnitude, so the 32-bit sums
     // cannot wrap, whatever the order of the additions.
     const int B = bands;
+#if SBR_QMF_SSE2
+    if (B == 64) {
+        SynthesisWindow64Sse2(v, pcmOut);
+        return;
+    }
+#endif
     const int16_t* c = kSbrQmfWindow;
     int32_t acc[64];
     for (int j = 0; j < B; j++) acc[j] = 0;
