@@ -272,6 +272,15 @@ inline __m128i HalfDiff4(__m128i x, __m128i t) {
     return _mm_sub_epi32(_mm_sub_epi32(_mm_srai_epi32(x, 1), _mm_srai_epi32(t, 1)), borrow);
 }
 
+inline void Transpose4(__m128i q[4]) {
+    const __m128i t0 = _mm_unpacklo_epi32(q[0], q[1]), t1 = _mm_unpacklo_epi32(q[2], q[3]);
+    const __m128i t2 = _mm_unpackhi_epi32(q[0], q[1]), t3 = _mm_unpackhi_epi32(q[2], q[3]);
+    q[0] = _mm_unpacklo_epi64(t0, t1);
+    q[1] = _mm_unpackhi_epi64(t0, t1);
+    q[2] = _mm_unpacklo_epi64(t2, t3);
+    q[3] = _mm_unpackhi_epi64(t2, t3);
+}
+
 inline __m128i Load4(const int32_t* p) { return _mm_loadu_si128((const __m128i*)p); }
 inline void Store4(int32_t* p, __m128i v) { _mm_storeu_si128((__m128i*)p, v); }
 
@@ -301,6 +310,43 @@ inline void FftTwiddleStagesSse2(int32_t* re, int32_t* im) {
             }
         }
     }
+}
+
+// FftFirstStages across lanes: pr[k] and pi[k] hold place 4 g + k of four
+// g, lane l for g = at[l]; the results go to places 4 at[l] .. 4 at[l] + 3
+// after a 4 x 4 transpose.
+inline void FirstStagesSse2(const __m128i pr[4], const __m128i pi[4], const uint8_t* at,
+                            int32_t* re, int32_t* im) {
+    // Halved sums and differences, the last pair turned by i.
+    const __m128i ar = HalfSum4(pr[0], pr[1]), ai = HalfSum4(pi[0], pi[1]);
+    const __m128i br = HalfDiff4(pr[0], pr[1]), bi = HalfDiff4(pi[0], pi[1]);
+    const __m128i cr = HalfSum4(pr[2], pr[3]), ci = HalfSum4(pi[2], pi[3]);
+    const __m128i dr = HalfDiff4(pr[2], pr[3]), di = HalfDiff4(pi[2], pi[3]);
+    __m128i qr[4] = {HalfSum4(ar, cr), HalfDiff4(br, di), HalfDiff4(ar, cr), HalfSum4(br, di)};
+    __m128i qi[4] = {HalfSum4(ai, ci), HalfSum4(bi, dr), HalfDiff4(ai, ci), HalfDiff4(bi, dr)};
+    for (__m128i* q : {qr, qi}) Transpose4(q);
+    for (int l = 0; l < 4; l++) {
+        _mm_store_si128((__m128i*)&re[4 * at[l]], qr[l]);
+        _mm_store_si128((__m128i*)&im[4 * at[l]], qi[l]);
+    }
+}
+
+// FftCore<m, false> of input in natural order (16-byte aligned arrays).
+template <int m>
+inline void FftBoundedSse2(const int32_t* inRe, const int32_t* inIm, int32_t* re, int32_t* im) {
+    // Bit-reversed place 4g + k holds j = rev2(k) m/4 + rev(g): for the four
+    // g whose rev(g) are 4h..4h+3, each k reads four consecutive j.
+    static const int kRev2[4] = {0, 2, 1, 3};
+    const uint8_t* revG = BitReverseOf<m / 4>();
+    for (int h = 0; h < m / 16; h++) {
+        __m128i pr[4], pi[4];
+        for (int k = 0; k < 4; k++) {
+            pr[k] = _mm_load_si128((const __m128i*)&inRe[kRev2[k] * (m / 4) + 4 * h]);
+            pi[k] = _mm_load_si128((const __m128i*)&inIm[kRev2[k] * (m / 4) + 4 * h]);
+        }
+        FirstStagesSse2(pr, pi, &revG[4 * h], re, im);
+    }
+    FftTwiddleStagesSse2<m>(re, im);
 }
 
 // DctIvCore<n, false>.
@@ -335,26 +381,7 @@ inline void DctIvBoundedSse2(const int32_t* x, int32_t* out) {
             pr[k] = r;
             pi[k] = _mm_sub_epi32(zero, i);
         }
-        // FftFirstStages: halved sums and differences, the last pair turned by i.
-        const __m128i ar = HalfSum4(pr[0], pr[1]), ai = HalfSum4(pi[0], pi[1]);
-        const __m128i br = HalfDiff4(pr[0], pr[1]), bi = HalfDiff4(pi[0], pi[1]);
-        const __m128i cr = HalfSum4(pr[2], pr[3]), ci = HalfSum4(pi[2], pi[3]);
-        const __m128i dr = HalfDiff4(pr[2], pr[3]), di = HalfDiff4(pi[2], pi[3]);
-        __m128i qr[4] = {HalfSum4(ar, cr), HalfDiff4(br, di), HalfDiff4(ar, cr), HalfSum4(br, di)};
-        __m128i qi[4] = {HalfSum4(ai, ci), HalfSum4(bi, dr), HalfDiff4(ai, ci), HalfDiff4(bi, dr)};
-        for (__m128i* q : {qr, qi}) {
-            const __m128i t0 = _mm_unpacklo_epi32(q[0], q[1]), t1 = _mm_unpacklo_epi32(q[2], q[3]);
-            const __m128i t2 = _mm_unpackhi_epi32(q[0], q[1]), t3 = _mm_unpackhi_epi32(q[2], q[3]);
-            q[0] = _mm_unpacklo_epi64(t0, t1);
-            q[1] = _mm_unpackhi_epi64(t0, t1);
-            q[2] = _mm_unpacklo_epi64(t2, t3);
-            q[3] = _mm_unpackhi_epi64(t2, t3);
-        }
-        for (int l = 0; l < 4; l++) {
-            const int at = 4 * revG[4 * h + l];
-            _mm_store_si128((__m128i*)&re[at], qr[l]);
-            _mm_store_si128((__m128i*)&im[at], qi[l]);
-        }
+        FirstStagesSse2(pr, pi, &revG[4 * h], re, im);
     }
     FftTwiddleStagesSse2<m>(re, im);
     __m128i outR[groups], outNegI[groups];
@@ -472,26 +499,73 @@ void AnalysisReal(const int32_t u[64], int32_t out[32]) {
     QmfRealFftChain(g, out);
 }
 
+// The FFT of Dct2 for n = 64 (re[j] = x[4j], im[j] = -x[4j+2] for j < 16,
+// re[j] = x[127-4j], im[j] = -x[125-4j] above) when every x lies within
+// +-2^30: then, as in the DCT-IV (see Bounded), no value inside the FFT
+// reaches a clamp and FftCore<32, false> gives what the saturating one
+// gives. False, with nothing computed, otherwise.
+bool Dct2Fft64Bounded(const int32_t* x, int32_t* re, int32_t* im) {
+#if SBR_QMF_SSE2
+    // Block b = x[16b .. 16b+15] transposed: columns 0 and 2 are group b of
+    // re and -im, columns 3 and 1 backwards group 7 - b.
+    const __m128i zero = _mm_setzero_si128();
+    alignas(16) int32_t inRe[32], inIm[32];
+    __m128i acc = zero;
+    for (int b = 0; b < 4; b++) {
+        __m128i q[4];
+        for (int i = 0; i < 4; i++) {
+            q[i] = Load4(&x[16 * b + 4 * i]);
+            acc = _mm_or_si128(acc, _mm_xor_si128(q[i], _mm_srai_epi32(q[i], 31)));
+        }
+        Transpose4(q);
+        const int back = 4 * (7 - b);
+        _mm_store_si128((__m128i*)&inRe[4 * b], q[0]);
+        _mm_store_si128((__m128i*)&inIm[4 * b], _mm_sub_epi32(zero, q[2]));
+        _mm_store_si128((__m128i*)&inRe[back], _mm_shuffle_epi32(q[3], _MM_SHUFFLE(0, 1, 2, 3)));
+        _mm_store_si128((__m128i*)&inIm[back],
+                        _mm_sub_epi32(zero, _mm_shuffle_epi32(q[1], _MM_SHUFFLE(0, 1, 2, 3))));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(acc, 30), zero)) != 0xffff) return false;
+    FftBoundedSse2<32>(inRe, inIm, re, im);
+    return true;
+#else
+    uint32_t acc = 0;
+    for (int k = 0; k < 64; k++) acc |= (uint32_t)(x[k] ^ (x[k] >> 31));
+    if (acc >= (1u << 30)) return false;
+    for (int j = 0; j < 16; j++) {
+        re[j] = x[4 * j];
+        im[j] = -x[4 * j + 2];
+        re[16 + j] = x[63 - 4 * j];
+        im[16 + j] = -x[61 - 4 * j];
+    }
+    FftCore<32, false>(re, im);
+    return true;
+#endif
+}
+
 // DCT-II of n = 2m points, y[j] = (2/m) sum_k x[k] cos(pi/n (k+1/2) j) for
 // j = 0..n (y[n] = 0): the even samples forwards and the odd ones backwards
 // make a real sequence whose n-point FFT, split from one m-point complex FFT
 // and turned by exp(-i pi j/(2n)), gives y[j] and -y[n-j] at once.
+template <bool kCheck>
 void Dct2(const int32_t* x, int n, const int16_t* split, const int16_t* post, int64_t* y) {
     const int m = n / 2;
-    int32_t w[64];
-    for (int k = 0; k < m; k++) {
-        w[k] = x[2 * k];
-        w[n - 1 - k] = x[2 * k + 1];
+    alignas(16) int32_t re[32], im[32];
+    if (!(kCheck && n == 64 && Dct2Fft64Bounded(x, re, im))) {
+        int32_t w[64];
+        for (int k = 0; k < m; k++) {
+            w[k] = x[2 * k];
+            w[n - 1 - k] = x[2 * k + 1];
+        }
+        for (int j = 0; j < m; j++) {
+            re[j] = w[2 * j];
+            im[j] = NegSat(w[2 * j + 1]);
+        }
+        if (m == 32)
+            FftCore<32>(re, im);
+        else
+            FftCore<16>(re, im);
     }
-    int32_t re[32], im[32];
-    for (int j = 0; j < m; j++) {
-        re[j] = w[2 * j];
-        im[j] = NegSat(w[2 * j + 1]);
-    }
-    if (m == 32)
-        FftCore<32>(re, im);
-    else
-        FftCore<16>(re, im);
     for (int j = 0; j <= m; j++) {
         // Z[j] and conj Z[m-j] of the forward FFT
         const int64_t zr = re[j % m], zi = -(int64_t)im[j % m];
@@ -681,20 +755,39 @@ void SbrSynthesisTransformComplexSaturating(const int32_t re[64], const int32_t 
 // The real set: v[n] = (2/B) sum_k X[k] cos(pi/B (k+1/2)(n - B/2)), at the
 // same delay-line scale; that is the DCT-II y of X read at |n - B/2|, with
 // y[2B - j] = -y[j] beyond B.
-void SbrSynthesisTransformReal(const int32_t re[64], const int32_t* /*im*/,
-                               const SbrSynthesisScale* scale, int16_t* v, int bands) {
+namespace {
+
+template <bool kCheck>
+void SynthesisReal(const int32_t re[64], const SbrSynthesisScale* scale, int16_t* v, int bands) {
     const int n = bands;
-    int32_t xr[64];
-    ScaleSynthesisInput(re, scale, n, xr);
+    alignas(16) int32_t xr[64];
+#if SBR_QMF_SSE2
+    if (n == 64)
+        ScaleSynthesisInput64Sse2(re, scale, xr);
+    else
+#endif
+        ScaleSynthesisInput(re, scale, n, xr);
     int64_t y[65];
-    Dct2(xr, n, n == 64 ? kSbrDct2Split64 : kSbrDct2Split32,
-         n == 64 ? kSbrDct2Post64 : kSbrDct2Post32, y);
+    Dct2<kCheck>(xr, n, n == 64 ? kSbrDct2Split64 : kSbrDct2Split32,
+                 n == 64 ? kSbrDct2Post64 : kSbrDct2Post32, y);
     const int shift = n == 64 ? 10 : 11;
     for (int i = 0; i < 2 * n; i++) {
         const int j = i - n / 2;
         const int64_t s = j < 0 ? y[-j] : (j <= n ? y[j] : -y[2 * n - j]);
         v[i] = Round16(s, shift);
     }
+}
+
+}  // namespace
+
+void SbrSynthesisTransformReal(const int32_t re[64], const int32_t* /*im*/,
+                               const SbrSynthesisScale* scale, int16_t* v, int bands) {
+    SynthesisReal<true>(re, scale, v, bands);
+}
+
+void SbrSynthesisTransformRealSaturating(const int32_t re[64], const int32_t* /*im*/,
+                                         const SbrSynthesisScale* scale, int16_t* v, int bands) {
+    SynthesisReal<false>(re, scale, v, bands);
 }
 
 void SbrAnalysisTransformComplex(const int32_t u[64], int32_t re[32], int32_t im[32]) {

@@ -359,6 +359,10 @@ TEST(QmfTransformCores, UnclampedFormsMatchTheSaturatingTwins) {
                 SbrSynthesisTransformComplexSaturating(re, im, &unscaled, v2, bands);
                 EXPECT_EQ(0, memcmp(v1, v2, 2 * bands * sizeof(int16_t)))
                     << c.name << ", synthesis " << bands << " bands, trial " << trial;
+                SbrSynthesisTransformReal(re, im, &unscaled, v1, bands);
+                SbrSynthesisTransformRealSaturating(re, im, &unscaled, v2, bands);
+                EXPECT_EQ(0, memcmp(v1, v2, 2 * bands * sizeof(int16_t)))
+                    << c.name << ", real synthesis " << bands << " bands, trial " << trial;
             }
             int32_t ar1[32], ai1[32], ar2[32], ai2[32];
             SbrAnalysisTransformComplex(re, ar1, ai1);
