@@ -770,12 +770,21 @@ void SynthesisReal(const int32_t re[64], const SbrSynthesisScale* scale, int16_t
     int64_t y[65];
     Dct2<kCheck>(xr, n, n == 64 ? kSbrDct2Split64 : kSbrDct2Split32,
                  n == 64 ? kSbrDct2Post64 : kSbrDct2Post32, y);
+    // v[n/2 + j] = y[j] for j = 0..n, v[n/2 - j] = y[j] for j = 1..n/2,
+    // v[5n/2 - j] = -y[j] for j = n/2+1..n-1, each rounded as Round16 does.
+    // |y| stays below 2^35 (32-bit FFT values, Q15 turns), so the rounded
+    // shift fits 32 bits before the clamp.
     const int shift = n == 64 ? 10 : 11;
-    for (int i = 0; i < 2 * n; i++) {
-        const int j = i - n / 2;
-        const int64_t s = j < 0 ? y[-j] : (j <= n ? y[j] : -y[2 * n - j]);
-        v[i] = Round16(s, shift);
-    }
+    const int64_t half = (int64_t)1 << (shift - 1);
+    int32_t up[65], down[64];
+    for (int j = 0; j <= n; j++) up[j] = (int32_t)((y[j] + half) >> shift);
+    for (int j = n / 2 + 1; j < n; j++) down[j] = (int32_t)((half - y[j]) >> shift);
+    auto clamp16 = [](int32_t o) {
+        return (int16_t)(o > 32767 ? 32767 : (o < -32768 ? -32768 : o));
+    };
+    for (int j = 0; j <= n; j++) v[n / 2 + j] = clamp16(up[j]);
+    for (int j = 1; j <= n / 2; j++) v[n / 2 - j] = clamp16(up[j]);
+    for (int j = n / 2 + 1; j < n; j++) v[5 * n / 2 - j] = clamp16(down[j]);
 }
 
 }  // namespace
