@@ -456,7 +456,10 @@ void AnalysisCore(const int32_t u[64], const int16_t* turn, int32_t re[32], int3
 // Hermitian 32-point spectrum (first stage), split into one 16-point complex
 // sequence (second stage), and its FFT, whose real and imaginary parts hold
 // the outputs at 2k and 31 - 2k.
-void QmfRealFftChain(const int32_t g[33], int32_t out[32]) {
+namespace {
+
+template <bool kCheck>
+void RealFftChain(const int32_t g[33], int32_t out[32]) {
     int64_t vr[32], vi[32];
     for (int m = 0; m < 32; m++) {  // e^{i pi m/64} (g[m] - i g[32-m]), the FFT's twiddle m
         const int64_t c = kSbrFftTwiddle[2 * m], s = kSbrFftTwiddle[2 * m + 1];
@@ -475,13 +478,21 @@ void QmfRealFftChain(const int32_t g[33], int32_t out[32]) {
         zr[m] = AacSat32((er - oi) >> 2);
         zi[m] = AacSat32((ei + orr) >> 2);
     }
-    FftCore<16>(zr, zi);
+    // Within +-2^30 no value inside the FFT reaches a clamp (see Bounded).
+    if (kCheck && Bounded(zr, zi, 16))
+        FftCore<16, false>(zr, zi);
+    else
+        FftCore<16>(zr, zi);
     for (int k = 0; k < 16; k++) {
         out[2 * k] = k & 1 ? zi[k >> 1] : zr[k >> 1];
         const int w = 31 - k;
         out[2 * k + 1] = w & 1 ? zi[w >> 1] : zr[w >> 1];
     }
 }
+
+}  // namespace
+
+void QmfRealFftChain(const int32_t g[33], int32_t out[32]) { RealFftChain<true>(g, out); }
 
 namespace {
 
@@ -490,13 +501,14 @@ namespace {
 // sum_{j<32} g[j] cos(pi/32 j (k+1/2)), computed as the inverse of the
 // DCT-II's FFT route: g turned into a Hermitian 32-point spectrum whose real
 // inverse, from one 16-point complex FFT, holds X at 2k and 31-2k.
+template <bool kCheck>
 void AnalysisReal(const int32_t u[64], int32_t out[32]) {
     int32_t g[33];
     g[0] = u[48];  // counted twice in the spectrum below, halved like the rest
     for (int j = 1; j < 16; j++) g[j] = (int32_t)(((int64_t)u[48 - j] + u[48 + j]) >> 1);
     for (int j = 16; j < 32; j++) g[j] = (int32_t)(((int64_t)u[48 - j] - u[j - 16]) >> 1);
     g[32] = 0;
-    QmfRealFftChain(g, out);
+    RealFftChain<kCheck>(g, out);
 }
 
 // The FFT of Dct2 for n = 64 (re[j] = x[4j], im[j] = -x[4j+2] for j < 16,
@@ -808,7 +820,11 @@ void SbrAnalysisTransformComplexSaturating(const int32_t u[64], int32_t re[32], 
 }
 
 void SbrAnalysisTransformReal(const int32_t u[64], int32_t re[32], int32_t* /*im*/) {
-    AnalysisReal(u, re);
+    AnalysisReal<true>(u, re);
+}
+
+void SbrAnalysisTransformRealSaturating(const int32_t u[64], int32_t re[32], int32_t* /*im*/) {
+    AnalysisReal<false>(u, re);
 }
 
 namespace {

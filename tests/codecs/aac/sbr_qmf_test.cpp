@@ -369,6 +369,10 @@ TEST(QmfTransformCores, UnclampedFormsMatchTheSaturatingTwins) {
             SbrAnalysisTransformComplexSaturating(re, ar2, ai2);
             EXPECT_EQ(0, memcmp(ar1, ar2, sizeof(ar1))) << c.name << ", analysis, trial " << trial;
             EXPECT_EQ(0, memcmp(ai1, ai2, sizeof(ai1))) << c.name << ", analysis, trial " << trial;
+            SbrAnalysisTransformReal(re, ar1, ai1);
+            SbrAnalysisTransformRealSaturating(re, ar2, ai2);
+            EXPECT_EQ(0, memcmp(ar1, ar2, sizeof(ar1)))
+                << c.name << ", real analysis, trial " << trial;
         }
     }
 }
