@@ -205,8 +205,7 @@ inline void DctIvCore(const int32_t* x, const int16_t* pre, const int16_t* post,
 // 32-bit arithmetic whenever the product fits 32 bits, as it does here. The
 // split needs |x| < 2^31 - 2^15 and no Q15 factor of -32768 (the tables
 // hold none); the bounded path's values stay below 1.6 x 2^30. The halved
-// sums of the butterflies are formed without a 33rd bit:
-// (x + t) >> 1 = (x >> 1) + (t >> 1) + (x & t & 1).
+// sums of the butterflies are formed without a 33rd bit (Butterfly4).
 #if SBR_QMF_SSE2
 
 // Q15 pairs (c, s) of four lanes as the multiply-add needs them: (c, -s) for
@@ -262,14 +261,12 @@ inline void CMul4(__m128i xr, __m128i xi, const Turn4& w, __m128i* yr, __m128i* 
                         _mm_srai_epi32(_mm_madd_epi16(lo, w.im), 15));
 }
 
-// (x + t) >> 1 and (x - t) >> 1 of 33-bit sums.
-inline __m128i HalfSum4(__m128i x, __m128i t) {
-    const __m128i carry = _mm_and_si128(_mm_and_si128(x, t), _mm_set1_epi32(1));
-    return _mm_add_epi32(_mm_add_epi32(_mm_srai_epi32(x, 1), _mm_srai_epi32(t, 1)), carry);
-}
-inline __m128i HalfDiff4(__m128i x, __m128i t) {
-    const __m128i borrow = _mm_and_si128(_mm_andnot_si128(x, t), _mm_set1_epi32(1));
-    return _mm_sub_epi32(_mm_sub_epi32(_mm_srai_epi32(x, 1), _mm_srai_epi32(t, 1)), borrow);
+// (x + t) >> 1 and (x - t) >> 1 of 33-bit sums: with h = (x ^ t) >> 1,
+// they are (x & t) + h and h - (~x & t).
+inline void Butterfly4(__m128i x, __m128i t, __m128i* sum, __m128i* diff) {
+    const __m128i h = _mm_srai_epi32(_mm_xor_si128(x, t), 1);
+    *sum = _mm_add_epi32(_mm_and_si128(x, t), h);
+    *diff = _mm_sub_epi32(h, _mm_andnot_si128(x, t));
 }
 
 inline void Transpose4(__m128i q[4]) {
@@ -302,11 +299,13 @@ inline void FftTwiddleStagesSse2(int32_t* re, int32_t* im) {
                     tr = _mm_or_si128(_mm_and_si128(first, br), _mm_andnot_si128(first, tr));
                     ti = _mm_or_si128(_mm_and_si128(first, bi), _mm_andnot_si128(first, ti));
                 }
-                const __m128i xr = Load4(&re[start]), xi = Load4(&im[start]);
-                Store4(&re[start], HalfSum4(xr, tr));
-                Store4(&im[start], HalfSum4(xi, ti));
-                Store4(&re[start + half], HalfDiff4(xr, tr));
-                Store4(&im[start + half], HalfDiff4(xi, ti));
+                __m128i sr, si, dr, di;
+                Butterfly4(Load4(&re[start]), tr, &sr, &dr);
+                Butterfly4(Load4(&im[start]), ti, &si, &di);
+                Store4(&re[start], sr);
+                Store4(&im[start], si);
+                Store4(&re[start + half], dr);
+                Store4(&im[start + half], di);
             }
         }
     }
@@ -318,12 +317,16 @@ inline void FftTwiddleStagesSse2(int32_t* re, int32_t* im) {
 inline void FirstStagesSse2(const __m128i pr[4], const __m128i pi[4], const uint8_t* at,
                             int32_t* re, int32_t* im) {
     // Halved sums and differences, the last pair turned by i.
-    const __m128i ar = HalfSum4(pr[0], pr[1]), ai = HalfSum4(pi[0], pi[1]);
-    const __m128i br = HalfDiff4(pr[0], pr[1]), bi = HalfDiff4(pi[0], pi[1]);
-    const __m128i cr = HalfSum4(pr[2], pr[3]), ci = HalfSum4(pi[2], pi[3]);
-    const __m128i dr = HalfDiff4(pr[2], pr[3]), di = HalfDiff4(pi[2], pi[3]);
-    __m128i qr[4] = {HalfSum4(ar, cr), HalfDiff4(br, di), HalfDiff4(ar, cr), HalfSum4(br, di)};
-    __m128i qi[4] = {HalfSum4(ai, ci), HalfSum4(bi, dr), HalfDiff4(ai, ci), HalfDiff4(bi, dr)};
+    __m128i ar, ai, br, bi, cr, ci, dr, di;
+    Butterfly4(pr[0], pr[1], &ar, &br);
+    Butterfly4(pi[0], pi[1], &ai, &bi);
+    Butterfly4(pr[2], pr[3], &cr, &dr);
+    Butterfly4(pi[2], pi[3], &ci, &di);
+    __m128i qr[4], qi[4];
+    Butterfly4(ar, cr, &qr[0], &qr[2]);
+    Butterfly4(ai, ci, &qi[0], &qi[2]);
+    Butterfly4(br, di, &qr[3], &qr[1]);
+    Butterfly4(bi, dr, &qi[1], &qi[3]);
     for (__m128i* q : {qr, qi}) Transpose4(q);
     for (int l = 0; l < 4; l++) {
         _mm_store_si128((__m128i*)&re[4 * at[l]], qr[l]);
@@ -721,11 +724,12 @@ bool SynthesisComplex64Sse2(const int32_t re[64], const int32_t im[64], int16_t*
         const __m128i c0 = Load4(&c[j]), c1 = Load4(&c[j + 4]);
         const __m128i d0 = _mm_sub_epi32(_mm_xor_si128(Load4(&d[j]), odd), odd);
         const __m128i d1 = _mm_sub_epi32(_mm_xor_si128(Load4(&d[j + 4]), odd), odd);
-        const __m128i up =
-            _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(HalfSum4(c0, d0), round), 9),
-                            _mm_srai_epi32(_mm_add_epi32(HalfSum4(c1, d1), round), 9));
-        __m128i down = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(HalfDiff4(c0, d0), round), 9),
-                                       _mm_srai_epi32(_mm_add_epi32(HalfDiff4(c1, d1), round), 9));
+        __m128i s0, s1, t0, t1;
+        Butterfly4(c0, d0, &s0, &t0);
+        Butterfly4(c1, d1, &s1, &t1);
+        auto rounded = [&](__m128i x) { return _mm_srai_epi32(_mm_add_epi32(x, round), 9); };
+        const __m128i up = _mm_packs_epi32(rounded(s0), rounded(s1));
+        __m128i down = _mm_packs_epi32(rounded(t0), rounded(t1));
         down = _mm_shufflelo_epi16(down, _MM_SHUFFLE(0, 1, 2, 3));
         down = _mm_shufflehi_epi16(down, _MM_SHUFFLE(0, 1, 2, 3));
         down = _mm_shuffle_epi32(down, _MM_SHUFFLE(1, 0, 3, 2));
