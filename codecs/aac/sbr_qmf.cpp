@@ -231,8 +231,9 @@ Turn4 MakeTurn4(const int16_t* w, int stride) {
 // length 8, 16 and 32) and of the DCT-IVs' pre- and post-turns.
 struct QmfTurns {
     Turn4 fft[7];
-    Turn4 pre64[8], post64[8], pre32[4], post32[4];
+    Turn4 pre64[8], post64[8], pre32[4], post32[4], analysis[8];
     QmfTurns() {
+        for (int g = 0; g < 8; g++) analysis[g] = MakeTurn4(&kSbrAnaTurnComplex[8 * g], 1);
         for (int j = 0; j < 4; j += 4) fft[j / 4] = MakeTurn4(&kSbrFftTwiddle[2 * j * 16], 16);
         for (int j = 0; j < 8; j += 4) fft[1 + j / 4] = MakeTurn4(&kSbrFftTwiddle[2 * j * 8], 8);
         for (int j = 0; j < 16; j += 4) fft[3 + j / 4] = MakeTurn4(&kSbrFftTwiddle[2 * j * 4], 4);
@@ -248,17 +249,31 @@ struct QmfTurns {
 };
 const QmfTurns kQmfTurns;
 
-// ((int64)xr c - (int64)xi s) >> 15 and ((int64)xr s + (int64)xi c) >> 15.
-inline void CMul4(__m128i xr, __m128i xi, const Turn4& w, __m128i* yr, __m128i* yi) {
+// The low and the high halves of (xr, xi), as 16-bit pairs.
+inline void Split4(__m128i xr, __m128i xi, __m128i* lo, __m128i* hi) {
     const __m128i low16 = _mm_set1_epi32(0xffff);
     const __m128i round = _mm_set1_epi32(0x8000);
-    const __m128i lo = _mm_or_si128(_mm_and_si128(xr, low16), _mm_slli_epi32(xi, 16));
-    const __m128i hi = _mm_or_si128(_mm_srli_epi32(_mm_add_epi32(xr, round), 16),
-                                    _mm_andnot_si128(low16, _mm_add_epi32(xi, round)));
+    *lo = _mm_or_si128(_mm_and_si128(xr, low16), _mm_slli_epi32(xi, 16));
+    *hi = _mm_or_si128(_mm_srli_epi32(_mm_add_epi32(xr, round), 16),
+                       _mm_andnot_si128(low16, _mm_add_epi32(xi, round)));
+}
+
+// ((int64)xr c - (int64)xi s) >> 15 and ((int64)xr s + (int64)xi c) >> 15.
+inline void CMul4(__m128i xr, __m128i xi, const Turn4& w, __m128i* yr, __m128i* yi) {
+    __m128i lo, hi;
+    Split4(xr, xi, &lo, &hi);
     *yr = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, w.re), 1),
                         _mm_srai_epi32(_mm_madd_epi16(lo, w.re), 15));
     *yi = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, w.im), 1),
                         _mm_srai_epi32(_mm_madd_epi16(lo, w.im), 15));
+}
+
+// The same products shifted down by 16: H + (L >> 16).
+inline void CMul4Q16(__m128i xr, __m128i xi, const Turn4& w, __m128i* yr, __m128i* yi) {
+    __m128i lo, hi;
+    Split4(xr, xi, &lo, &hi);
+    *yr = _mm_add_epi32(_mm_madd_epi16(hi, w.re), _mm_srai_epi32(_mm_madd_epi16(lo, w.re), 16));
+    *yi = _mm_add_epi32(_mm_madd_epi16(hi, w.im), _mm_srai_epi32(_mm_madd_epi16(lo, w.im), 16));
 }
 
 // (x + t) >> 1 and (x - t) >> 1 of 33-bit sums: with h = (x ^ t) >> 1,
@@ -428,11 +443,49 @@ void QmfDctIv(const int32_t* x, int n, const int16_t* pre, const int16_t* post, 
 
 namespace {
 
+#if SBR_QMF_SSE2
+// AnalysisCore<true> with the complex set's turn when p and q are bounded;
+// false, with nothing written, otherwise. Bounded DCT-IV outputs stay below
+// 1.6 x 2^30, so no turned value reaches a clamp: the complex modulus is at
+// most sqrt(2) 1.6 x 2^30 x 2^15 / 2^16.
+bool AnalysisBoundedSse2(const int32_t u[64], int32_t re[32], int32_t im[32]) {
+    alignas(16) int32_t p[32], q[32];
+    __m128i acc = _mm_setzero_si128();
+    for (int m = 0; m < 32; m += 4) {
+        // u[63-m] .. u[60-m] against u[m] .. u[m+3]; q runs backwards.
+        const __m128i b = _mm_shuffle_epi32(Load4(&u[60 - m]), _MM_SHUFFLE(0, 1, 2, 3));
+        __m128i sum, diff;
+        Butterfly4(Load4(&u[m]), b, &sum, &diff);
+        acc = _mm_or_si128(acc, _mm_xor_si128(sum, _mm_srai_epi32(sum, 31)));
+        acc = _mm_or_si128(acc, _mm_xor_si128(diff, _mm_srai_epi32(diff, 31)));
+        _mm_store_si128((__m128i*)&p[m], diff);
+        _mm_store_si128((__m128i*)&q[28 - m], _mm_shuffle_epi32(sum, _MM_SHUFFLE(0, 1, 2, 3)));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(acc, 30), _mm_setzero_si128())) != 0xffff)
+        return false;
+    alignas(16) int32_t c[32], d[32];
+    DctIvBoundedSse2<32>(p, c);
+    DctIvBoundedSse2<32>(q, d);
+    const __m128i odd = _mm_set_epi32(-1, 0, -1, 0);
+    for (int k = 0; k < 32; k += 4) {
+        const __m128i yi = _mm_sub_epi32(_mm_xor_si128(Load4(&d[k]), odd), odd);
+        __m128i r, i;
+        CMul4Q16(Load4(&c[k]), yi, kQmfTurns.analysis[k / 4], &r, &i);
+        Store4(&re[k], r);
+        Store4(&im[k], i);
+    }
+    return true;
+}
+#endif
+
 // X[k] = (1/64) sum_{n<64} u[n] e^{i pi (k+1/2)(n+1/2)/32}, turned by
 // turn[k]: folding u[n] and u[63-n] makes the real part the DCT-IV of their
 // difference and the imaginary part the DST-IV of their sum.
 template <bool kCheck>
 void AnalysisCore(const int32_t u[64], const int16_t* turn, int32_t re[32], int32_t im[32]) {
+#if SBR_QMF_SSE2
+    if (kCheck && turn == kSbrAnaTurnComplex && AnalysisBoundedSse2(u, re, im)) return;
+#endif
     int32_t p[32], q[32], c[32], d[32];
     for (int m = 0; m < 32; m++) {
         p[m] = (int32_t)(((int64_t)u[m] - u[63 - m]) >> 1);
