@@ -3,6 +3,7 @@
 #include "sbr_ps_seam.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ps.h"
 
@@ -33,9 +34,16 @@ void Shift(SbrQmfMatrix* m, int l, int k0, int k1, int shift) {
         }
         return;
     }
+    // Saturating left shift in 32 bits; from 31 on every value but 0
+    // saturates (-1 x 2^31 is the minimum itself), so 32 shifts as 31.
+    const int up = -shift > 31 ? 31 : -shift;
+    const int32_t hi = INT32_MAX >> up, lo = ~hi;
+    auto scale = [&](int32_t v) {
+        return v > hi ? INT32_MAX : (v < lo ? INT32_MIN : (int32_t)((uint32_t)v << up));
+    };
     for (int k = k0; k < k1; k++) {
-        re[k] = AacShiftSat(re[k], -shift);
-        im[k] = AacShiftSat(im[k], -shift);
+        re[k] = scale(re[k]);
+        im[k] = scale(im[k]);
     }
 }
 
