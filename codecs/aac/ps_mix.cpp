@@ -295,36 +295,38 @@ void Decorrelate(PsState* ps, const int32_t* sRe, const int32_t* sIm, int32_t* d
         }
         ps->transientGain[b] = (int16_t)gain;
     }
-    for (int i = 0; i < kPsSignalBands; i++) {
-        if (i >= limit) {
-            dRe[i] = dIm[i] = 0;
-            continue;
-        }
-        int32_t yr, yi;
-        if (i < kPsAllpassBands) {
-            // z^-2 with the fractional-delay phase, then three all-pass links.
-            const int a = i;
-            if (kCheck && AllpassBounded(ps, a, t, linkAt))
-                AllpassBand<false>(ps, a, t, linkAt, sRe[i], sIm[i], &yr, &yi);
-            else
-                AllpassBand<true>(ps, a, t, linkAt, sRe[i], sIm[i], &yr, &yi);
-        } else if (i < 35 + 7) {
-            const int k = i - 7 - 23, j = (int)(t % 14);
-            yr = ps->delayRe[k][j];
-            yi = ps->delayIm[k][j];
-            ps->delayRe[k][j] = sRe[i];
-            ps->delayIm[k][j] = sIm[i];
-        } else {
-            const int k = i - 7 - 35;
-            yr = ps->delay1Re[k];
-            yi = ps->delay1Im[k];
-            ps->delay1Re[k] = sRe[i];
-            ps->delay1Im[k] = sIm[i];
-        }
-        const int32_t gain = ps->transientGain[ps->bandOf[i]];
-        dRe[i] = MulQ15Fit(yr, gain);
-        dIm[i] = MulQ15Fit(yi, gain);
+    // Up to the band limit: z^-2 with the fractional-delay phase and three
+    // all-pass links below QMF band 23, a 14-slot delay up to band 34, one
+    // slot above; each band then takes its stereo band's transient gain.
+    const int allpassEnd = limit < kPsAllpassBands ? limit : kPsAllpassBands;
+    for (int a = 0; a < allpassEnd; a++) {
+        if (kCheck && AllpassBounded(ps, a, t, linkAt))
+            AllpassBand<false>(ps, a, t, linkAt, sRe[a], sIm[a], &dRe[a], &dIm[a]);
+        else
+            AllpassBand<true>(ps, a, t, linkAt, sRe[a], sIm[a], &dRe[a], &dIm[a]);
     }
+    const int delayEnd = limit < 35 + 7 ? limit : 35 + 7;
+    const int j = (int)(t % 14);
+    for (int i = kPsAllpassBands; i < delayEnd; i++) {
+        const int k = i - 7 - 23;
+        dRe[i] = ps->delayRe[k][j];
+        dIm[i] = ps->delayIm[k][j];
+        ps->delayRe[k][j] = sRe[i];
+        ps->delayIm[k][j] = sIm[i];
+    }
+    for (int i = 35 + 7; i < limit; i++) {
+        const int k = i - 7 - 35;
+        dRe[i] = ps->delay1Re[k];
+        dIm[i] = ps->delay1Im[k];
+        ps->delay1Re[k] = sRe[i];
+        ps->delay1Im[k] = sIm[i];
+    }
+    for (int i = 0; i < limit; i++) {
+        const int32_t gain = ps->transientGain[ps->bandOf[i]];
+        dRe[i] = MulQ15Fit(dRe[i], gain);
+        dIm[i] = MulQ15Fit(dIm[i], gain);
+    }
+    for (int i = limit; i < kPsSignalBands; i++) dRe[i] = dIm[i] = 0;
 }
 
 }  // namespace
@@ -361,6 +363,33 @@ void PsApplyMix(PsState* ps, int32_t* sRe, int32_t* sIm, const int32_t* dRe, con
     }
 }
 
+namespace {
+
+// Bands k0..k1-1 from exponent ex to e (AacShiftSat by e - ex), silent when
+// ex marks a muted band.
+void ShiftBands(const int32_t* inRe, const int32_t* inIm, int32_t* outRe, int32_t* outIm, int k0,
+                int k1, int ex, int e) {
+    if (ex <= kPsMutedExp) {
+        for (int k = k0; k < k1; k++) outRe[k] = outIm[k] = 0;
+        return;
+    }
+    const int s = e - ex;
+    if (s <= 0) {
+        const int r = s < -31 ? 31 : -s;  // from 32 on, the sign
+        for (int k = k0; k < k1; k++) {
+            outRe[k] = inRe[k] >> r;
+            outIm[k] = inIm[k] >> r;
+        }
+        return;
+    }
+    for (int k = k0; k < k1; k++) {
+        outRe[k] = AacShiftSat(inRe[k], s);
+        outIm[k] = AacShiftSat(inIm[k], s);
+    }
+}
+
+}  // namespace
+
 void PsProcessSlot(PsState* ps, int32_t* slotRe, int32_t* slotIm, const int32_t* aheadRe,
                    const int32_t* aheadIm, int32_t* rightRe, int32_t* rightIm, int lowExp,
                    int highExp, int lowBandEnd) {
@@ -370,16 +399,13 @@ void PsProcessSlot(PsState* ps, int32_t* slotRe, int32_t* slotIm, const int32_t*
     int32_t dRe[kPsSignalBands], dIm[kPsSignalBands];
     int32_t rRe[kPsSignalBands], rIm[kPsSignalBands];
     PsHybridAnalysis(aheadRe, aheadIm, sRe, sIm, &ps->hybrid, lowExp - e);
-    for (int k = 3; k < 64; k++) {
-        const int i = k + 7;
-        const int ex = k < lowBandEnd ? lowExp : highExp;
-        if (k >= limit || ex <= kPsMutedExp) {
-            sRe[i] = sIm[i] = 0;
-        } else {
-            sRe[i] = AacShiftSat(slotRe[k], e - ex);
-            sIm[i] = AacShiftSat(slotIm[k], e - ex);
-        }
-    }
+    // QMF bands 3 and up at index band + 7: the low bands from lowExp, the
+    // rest up to the limit from highExp, silence above.
+    const int end = limit > 3 ? limit : 3;
+    const int split = lowBandEnd < 3 ? 3 : (lowBandEnd > end ? end : lowBandEnd);
+    ShiftBands(slotRe, slotIm, sRe + 7, sIm + 7, 3, split, lowExp, e);
+    ShiftBands(slotRe, slotIm, sRe + 7, sIm + 7, split, end, highExp, e);
+    for (int k = end; k < 64; k++) sRe[k + 7] = sIm[k + 7] = 0;
     PsDecorrelate(ps, sRe, sIm, dRe, dIm);
     PsApplyMix(ps, sRe, sIm, dRe, dIm, rRe, rIm);
     PsHybridSynthesis(sRe, sIm, slotRe, slotIm);

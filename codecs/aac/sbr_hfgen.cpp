@@ -81,6 +81,43 @@ int Headroom32(int32_t v) {
 // Upper word of a 32 x 32-bit product.
 inline int64_t Hi(int32_t a, int32_t b) { return ((int64_t)a * b) >> 32; }
 
+// The sums phi(i, j) = sum over n = 2..slots-1 of x[n - i] conj(x[n - j])
+// for j >= i (real parts sr, imaginary parts si). The integer sums are
+// exact, so the three lags are summed once and phi(1, 1), phi(2, 2) and
+// phi(1, 2) follow from them by their first and last terms. Without
+// kComplex the imaginary parts are zero and left out.
+template <bool kComplex>
+void Covariance(const int16_t* xr, const int16_t* xi, int slots, int64_t sr[3][3],
+                int64_t si[3][3]) {
+    // x[a] conj(x[b])
+    auto re = [&](int a, int b) {
+        return (int64_t)xr[a] * xr[b] + (kComplex ? (int64_t)xi[a] * xi[b] : 0);
+    };
+    auto im = [&](int a, int b) {
+        return kComplex ? (int64_t)xi[a] * xr[b] - (int64_t)xr[a] * xi[b] : 0;
+    };
+    int64_t e0 = 0, r1 = 0, i1 = 0, r2 = 0, i2 = 0;
+    for (int n = 2; n < slots; n++) {
+        e0 += re(n, n);
+        r1 += re(n, n - 1);
+        r2 += re(n, n - 2);
+        if (kComplex) {
+            i1 += im(n, n - 1);
+            i2 += im(n, n - 2);
+        }
+    }
+    const int last = slots - 1;
+    sr[0][0] = e0;
+    sr[1][1] = e0 - re(last, last) + re(1, 1);
+    sr[2][2] = sr[1][1] - re(last - 1, last - 1) + re(0, 0);
+    sr[0][1] = r1;
+    sr[1][2] = r1 - re(last, last - 1) + re(1, 0);
+    sr[0][2] = r2;
+    si[0][1] = i1;
+    si[1][2] = i1 - im(last, last - 1) + im(1, 0);
+    si[0][2] = i2;
+}
+
 // Second-order linear predictor of one low band by the covariance method,
 // over the frame's slots and the two kept before them, in fixed point.
 Coeffs Predictor(const SbrQmfMatrix* m, const SbrHfState* st, int band, int slots, int complexSet) {
@@ -115,13 +152,10 @@ Coeffs Predictor(const SbrQmfMatrix* m, const SbrHfState* st, int band, int slot
     // phi(i, j) = sum x[n - i] conj(x[n - j]): 64-bit sums of 16 x 16-bit
     // products, brought to 32 bits by >> 4 with saturation.
     int64_t sr[3][3] = {}, si[3][3] = {};
-    for (int n = 2; n < slots; n++) {
-        for (int i = 0; i < 3; i++)
-            for (int j = i; j < 3; j++) {
-                sr[i][j] += (int64_t)xr[n - i] * xr[n - j] + (int64_t)xi[n - i] * xi[n - j];
-                si[i][j] += (int64_t)xi[n - i] * xr[n - j] - (int64_t)xr[n - i] * xi[n - j];
-            }
-    }
+    if (complexSet)
+        Covariance<true>(xr, xi, slots, sr, si);
+    else
+        Covariance<false>(xr, xi, slots, sr, si);
     int32_t pr[3][3] = {}, pi[3][3] = {};
     int norm = 31;
     for (int i = 0; i < 3; i++)

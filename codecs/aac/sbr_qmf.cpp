@@ -7,6 +7,14 @@
 #include "sbr_kernels.h"
 #include "sbr_tables.h"
 
+// SBR_QMF_PLAIN builds the plain code only (to measure it on x86).
+#if defined(__SSE2__) && !defined(SBR_QMF_PLAIN)
+#include <emmintrin.h>
+#define SBR_QMF_SSE2 1
+#else
+#define SBR_QMF_SSE2 0
+#endif
+
 namespace {
 
 // Bit-reversal permutations of 16 and 32 points, built at compile
@@ -48,9 +56,10 @@ constexpr const uint8_t* BitReverseOf() {
                      : kBitReverse4.r;
 }
 
+// The bit reversal and the first two stages, which turn by 1 and i only.
 // kOrdered: the caller has already stored the input in bit-reversed order.
 template <int n, bool kSat = true, bool kOrdered = false>
-inline void FftCore(int32_t* re, int32_t* im) {
+inline void FftFirstStages(int32_t* re, int32_t* im) {
     const uint8_t* rev = BitReverseOf<n>();
     for (int i = 0; i < n && !kOrdered; i++) {
         const int r = rev[i];
@@ -59,7 +68,6 @@ inline void FftCore(int32_t* re, int32_t* im) {
             std::swap(im[i], im[r]);
         }
     }
-    // The first two stages turn by 1 and i only: no products.
     for (int start = 0; start < n; start += 4) {
         int32_t* r = &re[start];
         int32_t* i = &im[start];
@@ -81,6 +89,11 @@ inline void FftCore(int32_t* re, int32_t* im) {
         r[3] = Sat<kSat>((br + di) >> 1);
         i[3] = Sat<kSat>((bi - dr) >> 1);
     }
+}
+
+template <int n, bool kSat = true, bool kOrdered = false>
+inline void FftCore(int32_t* re, int32_t* im) {
+    FftFirstStages<n, kSat, kOrdered>(re, im);
     for (int len = 8; len <= n; len <<= 1) {
         const int half = len >> 1;
         const int step = 128 / len;
@@ -184,6 +197,241 @@ inline void DctIvCore(const int32_t* x, const int16_t* pre, const int16_t* post,
     }
 }
 
+// The bounded DCT-IV (every input within +-2^30, see Bounded) with SSE2, four
+// values at a time and bit for bit what DctIvCore<n, false> gives. Each
+// 32-bit value x is split as h 2^16 + l, l its signed low half, so that the
+// 16-bit multiply-add makes the exact sums H and L of the high and low halves
+// times a Q15 pair; (H 2^16 + L) >> 15 is then 2 H + (L >> 15), exact in
+// 32-bit arithmetic whenever the product fits 32 bits, as it does here. The
+// split needs |x| < 2^31 - 2^15 and no Q15 factor of -32768 (the tables
+// hold none); the bounded path's values stay below 1.6 x 2^30. The halved
+// sums of the butterflies are formed without a 33rd bit (Butterfly4).
+#if SBR_QMF_SSE2
+
+// Q15 pairs (c, s) of four lanes as the multiply-add needs them: (c, -s) for
+// the real part and (s, c) for the imaginary part.
+struct Turn4 {
+    __m128i re, im;
+};
+
+Turn4 MakeTurn4(const int16_t* w, int stride) {
+    int16_t c[4], s[4];
+    for (int k = 0; k < 4; k++) {
+        c[k] = w[2 * k * stride];
+        s[k] = w[2 * k * stride + 1];
+    }
+    Turn4 t;
+    t.re = _mm_set_epi16((int16_t)-s[3], c[3], (int16_t)-s[2], c[2], (int16_t)-s[1], c[1],
+                         (int16_t)-s[0], c[0]);
+    t.im = _mm_set_epi16(c[3], s[3], c[2], s[2], c[1], s[1], c[0], s[0]);
+    return t;
+}
+
+// The turns of the FFT stages (4, 8 and 16 twiddles for the stages of
+// length 8, 16 and 32) and of the DCT-IVs' pre- and post-turns.
+struct QmfTurns {
+    Turn4 fft[7];
+    Turn4 pre64[8], post64[8], pre32[4], post32[4], analysis[8];
+    QmfTurns() {
+        for (int g = 0; g < 8; g++) analysis[g] = MakeTurn4(&kSbrAnaTurnComplex[8 * g], 1);
+        for (int j = 0; j < 4; j += 4) fft[j / 4] = MakeTurn4(&kSbrFftTwiddle[2 * j * 16], 16);
+        for (int j = 0; j < 8; j += 4) fft[1 + j / 4] = MakeTurn4(&kSbrFftTwiddle[2 * j * 8], 8);
+        for (int j = 0; j < 16; j += 4) fft[3 + j / 4] = MakeTurn4(&kSbrFftTwiddle[2 * j * 4], 4);
+        for (int g = 0; g < 8; g++) {
+            pre64[g] = MakeTurn4(&kSbrDct4Pre64[8 * g], 1);
+            post64[g] = MakeTurn4(&kSbrDct4Post64[8 * g], 1);
+        }
+        for (int g = 0; g < 4; g++) {
+            pre32[g] = MakeTurn4(&kSbrDct4Pre32[8 * g], 1);
+            post32[g] = MakeTurn4(&kSbrDct4Post32[8 * g], 1);
+        }
+    }
+};
+const QmfTurns kQmfTurns;
+
+// The low and the high halves of (xr, xi), as 16-bit pairs.
+inline void Split4(__m128i xr, __m128i xi, __m128i* lo, __m128i* hi) {
+    const __m128i low16 = _mm_set1_epi32(0xffff);
+    const __m128i round = _mm_set1_epi32(0x8000);
+    *lo = _mm_or_si128(_mm_and_si128(xr, low16), _mm_slli_epi32(xi, 16));
+    *hi = _mm_or_si128(_mm_srli_epi32(_mm_add_epi32(xr, round), 16),
+                       _mm_andnot_si128(low16, _mm_add_epi32(xi, round)));
+}
+
+// ((int64)xr c - (int64)xi s) >> 15 and ((int64)xr s + (int64)xi c) >> 15.
+inline void CMul4(__m128i xr, __m128i xi, const Turn4& w, __m128i* yr, __m128i* yi) {
+    __m128i lo, hi;
+    Split4(xr, xi, &lo, &hi);
+    *yr = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, w.re), 1),
+                        _mm_srai_epi32(_mm_madd_epi16(lo, w.re), 15));
+    *yi = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, w.im), 1),
+                        _mm_srai_epi32(_mm_madd_epi16(lo, w.im), 15));
+}
+
+// The same products shifted down by 16: H + (L >> 16).
+inline void CMul4Q16(__m128i xr, __m128i xi, const Turn4& w, __m128i* yr, __m128i* yi) {
+    __m128i lo, hi;
+    Split4(xr, xi, &lo, &hi);
+    *yr = _mm_add_epi32(_mm_madd_epi16(hi, w.re), _mm_srai_epi32(_mm_madd_epi16(lo, w.re), 16));
+    *yi = _mm_add_epi32(_mm_madd_epi16(hi, w.im), _mm_srai_epi32(_mm_madd_epi16(lo, w.im), 16));
+}
+
+// (x + t) >> 1 and (x - t) >> 1 of 33-bit sums: with h = (x ^ t) >> 1,
+// they are (x & t) + h and h - (~x & t).
+inline void Butterfly4(__m128i x, __m128i t, __m128i* sum, __m128i* diff) {
+    const __m128i h = _mm_srai_epi32(_mm_xor_si128(x, t), 1);
+    *sum = _mm_add_epi32(_mm_and_si128(x, t), h);
+    *diff = _mm_sub_epi32(h, _mm_andnot_si128(x, t));
+}
+
+inline void Transpose4(__m128i q[4]) {
+    const __m128i t0 = _mm_unpacklo_epi32(q[0], q[1]), t1 = _mm_unpacklo_epi32(q[2], q[3]);
+    const __m128i t2 = _mm_unpackhi_epi32(q[0], q[1]), t3 = _mm_unpackhi_epi32(q[2], q[3]);
+    q[0] = _mm_unpacklo_epi64(t0, t1);
+    q[1] = _mm_unpackhi_epi64(t0, t1);
+    q[2] = _mm_unpacklo_epi64(t2, t3);
+    q[3] = _mm_unpackhi_epi64(t2, t3);
+}
+
+inline __m128i Load4(const int32_t* p) { return _mm_loadu_si128((const __m128i*)p); }
+inline void Store4(int32_t* p, __m128i v) { _mm_storeu_si128((__m128i*)p, v); }
+
+// The stages of length 8 to m of FftCore<m, false>.
+template <int m>
+inline void FftTwiddleStagesSse2(int32_t* re, int32_t* im) {
+    // Lane 0 of a block's first group turns by 1: the value passes unchanged.
+    const __m128i first = _mm_set_epi32(0, 0, 0, -1);
+    int turn = 0;
+    for (int len = 8; len <= m; len <<= 1) {
+        const int half = len >> 1;
+        for (int j = 0; j < half; j += 4, turn++) {
+            const Turn4& w = kQmfTurns.fft[turn];
+            for (int start = j; start < m; start += len) {
+                const __m128i br = Load4(&re[start + half]), bi = Load4(&im[start + half]);
+                __m128i tr, ti;
+                CMul4(br, bi, w, &tr, &ti);
+                if (j == 0) {
+                    tr = _mm_or_si128(_mm_and_si128(first, br), _mm_andnot_si128(first, tr));
+                    ti = _mm_or_si128(_mm_and_si128(first, bi), _mm_andnot_si128(first, ti));
+                }
+                __m128i sr, si, dr, di;
+                Butterfly4(Load4(&re[start]), tr, &sr, &dr);
+                Butterfly4(Load4(&im[start]), ti, &si, &di);
+                Store4(&re[start], sr);
+                Store4(&im[start], si);
+                Store4(&re[start + half], dr);
+                Store4(&im[start + half], di);
+            }
+        }
+    }
+}
+
+// FftFirstStages across lanes: pr[k] and pi[k] hold place 4 g + k of four
+// g, lane l for g = at[l]; the results go to places 4 at[l] .. 4 at[l] + 3
+// after a 4 x 4 transpose.
+inline void FirstStagesSse2(const __m128i pr[4], const __m128i pi[4], const uint8_t* at,
+                            int32_t* re, int32_t* im) {
+    // Halved sums and differences, the last pair turned by i.
+    __m128i ar, ai, br, bi, cr, ci, dr, di;
+    Butterfly4(pr[0], pr[1], &ar, &br);
+    Butterfly4(pi[0], pi[1], &ai, &bi);
+    Butterfly4(pr[2], pr[3], &cr, &dr);
+    Butterfly4(pi[2], pi[3], &ci, &di);
+    __m128i qr[4], qi[4];
+    Butterfly4(ar, cr, &qr[0], &qr[2]);
+    Butterfly4(ai, ci, &qi[0], &qi[2]);
+    Butterfly4(br, di, &qr[3], &qr[1]);
+    Butterfly4(bi, dr, &qi[1], &qi[3]);
+    for (__m128i* q : {qr, qi}) Transpose4(q);
+    for (int l = 0; l < 4; l++) {
+        _mm_store_si128((__m128i*)&re[4 * at[l]], qr[l]);
+        _mm_store_si128((__m128i*)&im[4 * at[l]], qi[l]);
+    }
+}
+
+// FftCore<m, false> of input in natural order (16-byte aligned arrays).
+template <int m>
+inline void FftBoundedSse2(const int32_t* inRe, const int32_t* inIm, int32_t* re, int32_t* im) {
+    // Bit-reversed place 4g + k holds j = rev2(k) m/4 + rev(g): for the four
+    // g whose rev(g) are 4h..4h+3, each k reads four consecutive j.
+    static const int kRev2[4] = {0, 2, 1, 3};
+    const uint8_t* revG = BitReverseOf<m / 4>();
+    for (int h = 0; h < m / 16; h++) {
+        __m128i pr[4], pi[4];
+        for (int k = 0; k < 4; k++) {
+            pr[k] = _mm_load_si128((const __m128i*)&inRe[kRev2[k] * (m / 4) + 4 * h]);
+            pi[k] = _mm_load_si128((const __m128i*)&inIm[kRev2[k] * (m / 4) + 4 * h]);
+        }
+        FirstStagesSse2(pr, pi, &revG[4 * h], re, im);
+    }
+    FftTwiddleStagesSse2<m>(re, im);
+}
+
+// DctIvCore<n, false>.
+template <int n>
+inline void DctIvBoundedSse2(const int32_t* x, int32_t* out) {
+    constexpr int m = n / 2, groups = m / 4;
+    const Turn4* pre = n == 64 ? kQmfTurns.pre64 : kQmfTurns.pre32;
+    const Turn4* post = n == 64 ? kQmfTurns.post64 : kQmfTurns.post32;
+    const __m128i zero = _mm_setzero_si128();
+    // The pre-turn feeds the FFT's first two stages directly. Bit-reversed
+    // place 4g + k holds the turned pair of j = rev2(k) m/4 + rev(g): for
+    // four g whose rev(g) are 4h..4h+3, the four k read four groups of
+    // consecutive j, and the stages run across the lanes, one g each; a 4 x 4
+    // transpose then puts each g's four places together.
+    constexpr int quarter = m / 16;
+    static const int kRev2[4] = {0, 2, 1, 3};
+    const uint8_t* revG = BitReverseOf<m / 4>();
+    alignas(16) int32_t re[m], im[m];
+    for (int h = 0; h < quarter; h++) {
+        __m128i pr[4], pi[4];
+        for (int k = 0; k < 4; k++) {
+            const int g = kRev2[k] * quarter + h;
+            // x[2j] and x[n-1-2j] for j = 4g..4g+3
+            const __m128 a = _mm_castsi128_ps(Load4(&x[8 * g])),
+                         b = _mm_castsi128_ps(Load4(&x[8 * g + 4]));
+            const __m128 c = _mm_castsi128_ps(Load4(&x[n - 8 - 8 * g])),
+                         d = _mm_castsi128_ps(Load4(&x[n - 4 - 8 * g]));
+            const __m128i xr = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128i xi = _mm_castps_si128(_mm_shuffle_ps(d, c, _MM_SHUFFLE(1, 3, 1, 3)));
+            __m128i r, i;
+            CMul4(xr, xi, pre[g], &r, &i);
+            pr[k] = r;
+            pi[k] = _mm_sub_epi32(zero, i);
+        }
+        FirstStagesSse2(pr, pi, &revG[4 * h], re, im);
+    }
+    FftTwiddleStagesSse2<m>(re, im);
+    __m128i outR[groups], outNegI[groups];
+    for (int g = 0; g < groups; g++) {
+        __m128i r, i;
+        CMul4(Load4(&re[4 * g]), _mm_sub_epi32(zero, Load4(&im[4 * g])), post[g], &r, &i);
+        outR[g] = r;
+        outNegI[g] = _mm_sub_epi32(zero, i);
+    }
+    // out[2p] = r[p], out[n-1-2p] = -i[p]: the odd places of a group of
+    // eight take the last group's values backwards.
+    for (int g = 0; g < groups; g++) {
+        const __m128i back = _mm_shuffle_epi32(outNegI[groups - 1 - g], _MM_SHUFFLE(0, 1, 2, 3));
+        Store4(&out[8 * g], _mm_unpacklo_epi32(outR[g], back));
+        Store4(&out[8 * g + 4], _mm_unpackhi_epi32(outR[g], back));
+    }
+}
+
+#endif  // SBR_QMF_SSE2
+
+// DctIvCore<n, false>, for inputs that Bounded accepts.
+template <int n>
+inline void DctIvBounded(const int32_t* x, const int16_t* pre, const int16_t* post, int32_t* out) {
+#if SBR_QMF_SSE2
+    (void)pre;
+    (void)post;
+    DctIvBoundedSse2<n>(x, out);
+#else
+    DctIvCore<n, false>(x, pre, post, out);
+#endif
+}
+
 }  // namespace
 
 void QmfDctIv(const int32_t* x, int n, const int16_t* pre, const int16_t* post, int32_t* out) {
@@ -195,19 +443,57 @@ void QmfDctIv(const int32_t* x, int n, const int16_t* pre, const int16_t* post, 
 
 namespace {
 
+#if SBR_QMF_SSE2
+// AnalysisCore<true> with the complex set's turn when p and q are bounded;
+// false, with nothing written, otherwise. Bounded DCT-IV outputs stay below
+// 1.6 x 2^30, so no turned value reaches a clamp: the complex modulus is at
+// most sqrt(2) 1.6 x 2^30 x 2^15 / 2^16.
+bool AnalysisBoundedSse2(const int32_t u[64], int32_t re[32], int32_t im[32]) {
+    alignas(16) int32_t p[32], q[32];
+    __m128i acc = _mm_setzero_si128();
+    for (int m = 0; m < 32; m += 4) {
+        // u[63-m] .. u[60-m] against u[m] .. u[m+3]; q runs backwards.
+        const __m128i b = _mm_shuffle_epi32(Load4(&u[60 - m]), _MM_SHUFFLE(0, 1, 2, 3));
+        __m128i sum, diff;
+        Butterfly4(Load4(&u[m]), b, &sum, &diff);
+        acc = _mm_or_si128(acc, _mm_xor_si128(sum, _mm_srai_epi32(sum, 31)));
+        acc = _mm_or_si128(acc, _mm_xor_si128(diff, _mm_srai_epi32(diff, 31)));
+        _mm_store_si128((__m128i*)&p[m], diff);
+        _mm_store_si128((__m128i*)&q[28 - m], _mm_shuffle_epi32(sum, _MM_SHUFFLE(0, 1, 2, 3)));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(acc, 30), _mm_setzero_si128())) != 0xffff)
+        return false;
+    alignas(16) int32_t c[32], d[32];
+    DctIvBoundedSse2<32>(p, c);
+    DctIvBoundedSse2<32>(q, d);
+    const __m128i odd = _mm_set_epi32(-1, 0, -1, 0);
+    for (int k = 0; k < 32; k += 4) {
+        const __m128i yi = _mm_sub_epi32(_mm_xor_si128(Load4(&d[k]), odd), odd);
+        __m128i r, i;
+        CMul4Q16(Load4(&c[k]), yi, kQmfTurns.analysis[k / 4], &r, &i);
+        Store4(&re[k], r);
+        Store4(&im[k], i);
+    }
+    return true;
+}
+#endif
+
 // X[k] = (1/64) sum_{n<64} u[n] e^{i pi (k+1/2)(n+1/2)/32}, turned by
 // turn[k]: folding u[n] and u[63-n] makes the real part the DCT-IV of their
 // difference and the imaginary part the DST-IV of their sum.
 template <bool kCheck>
 void AnalysisCore(const int32_t u[64], const int16_t* turn, int32_t re[32], int32_t im[32]) {
+#if SBR_QMF_SSE2
+    if (kCheck && turn == kSbrAnaTurnComplex && AnalysisBoundedSse2(u, re, im)) return;
+#endif
     int32_t p[32], q[32], c[32], d[32];
     for (int m = 0; m < 32; m++) {
         p[m] = (int32_t)(((int64_t)u[m] - u[63 - m]) >> 1);
         q[31 - m] = (int32_t)(((int64_t)u[m] + u[63 - m]) >> 1);
     }
     if (kCheck && Bounded(p, q, 32)) {
-        DctIvCore<32, false>(p, kSbrDct4Pre32, kSbrDct4Post32, c);
-        DctIvCore<32, false>(q, kSbrDct4Pre32, kSbrDct4Post32, d);
+        DctIvBounded<32>(p, kSbrDct4Pre32, kSbrDct4Post32, c);
+        DctIvBounded<32>(q, kSbrDct4Pre32, kSbrDct4Post32, d);
     } else {
         DctIvCore<32>(p, kSbrDct4Pre32, kSbrDct4Post32, c);
         DctIvCore<32>(q, kSbrDct4Pre32, kSbrDct4Post32, d);
@@ -226,7 +512,10 @@ void AnalysisCore(const int32_t u[64], const int16_t* turn, int32_t re[32], int3
 // Hermitian 32-point spectrum (first stage), split into one 16-point complex
 // sequence (second stage), and its FFT, whose real and imaginary parts hold
 // the outputs at 2k and 31 - 2k.
-void QmfRealFftChain(const int32_t g[33], int32_t out[32]) {
+namespace {
+
+template <bool kCheck>
+void RealFftChain(const int32_t g[33], int32_t out[32]) {
     int64_t vr[32], vi[32];
     for (int m = 0; m < 32; m++) {  // e^{i pi m/64} (g[m] - i g[32-m]), the FFT's twiddle m
         const int64_t c = kSbrFftTwiddle[2 * m], s = kSbrFftTwiddle[2 * m + 1];
@@ -245,13 +534,21 @@ void QmfRealFftChain(const int32_t g[33], int32_t out[32]) {
         zr[m] = AacSat32((er - oi) >> 2);
         zi[m] = AacSat32((ei + orr) >> 2);
     }
-    FftCore<16>(zr, zi);
+    // Within +-2^30 no value inside the FFT reaches a clamp (see Bounded).
+    if (kCheck && Bounded(zr, zi, 16))
+        FftCore<16, false>(zr, zi);
+    else
+        FftCore<16>(zr, zi);
     for (int k = 0; k < 16; k++) {
         out[2 * k] = k & 1 ? zi[k >> 1] : zr[k >> 1];
         const int w = 31 - k;
         out[2 * k + 1] = w & 1 ? zi[w >> 1] : zr[w >> 1];
     }
 }
+
+}  // namespace
+
+void QmfRealFftChain(const int32_t g[33], int32_t out[32]) { RealFftChain<true>(g, out); }
 
 namespace {
 
@@ -260,35 +557,83 @@ namespace {
 // sum_{j<32} g[j] cos(pi/32 j (k+1/2)), computed as the inverse of the
 // DCT-II's FFT route: g turned into a Hermitian 32-point spectrum whose real
 // inverse, from one 16-point complex FFT, holds X at 2k and 31-2k.
+template <bool kCheck>
 void AnalysisReal(const int32_t u[64], int32_t out[32]) {
     int32_t g[33];
     g[0] = u[48];  // counted twice in the spectrum below, halved like the rest
     for (int j = 1; j < 16; j++) g[j] = (int32_t)(((int64_t)u[48 - j] + u[48 + j]) >> 1);
     for (int j = 16; j < 32; j++) g[j] = (int32_t)(((int64_t)u[48 - j] - u[j - 16]) >> 1);
     g[32] = 0;
-    QmfRealFftChain(g, out);
+    RealFftChain<kCheck>(g, out);
+}
+
+// The FFT of Dct2 for n = 64 (re[j] = x[4j], im[j] = -x[4j+2] for j < 16,
+// re[j] = x[127-4j], im[j] = -x[125-4j] above) when every x lies within
+// +-2^30: then, as in the DCT-IV (see Bounded), no value inside the FFT
+// reaches a clamp and FftCore<32, false> gives what the saturating one
+// gives. False, with nothing computed, otherwise.
+bool Dct2Fft64Bounded(const int32_t* x, int32_t* re, int32_t* im) {
+#if SBR_QMF_SSE2
+    // Block b = x[16b .. 16b+15] transposed: columns 0 and 2 are group b of
+    // re and -im, columns 3 and 1 backwards group 7 - b.
+    const __m128i zero = _mm_setzero_si128();
+    alignas(16) int32_t inRe[32], inIm[32];
+    __m128i acc = zero;
+    for (int b = 0; b < 4; b++) {
+        __m128i q[4];
+        for (int i = 0; i < 4; i++) {
+            q[i] = Load4(&x[16 * b + 4 * i]);
+            acc = _mm_or_si128(acc, _mm_xor_si128(q[i], _mm_srai_epi32(q[i], 31)));
+        }
+        Transpose4(q);
+        const int back = 4 * (7 - b);
+        _mm_store_si128((__m128i*)&inRe[4 * b], q[0]);
+        _mm_store_si128((__m128i*)&inIm[4 * b], _mm_sub_epi32(zero, q[2]));
+        _mm_store_si128((__m128i*)&inRe[back], _mm_shuffle_epi32(q[3], _MM_SHUFFLE(0, 1, 2, 3)));
+        _mm_store_si128((__m128i*)&inIm[back],
+                        _mm_sub_epi32(zero, _mm_shuffle_epi32(q[1], _MM_SHUFFLE(0, 1, 2, 3))));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(acc, 30), zero)) != 0xffff) return false;
+    FftBoundedSse2<32>(inRe, inIm, re, im);
+    return true;
+#else
+    uint32_t acc = 0;
+    for (int k = 0; k < 64; k++) acc |= (uint32_t)(x[k] ^ (x[k] >> 31));
+    if (acc >= (1u << 30)) return false;
+    for (int j = 0; j < 16; j++) {
+        re[j] = x[4 * j];
+        im[j] = -x[4 * j + 2];
+        re[16 + j] = x[63 - 4 * j];
+        im[16 + j] = -x[61 - 4 * j];
+    }
+    FftCore<32, false>(re, im);
+    return true;
+#endif
 }
 
 // DCT-II of n = 2m points, y[j] = (2/m) sum_k x[k] cos(pi/n (k+1/2) j) for
 // j = 0..n (y[n] = 0): the even samples forwards and the odd ones backwards
 // make a real sequence whose n-point FFT, split from one m-point complex FFT
 // and turned by exp(-i pi j/(2n)), gives y[j] and -y[n-j] at once.
+template <bool kCheck>
 void Dct2(const int32_t* x, int n, const int16_t* split, const int16_t* post, int64_t* y) {
     const int m = n / 2;
-    int32_t w[64];
-    for (int k = 0; k < m; k++) {
-        w[k] = x[2 * k];
-        w[n - 1 - k] = x[2 * k + 1];
+    alignas(16) int32_t re[32], im[32];
+    if (!(kCheck && n == 64 && Dct2Fft64Bounded(x, re, im))) {
+        int32_t w[64];
+        for (int k = 0; k < m; k++) {
+            w[k] = x[2 * k];
+            w[n - 1 - k] = x[2 * k + 1];
+        }
+        for (int j = 0; j < m; j++) {
+            re[j] = w[2 * j];
+            im[j] = NegSat(w[2 * j + 1]);
+        }
+        if (m == 32)
+            FftCore<32>(re, im);
+        else
+            FftCore<16>(re, im);
     }
-    int32_t re[32], im[32];
-    for (int j = 0; j < m; j++) {
-        re[j] = w[2 * j];
-        im[j] = NegSat(w[2 * j + 1]);
-    }
-    if (m == 32)
-        FftCore<32>(re, im);
-    else
-        FftCore<16>(re, im);
     for (int j = 0; j <= m; j++) {
         // Z[j] and conj Z[m-j] of the forward FFT
         const int64_t zr = re[j % m], zi = -(int64_t)im[j % m];
@@ -340,11 +685,11 @@ void SynthesisComplex(const int32_t re[64], const int32_t im[64], int16_t* v, in
     }
     if (kCheck && Bounded(a, b, n)) {
         if (n == 64) {
-            DctIvCore<64, false>(a, pre, post, c);
-            DctIvCore<64, false>(b, pre, post, d);
+            DctIvBounded<64>(a, pre, post, c);
+            DctIvBounded<64>(b, pre, post, d);
         } else {
-            DctIvCore<32, false>(a, pre, post, c);
-            DctIvCore<32, false>(b, pre, post, d);
+            DctIvBounded<32>(a, pre, post, c);
+            DctIvBounded<32>(b, pre, post, d);
         }
     } else if (n == 64) {
         DctIvCore<64>(a, pre, post, c);
@@ -366,11 +711,103 @@ void ScaleSynthesisInput(const int32_t* in, const SbrSynthesisScale* sc, int ban
         out[k] = k < sc->end ? AacShiftSat(in[k], k < sc->lowEnd ? sc->low : sc->high) : 0;
 }
 
+#if SBR_QMF_SSE2
+
+// AacShiftSat of four values by one shift.
+inline __m128i ShiftSat4(__m128i v, int s) {
+    if (s <= 0) return _mm_sra_epi32(v, _mm_cvtsi32_si128(s < -31 ? 31 : -s));
+    if (s > 31) s = 31;  // from 31 on every nonzero value saturates alike
+    const __m128i hiLim = _mm_set1_epi32(INT32_MAX >> s);
+    const __m128i loLim = _mm_set1_epi32(-(INT32_MAX >> s) - 1);
+    const __m128i over = _mm_cmpgt_epi32(v, hiLim);
+    const __m128i under = _mm_cmplt_epi32(v, loLim);
+    __m128i r = _mm_sll_epi32(v, _mm_cvtsi32_si128(s));
+    r = _mm_andnot_si128(_mm_or_si128(over, under), r);
+    r = _mm_or_si128(r, _mm_and_si128(over, _mm_set1_epi32(INT32_MAX)));
+    return _mm_or_si128(r, _mm_and_si128(under, _mm_set1_epi32(INT32_MIN)));
+}
+
+// ScaleSynthesisInput of 64 bands.
+void ScaleSynthesisInput64Sse2(const int32_t* in, const SbrSynthesisScale* sc, int32_t* out) {
+    const __m128i lowEnd = _mm_set1_epi32(sc->lowEnd), end = _mm_set1_epi32(sc->end);
+    __m128i k = _mm_set_epi32(3, 2, 1, 0);
+    for (int g = 0; g < 64; g += 4, k = _mm_add_epi32(k, _mm_set1_epi32(4))) {
+        const __m128i x = Load4(&in[g]);
+        __m128i y;
+        if (g + 4 <= sc->lowEnd) {
+            y = ShiftSat4(x, sc->low);
+        } else if (g >= sc->lowEnd) {
+            y = ShiftSat4(x, sc->high);
+        } else {
+            const __m128i low = _mm_cmplt_epi32(k, lowEnd);
+            y = _mm_or_si128(_mm_and_si128(low, ShiftSat4(x, sc->low)),
+                             _mm_andnot_si128(low, ShiftSat4(x, sc->high)));
+        }
+        Store4(&out[g], _mm_and_si128(y, _mm_cmplt_epi32(k, end)));
+    }
+}
+
+// SynthesisComplex<true> of 64 bands when its inputs are bounded; false
+// (and nothing written) otherwise.
+bool SynthesisComplex64Sse2(const int32_t re[64], const int32_t im[64], int16_t* v) {
+    // a[k] = (-1)^k im[k], b[k] = (-1)^(63-k) re[63-k], wrapping: a
+    // negated -2^31 stays out of bounds like the saturated one.
+    const __m128i odd = _mm_set_epi32(-1, 0, -1, 0), even = _mm_set_epi32(0, -1, 0, -1);
+    alignas(16) int32_t a[64], b[64];
+    __m128i acc = _mm_setzero_si128();
+    for (int k = 0; k < 64; k += 4) {
+        const __m128i x = _mm_sub_epi32(_mm_xor_si128(Load4(&im[k]), odd), odd);
+        const __m128i y = _mm_shuffle_epi32(Load4(&re[60 - k]), _MM_SHUFFLE(0, 1, 2, 3));
+        const __m128i z = _mm_sub_epi32(_mm_xor_si128(y, even), even);
+        acc = _mm_or_si128(acc, _mm_xor_si128(x, _mm_srai_epi32(x, 31)));
+        acc = _mm_or_si128(acc, _mm_xor_si128(z, _mm_srai_epi32(z, 31)));
+        _mm_store_si128((__m128i*)&a[k], x);
+        _mm_store_si128((__m128i*)&b[k], z);
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(acc, 30), _mm_setzero_si128())) != 0xffff)
+        return false;
+    alignas(16) int32_t c[64], d[64];
+    DctIvBoundedSse2<64>(a, c);
+    DctIvBoundedSse2<64>(b, d);
+    // v[64 + j] and v[63 - j] from c[j] +- (-1)^j d[j], rounded by 2^10 and
+    // saturated: (s + 512) >> 10 is ((s >> 1) + 256) >> 9, and the halved
+    // sum needs no 33rd bit.
+    const __m128i round = _mm_set1_epi32(256);
+    for (int j = 0; j < 64; j += 8) {
+        const __m128i c0 = Load4(&c[j]), c1 = Load4(&c[j + 4]);
+        const __m128i d0 = _mm_sub_epi32(_mm_xor_si128(Load4(&d[j]), odd), odd);
+        const __m128i d1 = _mm_sub_epi32(_mm_xor_si128(Load4(&d[j + 4]), odd), odd);
+        __m128i s0, s1, t0, t1;
+        Butterfly4(c0, d0, &s0, &t0);
+        Butterfly4(c1, d1, &s1, &t1);
+        auto rounded = [&](__m128i x) { return _mm_srai_epi32(_mm_add_epi32(x, round), 9); };
+        const __m128i up = _mm_packs_epi32(rounded(s0), rounded(s1));
+        __m128i down = _mm_packs_epi32(rounded(t0), rounded(t1));
+        down = _mm_shufflelo_epi16(down, _MM_SHUFFLE(0, 1, 2, 3));
+        down = _mm_shufflehi_epi16(down, _MM_SHUFFLE(0, 1, 2, 3));
+        down = _mm_shuffle_epi32(down, _MM_SHUFFLE(1, 0, 3, 2));
+        _mm_storeu_si128((__m128i*)&v[64 + j], up);
+        _mm_storeu_si128((__m128i*)&v[56 - j], down);
+    }
+    return true;
+}
+
+#endif  // SBR_QMF_SSE2
+
 }  // namespace
 
 void SbrSynthesisTransformComplex(const int32_t re[64], const int32_t im[64],
                                   const SbrSynthesisScale* scale, int16_t* v, int bands) {
     int32_t xr[64], xi[64];
+#if SBR_QMF_SSE2
+    if (bands == 64) {
+        ScaleSynthesisInput64Sse2(re, scale, xr);
+        ScaleSynthesisInput64Sse2(im, scale, xi);
+        if (SynthesisComplex64Sse2(xr, xi, v)) return;
+        SynthesisComplex<false>(xr, xi, v, bands);
+        return;
+    }
+#endif
     ScaleSynthesisInput(re, scale, bands, xr);
     ScaleSynthesisInput(im, scale, bands, xi);
     SynthesisComplex<true>(xr, xi, v, bands);
@@ -387,20 +824,48 @@ void SbrSynthesisTransformComplexSaturating(const int32_t re[64], const int32_t 
 // The real set: v[n] = (2/B) sum_k X[k] cos(pi/B (k+1/2)(n - B/2)), at the
 // same delay-line scale; that is the DCT-II y of X read at |n - B/2|, with
 // y[2B - j] = -y[j] beyond B.
+namespace {
+
+template <bool kCheck>
+void SynthesisReal(const int32_t re[64], const SbrSynthesisScale* scale, int16_t* v, int bands) {
+    const int n = bands;
+    alignas(16) int32_t xr[64];
+#if SBR_QMF_SSE2
+    if (n == 64)
+        ScaleSynthesisInput64Sse2(re, scale, xr);
+    else
+#endif
+        ScaleSynthesisInput(re, scale, n, xr);
+    int64_t y[65];
+    Dct2<kCheck>(xr, n, n == 64 ? kSbrDct2Split64 : kSbrDct2Split32,
+                 n == 64 ? kSbrDct2Post64 : kSbrDct2Post32, y);
+    // v[n/2 + j] = y[j] for j = 0..n, v[n/2 - j] = y[j] for j = 1..n/2,
+    // v[5n/2 - j] = -y[j] for j = n/2+1..n-1, each rounded as Round16 does.
+    // |y| stays below 2^35 (32-bit FFT values, Q15 turns), so the rounded
+    // shift fits 32 bits before the clamp.
+    const int shift = n == 64 ? 10 : 11;
+    const int64_t half = (int64_t)1 << (shift - 1);
+    int32_t up[65], down[64];
+    for (int j = 0; j <= n; j++) up[j] = (int32_t)((y[j] + half) >> shift);
+    for (int j = n / 2 + 1; j < n; j++) down[j] = (int32_t)((half - y[j]) >> shift);
+    auto clamp16 = [](int32_t o) {
+        return (int16_t)(o > 32767 ? 32767 : (o < -32768 ? -32768 : o));
+    };
+    for (int j = 0; j <= n; j++) v[n / 2 + j] = clamp16(up[j]);
+    for (int j = 1; j <= n / 2; j++) v[n / 2 - j] = clamp16(up[j]);
+    for (int j = n / 2 + 1; j < n; j++) v[5 * n / 2 - j] = clamp16(down[j]);
+}
+
+}  // namespace
+
 void SbrSynthesisTransformReal(const int32_t re[64], const int32_t* /*im*/,
                                const SbrSynthesisScale* scale, int16_t* v, int bands) {
-    const int n = bands;
-    int32_t xr[64];
-    ScaleSynthesisInput(re, scale, n, xr);
-    int64_t y[65];
-    Dct2(xr, n, n == 64 ? kSbrDct2Split64 : kSbrDct2Split32,
-         n == 64 ? kSbrDct2Post64 : kSbrDct2Post32, y);
-    const int shift = n == 64 ? 10 : 11;
-    for (int i = 0; i < 2 * n; i++) {
-        const int j = i - n / 2;
-        const int64_t s = j < 0 ? y[-j] : (j <= n ? y[j] : -y[2 * n - j]);
-        v[i] = Round16(s, shift);
-    }
+    SynthesisReal<true>(re, scale, v, bands);
+}
+
+void SbrSynthesisTransformRealSaturating(const int32_t re[64], const int32_t* /*im*/,
+                                         const SbrSynthesisScale* scale, int16_t* v, int bands) {
+    SynthesisReal<false>(re, scale, v, bands);
 }
 
 void SbrAnalysisTransformComplex(const int32_t u[64], int32_t re[32], int32_t im[32]) {
@@ -412,7 +877,11 @@ void SbrAnalysisTransformComplexSaturating(const int32_t u[64], int32_t re[32], 
 }
 
 void SbrAnalysisTransformReal(const int32_t u[64], int32_t re[32], int32_t* /*im*/) {
-    AnalysisReal(u, re);
+    AnalysisReal<true>(u, re);
+}
+
+void SbrAnalysisTransformRealSaturating(const int32_t u[64], int32_t re[32], int32_t* /*im*/) {
+    AnalysisReal<false>(u, re);
 }
 
 namespace {
@@ -517,11 +986,55 @@ void SbrSynthesisInit(SbrSynthesisBank* bank, int downSampled) {
     bank->highEnd = bank->bands;
 }
 
+#if SBR_QMF_SSE2
+namespace {
+
+// The window taps of the 64-band synthesis in the pairs that meet in one
+// multiply-add: c[128 i + j] and c[128 i + 64 + j] side by side.
+struct SynthesisTaps {
+    alignas(16) int16_t pair[5][128];
+    SynthesisTaps() {
+        for (int i = 0; i < 5; i++)
+            for (int j = 0; j < 64; j++) {
+                pair[i][2 * j] = kSbrQmfWindow[128 * i + j];
+                pair[i][2 * j + 1] = kSbrQmfWindow[128 * i + 64 + j];
+            }
+    }
+};
+const SynthesisTaps kSynthesisTaps;
+
+// SbrSynthesisWindow of 64 bands: per sample the five pairs
+// v[256 i + j] c[128 i + j] + v[256 i + 192 + j] c[128 i + 64 + j], each a
+// 16-bit multiply-add (no pair can reach 2^31, see the bound below).
+void SynthesisWindow64Sse2(const int16_t* v, int16_t* pcmOut) {
+    for (int j = 0; j < 64; j += 8) {
+        __m128i lo = _mm_set1_epi32(8192), hi = lo;  // the rounding
+        for (int i = 0; i < 5; i++) {
+            const __m128i a = _mm_loadu_si128((const __m128i*)&v[256 * i + j]);
+            const __m128i b = _mm_loadu_si128((const __m128i*)&v[256 * i + 192 + j]);
+            const __m128i* c = (const __m128i*)&kSynthesisTaps.pair[i][2 * j];
+            lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), c[0]));
+            hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), c[1]));
+        }
+        _mm_storeu_si128((__m128i*)&pcmOut[j],
+                         _mm_packs_epi32(_mm_srai_epi32(lo, 14), _mm_srai_epi32(hi, 14)));
+    }
+}
+
+}  // namespace
+#endif
+
 void SbrSynthesisWindow(const int16_t* v, int bands, int16_t* pcmOut) {
     // Ten 16 x 16-bit products per sample. The window's taps that meet in
     // one sum add up to at most 57308 (Q15) in magnitude, so the 32-bit sums
     // cannot wrap, whatever the order of the additions.
     const int B = bands;
+#if SBR_QMF_SSE2
+    if (B == 64) {
+        SynthesisWindow64Sse2(v, pcmOut);
+        return;
+    }
+#endif
     const int16_t* c = kSbrQmfWindow;
     int32_t acc[64];
     for (int j = 0; j < B; j++) acc[j] = 0;

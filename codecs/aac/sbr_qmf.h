@@ -91,6 +91,10 @@ void SbrSynthesisTransformReal(const int32_t re[64], const int32_t im[64],
 void SbrAnalysisTransformComplexSaturating(const int32_t u[64], int32_t re[32], int32_t im[32]);
 void SbrSynthesisTransformComplexSaturating(const int32_t re[64], const int32_t im[64],
                                             const SbrSynthesisScale* scale, int16_t* v, int bands);
+// The real transforms' FFTs skip them the same way (64 synthesis bands).
+void SbrSynthesisTransformRealSaturating(const int32_t re[64], const int32_t im[64],
+                                         const SbrSynthesisScale* scale, int16_t* v, int bands);
+void SbrAnalysisTransformRealSaturating(const int32_t u[64], int32_t re[32], int32_t im[32]);
 int SbrHeadroomComplex(const SbrQmfMatrix* m, int firstBand, int endBand, int firstSlot,
                        int endSlot);
 int SbrHeadroomReal(const SbrQmfMatrix* m, int firstBand, int endBand, int firstSlot, int endSlot);

@@ -359,12 +359,20 @@ TEST(QmfTransformCores, UnclampedFormsMatchTheSaturatingTwins) {
                 SbrSynthesisTransformComplexSaturating(re, im, &unscaled, v2, bands);
                 EXPECT_EQ(0, memcmp(v1, v2, 2 * bands * sizeof(int16_t)))
                     << c.name << ", synthesis " << bands << " bands, trial " << trial;
+                SbrSynthesisTransformReal(re, im, &unscaled, v1, bands);
+                SbrSynthesisTransformRealSaturating(re, im, &unscaled, v2, bands);
+                EXPECT_EQ(0, memcmp(v1, v2, 2 * bands * sizeof(int16_t)))
+                    << c.name << ", real synthesis " << bands << " bands, trial " << trial;
             }
             int32_t ar1[32], ai1[32], ar2[32], ai2[32];
             SbrAnalysisTransformComplex(re, ar1, ai1);
             SbrAnalysisTransformComplexSaturating(re, ar2, ai2);
             EXPECT_EQ(0, memcmp(ar1, ar2, sizeof(ar1))) << c.name << ", analysis, trial " << trial;
             EXPECT_EQ(0, memcmp(ai1, ai2, sizeof(ai1))) << c.name << ", analysis, trial " << trial;
+            SbrAnalysisTransformReal(re, ar1, ai1);
+            SbrAnalysisTransformRealSaturating(re, ar2, ai2);
+            EXPECT_EQ(0, memcmp(ar1, ar2, sizeof(ar1)))
+                << c.name << ", real analysis, trial " << trial;
         }
     }
 }
@@ -382,6 +390,23 @@ TEST(SbrSynthesisTransforms, ScaleTheirInput) {
         SbrSynthesisScale scale;
     } cases[] = {
         {"complex, 64 bands", SbrSynthesisTransformComplex, true, 64, {-3, 2, 20, 50}},
+        // The 64-band form scales four bands at a time: a split inside a
+        // group, left shifts that saturate, shifts of 32 and beyond.
+        {"complex, 64 bands, split inside a group, saturating high band",
+         SbrSynthesisTransformComplex,
+         true,
+         64,
+         {-1, 12, 22, 61}},
+        {"complex, 64 bands, right shift beyond 31, left beyond 32",
+         SbrSynthesisTransformComplex,
+         true,
+         64,
+         {-40, 35, 7, 63}},
+        {"complex, 64 bands, left shift of 31, right of 32",
+         SbrSynthesisTransformComplex,
+         true,
+         64,
+         {31, -32, 9, 64}},
         {"complex, 32 bands, no high band",
          SbrSynthesisTransformComplex,
          true,
@@ -392,11 +417,12 @@ TEST(SbrSynthesisTransforms, ScaleTheirInput) {
     };
     std::mt19937 rng(5);
     std::uniform_int_distribution<int32_t> d(-(1 << 22), 1 << 22);
+    std::uniform_int_distribution<int32_t> tiny(-2, 2);  // where large shifts differ
     for (const Case& c : cases) {
         int32_t re[64], im[64], pre[64], preIm[64];
         for (int k = 0; k < 64; k++) {
-            re[k] = d(rng);
-            im[k] = d(rng);
+            re[k] = k % 8 ? d(rng) : tiny(rng);
+            im[k] = k % 8 ? d(rng) : tiny(rng);
             const int sh = k < c.scale.lowEnd ? c.scale.low : c.scale.high;
             const bool on = k < c.scale.end;
             pre[k] = on ? AacShiftSat(re[k], sh) : 0;
