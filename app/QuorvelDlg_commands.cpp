@@ -219,6 +219,11 @@ void CQuorvelDlg::OnDetail() {
     m_dlgDetail.MoveWindow(rcMain.left + 661, rcMain.top + 354, rcDetail.Width(), rcDetail.Height(),
                            TRUE);
     m_dlgDetail.ShowWindow(SW_SHOW);
+    // Owned windows stand above their owner, but where the windows are
+    // stacked by Wine itself a click on the main dialog raises it over the
+    // popups it owns: raised here, so DETAIL always shows the window.
+    ::SetWindowPos(m_dlgDetail.m_hWnd, HWND_TOP, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CQuorvelDlg::OnConfig() {

@@ -3,15 +3,17 @@
 // card, U: no clip folder, T: the sample card with one clip cut short), it
 // shows its window at its size with the play list built from the card, plays
 // a double-clicked row, moves on one row at the end of each clip, and ends
-// with its X button.
+// with its X button; its DETAIL button shows the detail window over it.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app_program_uidrive.h"
+#include "tests/harness/harness.h"
 
 namespace {
 
@@ -104,6 +106,47 @@ TEST(ProgramFromOutside, ACutClipIsReportedLeavesTheListAndTheNextPlays) {
     EXPECT_EQ(list.rows, (std::vector<std::string>{kSampleRows[0], kSampleRows[1], kSampleRows[3],
                                                    kSampleRows[4]}));
     EXPECT_EQ(list.selected, 2);
+}
+
+// DETAIL shows the detail window over the main dialog, also when pressed
+// again after a click on the main dialog (which Wine, stacking windows
+// itself, lets rise above the popups it owns). Seen by the detail window's
+// red title and close button on the screen where it stands.
+TEST(ProgramFromOutside, DetailShowsOverTheMainDialogEachTimeItIsPressed) {
+    Program p('R', 5);
+    ASSERT_EQ(p.start().code, 0) << p.start().out;
+    Result main = Drive("size " + T());
+    RECT m = {};
+    ASSERT_EQ(std::sscanf(Value(main.out, "rect").c_str(), "%ld,%ld,%ld,%ld", &m.left, &m.top,
+                          &m.right, &m.bottom),
+              4);
+    // The title strip of the window at 661, 354 from the main dialog's corner.
+    const RECT title = {m.left + 661, m.top + 354, m.left + 661 + 150, m.top + 354 + 30};
+    auto redInTitle = [&] {
+        const uitest::Picture pic = uitest::CaptureScreen(title);
+        return pic.CountColor(RGB(220, 30, 30), {0, 0, pic.width, pic.height}, 60);
+    };
+    ASSERT_LT(redInTitle(), 10) << "red there before DETAIL";
+    const char* steps[] = {"first press", "press after a click on the play list"};
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        if (step != steps[0]) {
+            ASSERT_EQ(
+                Drive("mouse " + T() + Id(IDC_PLAYLIST) + " --x 50 --y 200 --action click").code,
+                0);
+            Sleep(300);
+        }
+        ASSERT_EQ(Drive("click " + T() + Id(IDC_DETAIL)).code, 0);
+        int red = 0;
+        EXPECT_TRUE(PollFor(
+            [&] {
+                red = redInTitle();
+                return red >= 30;
+            },
+            5000))
+            << red << " red pixels where the detail window's title stands";
+    }
+    p.CloseWithX();
 }
 
 }  // namespace
