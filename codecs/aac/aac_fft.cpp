@@ -13,9 +13,11 @@
 #include "codecs/aac/aac_fft.h"
 
 #include "codecs/aac/aac_internal.h"
+#include "codecs/sse2.h"
 
+// The SSE2 twins run where the processor has SSE2 (see codecs/sse2.h).
 // AAC_FFT_PLAIN builds the plain code only (to measure it on x86).
-#if defined(__SSE2__) && !defined(AAC_FFT_PLAIN)
+#if DC_SSE2_KERNELS && !defined(AAC_FFT_PLAIN)
 #include <emmintrin.h>
 #define AAC_FFT_SSE2 1
 #else
@@ -227,7 +229,7 @@ namespace {
 // into a signed high half h and an unsigned low half l, that is h * w plus
 // (l * w) >> 16; the latter comes from the signed 16-bit high product, plus
 // w when l has its top bit set.
-inline __m128i MulHi16x4(__m128i x, __m128i w) {
+DC_SSE2 inline __m128i MulHi16x4(__m128i x, __m128i w) {
     __m128i hi = _mm_madd_epi16(x, _mm_slli_epi32(w, 16));
     __m128i lo = _mm_srai_epi32(_mm_slli_epi32(_mm_mulhi_epi16(x, w), 16), 16);
     __m128i fix = _mm_and_si128(_mm_srai_epi32(_mm_slli_epi32(x, 16), 31), w);
@@ -240,14 +242,14 @@ struct TwiddleVec {
     __m128i hi, lo;
 };
 
-inline TwiddleVec Prepare(__m128i w) {
+DC_SSE2 inline TwiddleVec Prepare(__m128i w) {
     return {_mm_slli_epi32(w, 16), _mm_and_si128(w, _mm_set1_epi32(0xFFFF))};
 }
 
 // (x * w) >> 16 for |x| < 2^31 - 2^15, the FFT's range: with h the high half
 // of x + 2^15 and l the signed low half of x (x = h 2^16 + l), that is
 // h * w + (l * w) >> 16, two 16-bit multiply-adds.
-inline __m128i MulHi16Near(__m128i x, __m128i xBiased, const TwiddleVec& w) {
+DC_SSE2 inline __m128i MulHi16Near(__m128i x, __m128i xBiased, const TwiddleVec& w) {
     return _mm_add_epi32(_mm_madd_epi16(xBiased, w.hi),
                          _mm_srai_epi32(_mm_madd_epi16(x, w.lo), 16));
 }
@@ -255,7 +257,7 @@ inline __m128i MulHi16Near(__m128i x, __m128i xBiased, const TwiddleVec& w) {
 // Two complex values z (re, im, re, im) turned by their pairs: re * c + im * s
 // and im * c - re * s, each product (v * w) >> 16. c and s hold each pair's
 // value twice.
-inline __m128i Rotate(__m128i z, const TwiddleVec& c, const TwiddleVec& s) {
+DC_SSE2 inline __m128i Rotate(__m128i z, const TwiddleVec& c, const TwiddleVec& s) {
     const __m128i oddNeg = _mm_set_epi32(-1, 0, -1, 0);
     const __m128i zb = _mm_add_epi32(z, _mm_set1_epi32(0x8000));
     __m128i p = MulHi16Near(z, zb, c);
@@ -265,9 +267,9 @@ inline __m128i Rotate(__m128i z, const TwiddleVec& c, const TwiddleVec& s) {
     return _mm_add_epi32(p, q);
 }
 
-inline __m128i Pairs(int32_t v0, int32_t v1) { return _mm_set_epi32(v1, v1, v0, v0); }
+DC_SSE2 inline __m128i Pairs(int32_t v0, int32_t v1) { return _mm_set_epi32(v1, v1, v0, v0); }
 
-void StagesSse2(int32_t* d, int log2m) {
+DC_SSE2 void StagesSse2(int32_t* d, int log2m) {
     const int m = 1 << log2m;
     FirstStages(d, m);
     for (int len = 8; len <= m; len <<= 1) {
@@ -295,13 +297,13 @@ void StagesSse2(int32_t* d, int log2m) {
 }
 
 // Four 16-bit table values from p, sign-extended to 32 bits.
-inline __m128i Load4x16(const int16_t* p) {
+DC_SSE2 inline __m128i Load4x16(const int16_t* p) {
     __m128i v = _mm_loadl_epi64((const __m128i*)p);
     return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
 }
 
 // The output shift on four values, as AacShiftSat for shifts -32..30.
-inline __m128i ShiftOut4(__m128i v, int s) {
+DC_SSE2 inline __m128i ShiftOut4(__m128i v, int s) {
     if (s < 0) return _mm_sra_epi32(v, _mm_cvtsi32_si128(s < -31 ? 31 : -s));
     if (s == 0) return v;
     const __m128i hiLim = _mm_set1_epi32(INT32_MAX >> s);
@@ -316,7 +318,7 @@ inline __m128i ShiftOut4(__m128i v, int s) {
 
 }  // namespace
 
-static int InverseSse2(int32_t* x, int n, int shift, int32_t* work) {
+DC_SSE2 static int InverseSse2(int32_t* x, int n, int shift, int32_t* work) {
     const int16_t* sine = n == 1024 ? kAacSineLong : kAacSineShort;
     const int half = n >> 1;
     const int log2m = n == 1024 ? 9 : 6;
@@ -372,13 +374,16 @@ static int InverseSse2(int32_t* x, int n, int shift, int32_t* work) {
 
 // Products of four 16-bit pairs (in 32-bit lanes, either extension) as 32-bit
 // values.
-static inline __m128i Mul16x4(__m128i a, __m128i b) {
+DC_SSE2 static inline __m128i Mul16x4(__m128i a, __m128i b) {
     return _mm_madd_epi16(_mm_and_si128(a, _mm_set1_epi32(0xFFFF)), b);
 }
 
-static inline __m128i Reverse4(__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)); }
+DC_SSE2 static inline __m128i Reverse4(__m128i v) {
+    return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+}
 
-static void OverlapLongSse2(const int32_t* x, const int16_t* o, const int16_t* w, int16_t* pcm) {
+DC_SSE2 static void OverlapLongSse2(const int32_t* x, const int16_t* o, const int16_t* w,
+                                    int16_t* pcm) {
     const __m128i round = _mm_set1_epi32(8192);
     for (int n = 0; n < 512; n += 8) {
         __m128i v[2];
@@ -403,12 +408,14 @@ static void OverlapLongSse2(const int32_t* x, const int16_t* o, const int16_t* w
     }
 }
 
+static const int g_sse2 = DcHaveSse2();
+
 #endif
 
 void AacImdctFft(int32_t* d, int log2m) {
     BitReverse(d, log2m);
 #if AAC_FFT_SSE2
-    if (log2m >= 3) {
+    if (g_sse2 && log2m >= 3) {
         StagesSse2(d, log2m);
         return;
     }
@@ -418,16 +425,17 @@ void AacImdctFft(int32_t* d, int log2m) {
 
 int AacImdctInverse(int32_t* x, int n, int shift, int32_t* work) {
 #if AAC_FFT_SSE2
-    return InverseSse2(x, n, shift, work);
-#else
-    return AacImdctInversePlain(x, n, shift, work);
+    if (g_sse2) return InverseSse2(x, n, shift, work);
 #endif
+    return AacImdctInversePlain(x, n, shift, work);
 }
 
 void AacOverlapLong(const int32_t* x, const int16_t* o, const int16_t* w, int16_t* pcm) {
 #if AAC_FFT_SSE2
-    OverlapLongSse2(x, o, w, pcm);
-#else
-    AacOverlapLongPlain(x, o, w, pcm);
+    if (g_sse2) {
+        OverlapLongSse2(x, o, w, pcm);
+        return;
+    }
 #endif
+    AacOverlapLongPlain(x, o, w, pcm);
 }

@@ -4,13 +4,16 @@
 #include <cstring>
 #include <utility>
 
+#include "codecs/sse2.h"
 #include "sbr_kernels.h"
 #include "sbr_tables.h"
 
+// The SSE2 twins run where the processor has SSE2 (see codecs/sse2.h).
 // SBR_QMF_PLAIN builds the plain code only (to measure it on x86).
-#if defined(__SSE2__) && !defined(SBR_QMF_PLAIN)
+#if DC_SSE2_KERNELS && !defined(SBR_QMF_PLAIN)
 #include <emmintrin.h>
 #define SBR_QMF_SSE2 1
+static const int g_sse2 = DcHaveSse2();
 #else
 #define SBR_QMF_SSE2 0
 #endif
@@ -209,21 +212,22 @@ inline void DctIvCore(const int32_t* x, const int16_t* pre, const int16_t* post,
 #if SBR_QMF_SSE2
 
 // Q15 pairs (c, s) of four lanes as the multiply-add needs them: (c, -s) for
-// the real part and (s, c) for the imaginary part.
+// the real part and (s, c) for the imaginary part. Plain arrays, so that
+// building them at start-up needs no SSE2.
 struct Turn4 {
-    __m128i re, im;
+    alignas(16) int16_t re[8];
+    alignas(16) int16_t im[8];
 };
 
 Turn4 MakeTurn4(const int16_t* w, int stride) {
-    int16_t c[4], s[4];
-    for (int k = 0; k < 4; k++) {
-        c[k] = w[2 * k * stride];
-        s[k] = w[2 * k * stride + 1];
-    }
     Turn4 t;
-    t.re = _mm_set_epi16((int16_t)-s[3], c[3], (int16_t)-s[2], c[2], (int16_t)-s[1], c[1],
-                         (int16_t)-s[0], c[0]);
-    t.im = _mm_set_epi16(c[3], s[3], c[2], s[2], c[1], s[1], c[0], s[0]);
+    for (int k = 0; k < 4; k++) {
+        const int16_t c = w[2 * k * stride], s = w[2 * k * stride + 1];
+        t.re[2 * k] = c;
+        t.re[2 * k + 1] = (int16_t)-s;
+        t.im[2 * k] = s;
+        t.im[2 * k + 1] = c;
+    }
     return t;
 }
 
@@ -250,7 +254,7 @@ struct QmfTurns {
 const QmfTurns kQmfTurns;
 
 // The low and the high halves of (xr, xi), as 16-bit pairs.
-inline void Split4(__m128i xr, __m128i xi, __m128i* lo, __m128i* hi) {
+DC_SSE2 inline void Split4(__m128i xr, __m128i xi, __m128i* lo, __m128i* hi) {
     const __m128i low16 = _mm_set1_epi32(0xffff);
     const __m128i round = _mm_set1_epi32(0x8000);
     *lo = _mm_or_si128(_mm_and_si128(xr, low16), _mm_slli_epi32(xi, 16));
@@ -259,32 +263,36 @@ inline void Split4(__m128i xr, __m128i xi, __m128i* lo, __m128i* hi) {
 }
 
 // ((int64)xr c - (int64)xi s) >> 15 and ((int64)xr s + (int64)xi c) >> 15.
-inline void CMul4(__m128i xr, __m128i xi, const Turn4& w, __m128i* yr, __m128i* yi) {
+DC_SSE2 inline void CMul4(__m128i xr, __m128i xi, const Turn4& w, __m128i* yr, __m128i* yi) {
     __m128i lo, hi;
     Split4(xr, xi, &lo, &hi);
-    *yr = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, w.re), 1),
-                        _mm_srai_epi32(_mm_madd_epi16(lo, w.re), 15));
-    *yi = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, w.im), 1),
-                        _mm_srai_epi32(_mm_madd_epi16(lo, w.im), 15));
+    const __m128i wr = _mm_load_si128((const __m128i*)w.re);
+    const __m128i wi = _mm_load_si128((const __m128i*)w.im);
+    *yr = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, wr), 1),
+                        _mm_srai_epi32(_mm_madd_epi16(lo, wr), 15));
+    *yi = _mm_add_epi32(_mm_slli_epi32(_mm_madd_epi16(hi, wi), 1),
+                        _mm_srai_epi32(_mm_madd_epi16(lo, wi), 15));
 }
 
 // The same products shifted down by 16: H + (L >> 16).
-inline void CMul4Q16(__m128i xr, __m128i xi, const Turn4& w, __m128i* yr, __m128i* yi) {
+DC_SSE2 inline void CMul4Q16(__m128i xr, __m128i xi, const Turn4& w, __m128i* yr, __m128i* yi) {
     __m128i lo, hi;
     Split4(xr, xi, &lo, &hi);
-    *yr = _mm_add_epi32(_mm_madd_epi16(hi, w.re), _mm_srai_epi32(_mm_madd_epi16(lo, w.re), 16));
-    *yi = _mm_add_epi32(_mm_madd_epi16(hi, w.im), _mm_srai_epi32(_mm_madd_epi16(lo, w.im), 16));
+    const __m128i wr = _mm_load_si128((const __m128i*)w.re);
+    const __m128i wi = _mm_load_si128((const __m128i*)w.im);
+    *yr = _mm_add_epi32(_mm_madd_epi16(hi, wr), _mm_srai_epi32(_mm_madd_epi16(lo, wr), 16));
+    *yi = _mm_add_epi32(_mm_madd_epi16(hi, wi), _mm_srai_epi32(_mm_madd_epi16(lo, wi), 16));
 }
 
 // (x + t) >> 1 and (x - t) >> 1 of 33-bit sums: with h = (x ^ t) >> 1,
 // they are (x & t) + h and h - (~x & t).
-inline void Butterfly4(__m128i x, __m128i t, __m128i* sum, __m128i* diff) {
+DC_SSE2 inline void Butterfly4(__m128i x, __m128i t, __m128i* sum, __m128i* diff) {
     const __m128i h = _mm_srai_epi32(_mm_xor_si128(x, t), 1);
     *sum = _mm_add_epi32(_mm_and_si128(x, t), h);
     *diff = _mm_sub_epi32(h, _mm_andnot_si128(x, t));
 }
 
-inline void Transpose4(__m128i q[4]) {
+DC_SSE2 inline void Transpose4(__m128i q[4]) {
     const __m128i t0 = _mm_unpacklo_epi32(q[0], q[1]), t1 = _mm_unpacklo_epi32(q[2], q[3]);
     const __m128i t2 = _mm_unpackhi_epi32(q[0], q[1]), t3 = _mm_unpackhi_epi32(q[2], q[3]);
     q[0] = _mm_unpacklo_epi64(t0, t1);
@@ -293,12 +301,12 @@ inline void Transpose4(__m128i q[4]) {
     q[3] = _mm_unpackhi_epi64(t2, t3);
 }
 
-inline __m128i Load4(const int32_t* p) { return _mm_loadu_si128((const __m128i*)p); }
-inline void Store4(int32_t* p, __m128i v) { _mm_storeu_si128((__m128i*)p, v); }
+DC_SSE2 inline __m128i Load4(const int32_t* p) { return _mm_loadu_si128((const __m128i*)p); }
+DC_SSE2 inline void Store4(int32_t* p, __m128i v) { _mm_storeu_si128((__m128i*)p, v); }
 
 // The stages of length 8 to m of FftCore<m, false>.
 template <int m>
-inline void FftTwiddleStagesSse2(int32_t* re, int32_t* im) {
+DC_SSE2 inline void FftTwiddleStagesSse2(int32_t* re, int32_t* im) {
     // Lane 0 of a block's first group turns by 1: the value passes unchanged.
     const __m128i first = _mm_set_epi32(0, 0, 0, -1);
     int turn = 0;
@@ -329,8 +337,8 @@ inline void FftTwiddleStagesSse2(int32_t* re, int32_t* im) {
 // FftFirstStages across lanes: pr[k] and pi[k] hold place 4 g + k of four
 // g, lane l for g = at[l]; the results go to places 4 at[l] .. 4 at[l] + 3
 // after a 4 x 4 transpose.
-inline void FirstStagesSse2(const __m128i pr[4], const __m128i pi[4], const uint8_t* at,
-                            int32_t* re, int32_t* im) {
+DC_SSE2 inline void FirstStagesSse2(const __m128i pr[4], const __m128i pi[4], const uint8_t* at,
+                                    int32_t* re, int32_t* im) {
     // Halved sums and differences, the last pair turned by i.
     __m128i ar, ai, br, bi, cr, ci, dr, di;
     Butterfly4(pr[0], pr[1], &ar, &br);
@@ -351,7 +359,8 @@ inline void FirstStagesSse2(const __m128i pr[4], const __m128i pi[4], const uint
 
 // FftCore<m, false> of input in natural order (16-byte aligned arrays).
 template <int m>
-inline void FftBoundedSse2(const int32_t* inRe, const int32_t* inIm, int32_t* re, int32_t* im) {
+DC_SSE2 inline void FftBoundedSse2(const int32_t* inRe, const int32_t* inIm, int32_t* re,
+                                   int32_t* im) {
     // Bit-reversed place 4g + k holds j = rev2(k) m/4 + rev(g): for the four
     // g whose rev(g) are 4h..4h+3, each k reads four consecutive j.
     static const int kRev2[4] = {0, 2, 1, 3};
@@ -369,7 +378,7 @@ inline void FftBoundedSse2(const int32_t* inRe, const int32_t* inIm, int32_t* re
 
 // DctIvCore<n, false>.
 template <int n>
-inline void DctIvBoundedSse2(const int32_t* x, int32_t* out) {
+DC_SSE2 inline void DctIvBoundedSse2(const int32_t* x, int32_t* out) {
     constexpr int m = n / 2, groups = m / 4;
     const Turn4* pre = n == 64 ? kQmfTurns.pre64 : kQmfTurns.pre32;
     const Turn4* post = n == 64 ? kQmfTurns.post64 : kQmfTurns.post32;
@@ -424,12 +433,12 @@ inline void DctIvBoundedSse2(const int32_t* x, int32_t* out) {
 template <int n>
 inline void DctIvBounded(const int32_t* x, const int16_t* pre, const int16_t* post, int32_t* out) {
 #if SBR_QMF_SSE2
-    (void)pre;
-    (void)post;
-    DctIvBoundedSse2<n>(x, out);
-#else
-    DctIvCore<n, false>(x, pre, post, out);
+    if (g_sse2) {
+        DctIvBoundedSse2<n>(x, out);
+        return;
+    }
 #endif
+    DctIvCore<n, false>(x, pre, post, out);
 }
 
 }  // namespace
@@ -448,7 +457,7 @@ namespace {
 // false, with nothing written, otherwise. Bounded DCT-IV outputs stay below
 // 1.6 x 2^30, so no turned value reaches a clamp: the complex modulus is at
 // most sqrt(2) 1.6 x 2^30 x 2^15 / 2^16.
-bool AnalysisBoundedSse2(const int32_t u[64], int32_t re[32], int32_t im[32]) {
+DC_SSE2 bool AnalysisBoundedSse2(const int32_t u[64], int32_t re[32], int32_t im[32]) {
     alignas(16) int32_t p[32], q[32];
     __m128i acc = _mm_setzero_si128();
     for (int m = 0; m < 32; m += 4) {
@@ -484,7 +493,7 @@ bool AnalysisBoundedSse2(const int32_t u[64], int32_t re[32], int32_t im[32]) {
 template <bool kCheck>
 void AnalysisCore(const int32_t u[64], const int16_t* turn, int32_t re[32], int32_t im[32]) {
 #if SBR_QMF_SSE2
-    if (kCheck && turn == kSbrAnaTurnComplex && AnalysisBoundedSse2(u, re, im)) return;
+    if (kCheck && g_sse2 && turn == kSbrAnaTurnComplex && AnalysisBoundedSse2(u, re, im)) return;
 #endif
     int32_t p[32], q[32], c[32], d[32];
     for (int m = 0; m < 32; m++) {
@@ -572,8 +581,8 @@ void AnalysisReal(const int32_t u[64], int32_t out[32]) {
 // +-2^30: then, as in the DCT-IV (see Bounded), no value inside the FFT
 // reaches a clamp and FftCore<32, false> gives what the saturating one
 // gives. False, with nothing computed, otherwise.
-bool Dct2Fft64Bounded(const int32_t* x, int32_t* re, int32_t* im) {
 #if SBR_QMF_SSE2
+DC_SSE2 bool Dct2Fft64BoundedSse2(const int32_t* x, int32_t* re, int32_t* im) {
     // Block b = x[16b .. 16b+15] transposed: columns 0 and 2 are group b of
     // re and -im, columns 3 and 1 backwards group 7 - b.
     const __m128i zero = _mm_setzero_si128();
@@ -596,7 +605,13 @@ bool Dct2Fft64Bounded(const int32_t* x, int32_t* re, int32_t* im) {
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(acc, 30), zero)) != 0xffff) return false;
     FftBoundedSse2<32>(inRe, inIm, re, im);
     return true;
-#else
+}
+#endif
+
+bool Dct2Fft64Bounded(const int32_t* x, int32_t* re, int32_t* im) {
+#if SBR_QMF_SSE2
+    if (g_sse2) return Dct2Fft64BoundedSse2(x, re, im);
+#endif
     uint32_t acc = 0;
     for (int k = 0; k < 64; k++) acc |= (uint32_t)(x[k] ^ (x[k] >> 31));
     if (acc >= (1u << 30)) return false;
@@ -608,7 +623,6 @@ bool Dct2Fft64Bounded(const int32_t* x, int32_t* re, int32_t* im) {
     }
     FftCore<32, false>(re, im);
     return true;
-#endif
 }
 
 // DCT-II of n = 2m points, y[j] = (2/m) sum_k x[k] cos(pi/n (k+1/2) j) for
@@ -714,7 +728,7 @@ void ScaleSynthesisInput(const int32_t* in, const SbrSynthesisScale* sc, int ban
 #if SBR_QMF_SSE2
 
 // AacShiftSat of four values by one shift.
-inline __m128i ShiftSat4(__m128i v, int s) {
+DC_SSE2 inline __m128i ShiftSat4(__m128i v, int s) {
     if (s <= 0) return _mm_sra_epi32(v, _mm_cvtsi32_si128(s < -31 ? 31 : -s));
     if (s > 31) s = 31;  // from 31 on every nonzero value saturates alike
     const __m128i hiLim = _mm_set1_epi32(INT32_MAX >> s);
@@ -728,7 +742,8 @@ inline __m128i ShiftSat4(__m128i v, int s) {
 }
 
 // ScaleSynthesisInput of 64 bands.
-void ScaleSynthesisInput64Sse2(const int32_t* in, const SbrSynthesisScale* sc, int32_t* out) {
+DC_SSE2 void ScaleSynthesisInput64Sse2(const int32_t* in, const SbrSynthesisScale* sc,
+                                       int32_t* out) {
     const __m128i lowEnd = _mm_set1_epi32(sc->lowEnd), end = _mm_set1_epi32(sc->end);
     __m128i k = _mm_set_epi32(3, 2, 1, 0);
     for (int g = 0; g < 64; g += 4, k = _mm_add_epi32(k, _mm_set1_epi32(4))) {
@@ -747,9 +762,14 @@ void ScaleSynthesisInput64Sse2(const int32_t* in, const SbrSynthesisScale* sc, i
     }
 }
 
+// (x + round) >> 9 of four values.
+DC_SSE2 inline __m128i Rounded9(__m128i x, __m128i round) {
+    return _mm_srai_epi32(_mm_add_epi32(x, round), 9);
+}
+
 // SynthesisComplex<true> of 64 bands when its inputs are bounded; false
 // (and nothing written) otherwise.
-bool SynthesisComplex64Sse2(const int32_t re[64], const int32_t im[64], int16_t* v) {
+DC_SSE2 bool SynthesisComplex64Sse2(const int32_t re[64], const int32_t im[64], int16_t* v) {
     // a[k] = (-1)^k im[k], b[k] = (-1)^(63-k) re[63-k], wrapping: a
     // negated -2^31 stays out of bounds like the saturated one.
     const __m128i odd = _mm_set_epi32(-1, 0, -1, 0), even = _mm_set_epi32(0, -1, 0, -1);
@@ -780,9 +800,8 @@ bool SynthesisComplex64Sse2(const int32_t re[64], const int32_t im[64], int16_t*
         __m128i s0, s1, t0, t1;
         Butterfly4(c0, d0, &s0, &t0);
         Butterfly4(c1, d1, &s1, &t1);
-        auto rounded = [&](__m128i x) { return _mm_srai_epi32(_mm_add_epi32(x, round), 9); };
-        const __m128i up = _mm_packs_epi32(rounded(s0), rounded(s1));
-        __m128i down = _mm_packs_epi32(rounded(t0), rounded(t1));
+        const __m128i up = _mm_packs_epi32(Rounded9(s0, round), Rounded9(s1, round));
+        __m128i down = _mm_packs_epi32(Rounded9(t0, round), Rounded9(t1, round));
         down = _mm_shufflelo_epi16(down, _MM_SHUFFLE(0, 1, 2, 3));
         down = _mm_shufflehi_epi16(down, _MM_SHUFFLE(0, 1, 2, 3));
         down = _mm_shuffle_epi32(down, _MM_SHUFFLE(1, 0, 3, 2));
@@ -800,7 +819,7 @@ void SbrSynthesisTransformComplex(const int32_t re[64], const int32_t im[64],
                                   const SbrSynthesisScale* scale, int16_t* v, int bands) {
     int32_t xr[64], xi[64];
 #if SBR_QMF_SSE2
-    if (bands == 64) {
+    if (g_sse2 && bands == 64) {
         ScaleSynthesisInput64Sse2(re, scale, xr);
         ScaleSynthesisInput64Sse2(im, scale, xi);
         if (SynthesisComplex64Sse2(xr, xi, v)) return;
@@ -831,7 +850,7 @@ void SynthesisReal(const int32_t re[64], const SbrSynthesisScale* scale, int16_t
     const int n = bands;
     alignas(16) int32_t xr[64];
 #if SBR_QMF_SSE2
-    if (n == 64)
+    if (g_sse2 && n == 64)
         ScaleSynthesisInput64Sse2(re, scale, xr);
     else
 #endif
@@ -1006,7 +1025,7 @@ const SynthesisTaps kSynthesisTaps;
 // SbrSynthesisWindow of 64 bands: per sample the five pairs
 // v[256 i + j] c[128 i + j] + v[256 i + 192 + j] c[128 i + 64 + j], each a
 // 16-bit multiply-add (no pair can reach 2^31, see the bound below).
-void SynthesisWindow64Sse2(const int16_t* v, int16_t* pcmOut) {
+DC_SSE2 void SynthesisWindow64Sse2(const int16_t* v, int16_t* pcmOut) {
     for (int j = 0; j < 64; j += 8) {
         __m128i lo = _mm_set1_epi32(8192), hi = lo;  // the rounding
         for (int i = 0; i < 5; i++) {
@@ -1030,7 +1049,7 @@ void SbrSynthesisWindow(const int16_t* v, int bands, int16_t* pcmOut) {
     // cannot wrap, whatever the order of the additions.
     const int B = bands;
 #if SBR_QMF_SSE2
-    if (B == 64) {
+    if (g_sse2 && B == 64) {
         SynthesisWindow64Sse2(v, pcmOut);
         return;
     }

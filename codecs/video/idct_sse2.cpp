@@ -4,29 +4,20 @@
 // plain one give the full transform's result.
 #include "codecs/video/m4v_internal.h"
 
-#if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)
+#if M4V_HAVE_SSE2_KERNELS
 #include <emmintrin.h>
-
-#if defined(__i386__)
-// On i686, Windows enters threads and callbacks with the stack only 4-byte
-// aligned, while SSE2 spills and operands need 16: each SSE2 function
-// realigns its own frame.
-#define M4V_SSE2 __attribute__((target("sse2"), force_align_arg_pointer))
-#else
-#define M4V_SSE2 __attribute__((target("sse2")))
-#endif
 
 namespace {
 
 enum { W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565 };
 
 // Pairs (a, b) of two 16-bit inputs times (ca, cb), summed in 32 bits.
-M4V_SSE2 inline __m128i Pair(__m128i ab, int ca, int cb) {
+DC_SSE2 inline __m128i Pair(__m128i ab, int ca, int cb) {
     return _mm_madd_epi16(ab, _mm_set1_epi32(int((uint32_t(uint16_t(cb)) << 16) | uint16_t(ca))));
 }
 
 // 181 * y with shifts (181 = 128 + 32 + 16 + 4 + 1).
-M4V_SSE2 inline __m128i Times181(__m128i y) {
+DC_SSE2 inline __m128i Times181(__m128i y) {
     __m128i s = _mm_add_epi32(_mm_slli_epi32(y, 7), _mm_slli_epi32(y, 5));
     s = _mm_add_epi32(s, _mm_slli_epi32(y, 4));
     s = _mm_add_epi32(s, _mm_slli_epi32(y, 2));
@@ -34,7 +25,7 @@ M4V_SSE2 inline __m128i Times181(__m128i y) {
 }
 
 // (181 * v + 128) >> 8 without a 32-bit overflow: split v at bit 8.
-M4V_SSE2 inline __m128i Rotate181(__m128i v) {
+DC_SSE2 inline __m128i Rotate181(__m128i v) {
     __m128i hi = Times181(_mm_srai_epi32(v, 8));
     __m128i lo = Times181(_mm_and_si128(v, _mm_set1_epi32(255)));
     return _mm_add_epi32(hi, _mm_srai_epi32(_mm_add_epi32(lo, _mm_set1_epi32(128)), 8));
@@ -42,7 +33,7 @@ M4V_SSE2 inline __m128i Rotate181(__m128i v) {
 
 // Lanes 0-3 (lo) or 4-7 (hi) of a and b interleaved.
 template <bool kHi>
-M4V_SSE2 inline __m128i Interleave(__m128i a, __m128i b) {
+DC_SSE2 inline __m128i Interleave(__m128i a, __m128i b) {
     return kHi ? _mm_unpackhi_epi16(a, b) : _mm_unpacklo_epi16(a, b);
 }
 
@@ -51,7 +42,7 @@ M4V_SSE2 inline __m128i Interleave(__m128i a, __m128i b) {
 // final shift. Row: the products are rounded by 3 bits and x0 gets 8192 with a
 // scale of 256; column: no product rounding, x0 gets 128 with 2048.
 template <bool kRow, bool kHi>
-M4V_SSE2 inline void Pass(const __m128i* x, __m128i* out) {
+DC_SSE2 inline void Pass(const __m128i* x, __m128i* out) {
     const int scale = kRow ? 256 : 2048;
     __m128i r = _mm_set1_epi32(kRow ? 4 : 0);
     __m128i p04 = Interleave<kHi>(x[0], x[4]);
@@ -92,7 +83,7 @@ M4V_SSE2 inline void Pass(const __m128i* x, __m128i* out) {
     out[7] = _mm_sub_epi32(x7, x1);
 }
 
-M4V_SSE2 inline void Transpose(__m128i* r) {
+DC_SSE2 inline void Transpose(__m128i* r) {
     __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
     __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
     __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
@@ -112,7 +103,7 @@ M4V_SSE2 inline void Transpose(__m128i* r) {
 }
 
 // 32-bit values to int16 wrapping as the plain transform's stores do.
-M4V_SSE2 inline __m128i Wrap16(__m128i lo, __m128i hi) {
+DC_SSE2 inline __m128i Wrap16(__m128i lo, __m128i hi) {
     lo = _mm_srai_epi32(_mm_slli_epi32(lo, 16), 16);
     hi = _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16);
     return _mm_packs_epi32(lo, hi);
@@ -120,7 +111,7 @@ M4V_SSE2 inline __m128i Wrap16(__m128i lo, __m128i hi) {
 
 // The transform of a block into 8 rows of int16 pixel offsets (saturated:
 // the stores clip to 0..255 after adding the prediction).
-M4V_SSE2 void Transform(const int16_t* block, __m128i* rows) {
+DC_SSE2 void Transform(const int16_t* block, __m128i* rows) {
     __m128i v[8], lo[8], hi[8];
     for (int k = 0; k < 8; ++k)
         v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * k));
@@ -137,7 +128,7 @@ M4V_SSE2 void Transform(const int16_t* block, __m128i* rows) {
 
 }  // namespace
 
-M4V_SSE2 void M4vIdctPutSse2(uint8_t* dst, int16_t* block, int stride, uint32_t summary) {
+DC_SSE2 void M4vIdctPutSse2(uint8_t* dst, int16_t* block, int stride, uint32_t summary) {
     if (summary == 0) {
         M4vIdctPutPlain(dst, block, stride, summary);
         return;
@@ -149,8 +140,8 @@ M4V_SSE2 void M4vIdctPutSse2(uint8_t* dst, int16_t* block, int stride, uint32_t 
                          _mm_packus_epi16(rows[k], rows[k]));
 }
 
-M4V_SSE2 void M4vIdctAddSse2(uint8_t* dst, const uint8_t* pred, int16_t* block, int dstStride,
-                             int predStride, uint32_t summary) {
+DC_SSE2 void M4vIdctAddSse2(uint8_t* dst, const uint8_t* pred, int16_t* block, int dstStride,
+                            int predStride, uint32_t summary) {
     if (summary == 0) {
         M4vIdctAddPlain(dst, pred, block, dstStride, predStride, summary);
         return;
@@ -164,18 +155,5 @@ M4V_SSE2 void M4vIdctAddSse2(uint8_t* dst, const uint8_t* pred, int16_t* block, 
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + k * dstStride), _mm_packus_epi16(s, s));
     }
 }
-
-int M4vHaveSse2() {
-#if defined(__x86_64__) || defined(_M_X64)
-    return 1;
-#else
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse2") ? 1 : 0;
-#endif
-}
-
-#else
-
-int M4vHaveSse2() { return 0; }
 
 #endif

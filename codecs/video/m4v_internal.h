@@ -4,6 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "codecs/sse2.h"
 #include "codecs/video/m4v_tables.h"
 #include "codecs/video/mp4vdec.h"
 
@@ -420,7 +421,7 @@ void M4vIdctPutRef(uint8_t* dst, int16_t* block, int stride);  // full transform
 void M4vIdctPutPlain(uint8_t* dst, int16_t* block, int stride, uint32_t summary);
 void M4vIdctAddPlain(uint8_t* dst, const uint8_t* pred, int16_t* block, int dstStride,
                      int predStride, uint32_t summary);
-#if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)
+#if DC_SSE2_KERNELS
 #define M4V_HAVE_SSE2_KERNELS 1
 void M4vIdctPutSse2(uint8_t* dst, int16_t* block, int stride, uint32_t summary);
 void M4vIdctAddSse2(uint8_t* dst, const uint8_t* pred, int16_t* block, int dstStride,
@@ -428,7 +429,7 @@ void M4vIdctAddSse2(uint8_t* dst, const uint8_t* pred, int16_t* block, int dstSt
 #else
 #define M4V_HAVE_SSE2_KERNELS 0
 #endif
-int M4vHaveSse2();  // 1 when the processor runs SSE2
+inline int M4vHaveSse2() { return DcHaveSse2(); }  // 1 when the processor runs SSE2
 // Half-pel kernels and the bidirectional average, plain and SSE2 twins
 // (rounding 0 or 1, wide: 16 pixels, frac: bit 0 horizontal, bit 1 vertical).
 McFn M4vMcKernelPlain(int rounding, int wide, int frac);

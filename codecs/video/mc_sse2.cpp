@@ -5,25 +5,16 @@
 #if M4V_HAVE_SSE2_KERNELS
 #include <emmintrin.h>
 
-#if defined(__i386__)
-// On i686, Windows enters threads and callbacks with the stack only 4-byte
-// aligned, while SSE2 spills and operands need 16: each SSE2 function
-// realigns its own frame.
-#define M4V_SSE2 __attribute__((target("sse2"), force_align_arg_pointer))
-#else
-#define M4V_SSE2 __attribute__((target("sse2")))
-#endif
-
 namespace {
 
 template <int W>
-M4V_SSE2 inline __m128i Load(const uint8_t* p) {
+DC_SSE2 inline __m128i Load(const uint8_t* p) {
     return W == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
                    : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
 }
 
 template <int W>
-M4V_SSE2 inline void Store(uint8_t* p, __m128i v) {
+DC_SSE2 inline void Store(uint8_t* p, __m128i v) {
     if (W == 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
     else
@@ -32,7 +23,7 @@ M4V_SSE2 inline void Store(uint8_t* p, __m128i v) {
 
 // (a + b + 1 - r) >> 1
 template <int R>
-M4V_SSE2 inline __m128i Avg2(__m128i a, __m128i b) {
+DC_SSE2 inline __m128i Avg2(__m128i a, __m128i b) {
     __m128i m = _mm_avg_epu8(a, b);
     if (R) m = _mm_sub_epi8(m, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
     return m;
@@ -40,7 +31,7 @@ M4V_SSE2 inline __m128i Avg2(__m128i a, __m128i b) {
 
 // (a + b + c + d + 2 - r) >> 2 in 16-bit lanes.
 template <int R>
-M4V_SSE2 inline __m128i Avg4(__m128i a, __m128i b, __m128i c, __m128i d) {
+DC_SSE2 inline __m128i Avg4(__m128i a, __m128i b, __m128i c, __m128i d) {
     __m128i z = _mm_setzero_si128(), k = _mm_set1_epi16(2 - R);
     __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z)),
                                _mm_add_epi16(_mm_unpacklo_epi8(c, z), _mm_unpacklo_epi8(d, z)));
@@ -52,7 +43,7 @@ M4V_SSE2 inline __m128i Avg4(__m128i a, __m128i b, __m128i c, __m128i d) {
 }
 
 template <int W, int F, int R>
-M4V_SSE2 void PutHpelSse2(uint8_t* dst, int ds, const uint8_t* src, int ss, int h) {
+DC_SSE2 void PutHpelSse2(uint8_t* dst, int ds, const uint8_t* src, int ss, int h) {
     for (int y = 0; y < h; ++y, dst += ds, src += ss) {
         __m128i v;
         if (F == 0) {
@@ -81,7 +72,7 @@ McFn M4vMcKernelSse2(int rounding, int wide, int frac) {
     return kPutSse2[rounding & 1][wide][frac];
 }
 
-M4V_SSE2 void M4vMcAverageSse2(uint8_t* dst, int ds, const uint8_t* src, int ss, int w, int h) {
+DC_SSE2 void M4vMcAverageSse2(uint8_t* dst, int ds, const uint8_t* src, int ss, int w, int h) {
     if (w != 8 && w != 16) {
         M4vMcAveragePlain(dst, ds, src, ss, w, h);
         return;
@@ -100,8 +91,8 @@ M4V_SSE2 void M4vMcAverageSse2(uint8_t* dst, int ds, const uint8_t* src, int ss,
 namespace {
 
 // The 8-tap half-sample value of eight 16-bit lanes, clipped to 0..255.
-M4V_SSE2 inline __m128i Tap8x8(__m128i a, __m128i b, __m128i c, __m128i e, __m128i g, __m128i m,
-                               __m128i n, __m128i o, __m128i bias) {
+DC_SSE2 inline __m128i Tap8x8(__m128i a, __m128i b, __m128i c, __m128i e, __m128i g, __m128i m,
+                              __m128i n, __m128i o, __m128i bias) {
     __m128i s = _mm_mullo_epi16(_mm_add_epi16(e, g), _mm_set1_epi16(20));
     s = _mm_sub_epi16(s, _mm_mullo_epi16(_mm_add_epi16(c, m), _mm_set1_epi16(6)));
     s = _mm_add_epi16(s, _mm_mullo_epi16(_mm_add_epi16(b, n), _mm_set1_epi16(3)));
@@ -113,8 +104,8 @@ M4V_SSE2 inline __m128i Tap8x8(__m128i a, __m128i b, __m128i c, __m128i e, __m12
 
 }  // namespace
 
-M4V_SSE2 void M4vQpelColsSse2(uint8_t* dst, int ds, const uint8_t* src, int ss, int w, int h, int f,
-                              int r) {
+DC_SSE2 void M4vQpelColsSse2(uint8_t* dst, int ds, const uint8_t* src, int ss, int w, int h, int f,
+                             int r) {
     const uint8_t* row[16 + 8];
     for (int i = 0; i <= h; ++i) row[3 + i] = src + i * ss;
     row[2] = row[3];
@@ -143,8 +134,8 @@ M4V_SSE2 void M4vQpelColsSse2(uint8_t* dst, int ds, const uint8_t* src, int ss, 
     }
 }
 
-M4V_SSE2 void M4vQpelRowsSse2(uint8_t* dst, int ds, const uint8_t* src, int ss, int w, int h, int f,
-                              int r) {
+DC_SSE2 void M4vQpelRowsSse2(uint8_t* dst, int ds, const uint8_t* src, int ss, int w, int h, int f,
+                             int r) {
     __m128i z = _mm_setzero_si128(), bias = _mm_set1_epi16(int16_t(16 - r));
     __m128i rnd = _mm_set1_epi16(int16_t(1 - r));
     for (int k = 0; k < h; ++k) {
