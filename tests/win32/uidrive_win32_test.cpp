@@ -139,13 +139,22 @@ TEST_F(UidriveTest, ClicksCommandsAndKeysTakeEffect) {
     EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(Drive("mouse " + T() + " --x 1 --y 1 --action wiggle").code, 1);
     // Posted, the control's own button messages click it without the cursor;
-    // they need the control, and only clicks are posted.
+    // they need the control, and only clicks are posted. The target takes a
+    // sent message before the posted ones still in its queue, so the state
+    // is waited for.
+    auto checkBecomes = [&](LRESULT state) {
+        for (int i = 0; i < 100; ++i) {
+            if (SendMessageA(check, BM_GETCHECK, 0, 0) == state) return true;
+            Sleep(20);
+        }
+        return false;
+    };
     for (LRESULT state : {BST_CHECKED, BST_UNCHECKED}) {
         EXPECT_EQ(Drive("mouse " + T() + " --id " + std::to_string(IDC_CHECK) +
                         " --x 6 --y 6 --action click --post")
                       .code,
                   0);
-        EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), state);
+        EXPECT_TRUE(checkBecomes(state)) << "posted click, state " << state;
     }
     EXPECT_EQ(Drive("mouse " + T() + " --x 6 --y 6 --action click --post").code, 1);
     EXPECT_EQ(Drive("mouse " + T() + " --id " + std::to_string(IDC_CHECK) +
