@@ -509,7 +509,7 @@ TEST_P(ResumeAtSpeedTest, MovesAtTheSpeedAndAPauseHoldsIt) {
     EXPECT_NEAR(double(p1 - p0), expected, 0.25 * expected + 100)
         << p1 - p0 << " ms of clip in " << t1 - t0 << " simulated ms";
 #else
-    EXPECT_GT(p1, p0) << "stands still";
+    EXPECT_GT(p1, p0) << "stands still for " << t1 - t0 << " simulated ms";
 #endif
 
     ASSERT_EQ(1, Player_Pause(player));
