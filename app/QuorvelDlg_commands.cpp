@@ -78,7 +78,12 @@ void CQuorvelDlg::SetPlayFace(UINT nBitmap) {
 void CQuorvelDlg::OnPlayPause() {
     if (!m_pPlayer) return;
     const int state = m_pPlayer->GetState();
-    if (state == CTRL_STATE_PAUSED || state == CTRL_STATE_STEPPING) {
+    // A seek of the paused clip reads as busy until it has landed, while the
+    // face still shows the clip paused: the press plays, and the engine
+    // keeps the play for when the seek has landed. (While a clip opens the
+    // face shows it playing.)
+    const bool seekingPaused = state == CTRL_STATE_BUSY && m_nPlayFace == IDB_PLAY;
+    if (state == CTRL_STATE_PAUSED || state == CTRL_STATE_STEPPING || seekingPaused) {
         SetPlayFace(IDB_PAUSE);
         m_pPlayer->Play();
         for (int i = 0; i < 101 && m_pPlayer->GetState() != CTRL_STATE_PLAYING; ++i) ::Sleep(10);

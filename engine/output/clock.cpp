@@ -65,10 +65,12 @@ int Clock_Pause(MediaClock* c) {
     int result = 0;
     if (!c->stopped) {
         c->base = Running(c);
-        c->armed = 0;
         c->stopped = 1;
         result = 1;
     }
+    // Also when it was only armed (paused before the sound reported anything
+    // played): a played report that comes after the pause must not start it.
+    c->armed = 0;
     OS_Unlock(c->lock);
     return result;
 }

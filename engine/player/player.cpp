@@ -64,14 +64,12 @@ uint32_t ClockTime(PlayerContext* ctx) {
     return ctx->clock ? Clock_GetTime(ctx->clock) : 0;
 }
 
-}  // namespace
-
-int Player_SendCommand(PlayerContext* ctx, uint32_t command) {
-    if (!ctx) return 0;
-    OS_Lock(ctx->lock);
+// The context lock is held.
+int SendCommandLocked(PlayerContext* ctx, uint32_t command, bool own) {
     PlayerStateWords in = {ctx->state, ctx->previous, ctx->resume};
     PlayerCommandOutcome out;
-    int ok = PlayerState_Accept(in, command, ctx->rewindAtEnd, &out);
+    int ok = own ? PlayerState_AcceptOwn(in, command, ctx->rewindAtEnd, &out)
+                 : PlayerState_Accept(in, command, ctx->rewindAtEnd, &out);
     if (ok) {
         if (out.takeTarget) ctx->currentTarget = ctx->requestedTarget.load();
         ctx->previous = out.words.previous;
@@ -79,6 +77,33 @@ int Player_SendCommand(PlayerContext* ctx, uint32_t command) {
         ctx->state = out.words.state;
         if (out.signalStop) OS_SetEvent(ctx->stopEvent);
     }
+    return ok;
+}
+
+}  // namespace
+
+int Player_SendCommand(PlayerContext* ctx, uint32_t command) {
+    if (!ctx) return 0;
+    OS_Lock(ctx->lock);
+    int ok = SendCommandLocked(ctx, command, false);
+    OS_Unlock(ctx->lock);
+    return ok;
+}
+
+int Player_SendOwnCommand(PlayerContext* ctx, uint32_t command) {
+    if (!ctx) return 0;
+    OS_Lock(ctx->lock);
+    int ok = SendCommandLocked(ctx, command, true);
+    OS_Unlock(ctx->lock);
+    return ok;
+}
+
+int Player_SendResume(PlayerContext* ctx) {
+    if (!ctx) return 0;
+    // Read under the lock: a play or pause that came while the clip was
+    // made ready may have just replaced it.
+    OS_Lock(ctx->lock);
+    int ok = SendCommandLocked(ctx, ctx->resume, true);
     OS_Unlock(ctx->lock);
     return ok;
 }

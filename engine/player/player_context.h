@@ -121,6 +121,10 @@ struct PlayerContext {
 
 // Status thread and its steps.
 uint32_t Player_StatusTask(void* ctx);
+// The status thread's own commands that end making the clip ready: the
+// resume state (read under the context lock), or another play or pause.
+int Player_SendResume(PlayerContext* ctx);
+int Player_SendOwnCommand(PlayerContext* ctx, uint32_t command);
 void Player_ResetState(PlayerContext* ctx);
 int Player_Prepare(PlayerContext* ctx);
 int Player_OpenSource(PlayerContext* ctx);

@@ -14,8 +14,10 @@ uint32_t Bits(std::initializer_list<uint32_t> states) {
 
 }  // namespace
 
-int PlayerState_Accept(const PlayerStateWords& in, uint32_t command, uint32_t rewindAtEnd,
-                       PlayerCommandOutcome* out) {
+namespace {
+
+int Accept(const PlayerStateWords& in, uint32_t command, uint32_t rewindAtEnd, bool own,
+           PlayerCommandOutcome* out) {
     static const uint32_t kAll = 0xFFFF;
     // Per command (the state it leads to): the states it is accepted from.
     static const uint32_t kFrom[16] = {
@@ -53,6 +55,21 @@ int PlayerState_Accept(const PlayerStateWords& in, uint32_t command, uint32_t re
     out->takeTarget = 0;
     if (command >= 16 || in.state >= 16 || !(kFrom[command] & (1u << in.state))) return 0;
 
+    // A play or pause while a seek or an open is still making the clip ready
+    // would cut that work short (the seek never done, or the decoders never
+    // reset), or the step's own resume command would undo it right after.
+    // It becomes the state the clip resumes in once ready; the state stays.
+    // (A clip that buffers again while playing has nothing left to make
+    // ready: there the command takes over at once.)
+    const bool makingReady =
+        in.state == PLAYER_STATE_SEEK || in.state == PLAYER_STATE_READY ||
+        ((in.state == PLAYER_STATE_BUFFER_START || in.state == PLAYER_STATE_BUFFERING) &&
+         in.previous != PLAYER_STATE_PLAYING);
+    if (!own && (command == PLAYER_STATE_PLAY || command == PLAYER_STATE_PAUSE) && makingReady) {
+        out->words.resume = command;
+        return 1;
+    }
+
     uint32_t next = command;
     if (command == PLAYER_STATE_TOGGLE)
         next = (in.state == PLAYER_STATE_PAUSE || in.state == PLAYER_STATE_PAUSED)
@@ -69,6 +86,18 @@ int PlayerState_Accept(const PlayerStateWords& in, uint32_t command, uint32_t re
     if (command != PLAYER_STATE_BUFFERING) out->words.previous = in.state;
     out->words.state = next;
     return 1;
+}
+
+}  // namespace
+
+int PlayerState_Accept(const PlayerStateWords& in, uint32_t command, uint32_t rewindAtEnd,
+                       PlayerCommandOutcome* out) {
+    return Accept(in, command, rewindAtEnd, false, out);
+}
+
+int PlayerState_AcceptOwn(const PlayerStateWords& in, uint32_t command, uint32_t rewindAtEnd,
+                          PlayerCommandOutcome* out) {
+    return Accept(in, command, rewindAtEnd, true, out);
 }
 
 void PlayerState_StoreAudioConfig(AudioOutConfig* dst, const AudioOutConfig* src) {

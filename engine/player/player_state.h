@@ -27,6 +27,12 @@ struct PlayerCommandOutcome {
 // 0 when refused (`out` then holds the words unchanged).
 int PlayerState_Accept(const PlayerStateWords& in, uint32_t command, uint32_t rewindAtEnd,
                        PlayerCommandOutcome* out);
+// The same for the status thread's own command that ends making the clip
+// ready (the resume state, or the play or pause after a failed seek): it
+// always takes the state, where a play or pause from outside would only
+// become the resume state.
+int PlayerState_AcceptOwn(const PlayerStateWords& in, uint32_t command, uint32_t rewindAtEnd,
+                          PlayerCommandOutcome* out);
 
 // Copies the fields that `src->flags` marks into the stored record `dst`.
 // The stored audio record never keeps field 16.

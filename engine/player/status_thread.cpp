@@ -51,7 +51,7 @@ void SetFailure(PlayerContext* ctx) {
 }
 
 void SendResumeAfterBuffering(PlayerContext* ctx) {
-    Player_SendCommand(
+    Player_SendOwnCommand(
         ctx, ctx->previous == PLAYER_STATE_PLAYING ? PLAYER_STATE_PLAY : PLAYER_STATE_READY);
 }
 
@@ -89,7 +89,7 @@ void DoPass(PlayerContext* ctx) {
                 Player_SendCommand(ctx, PLAYER_STATE_FINISHED);
                 break;
             }
-            Player_SendCommand(ctx, ctx->resume);
+            Player_SendResume(ctx);
             if (ctx->firstStart) {
                 ctx->firstStart = 0;
                 if (ctx->onOpened) ctx->onOpened(ctx->user);
@@ -131,8 +131,9 @@ void DoPass(PlayerContext* ctx) {
                     ctx, FillPercent(ctx) < 100 ? PLAYER_STATE_BUFFER_START : PLAYER_STATE_READY);
                 VideoRenderer_Refresh(ctx->videoRenderer, 0);
             } else {
-                Player_SendCommand(ctx, ctx->previous == PLAYER_STATE_PLAYING ? PLAYER_STATE_PLAY
-                                                                              : PLAYER_STATE_PAUSE);
+                Player_SendOwnCommand(ctx, ctx->previous == PLAYER_STATE_PLAYING
+                                               ? PLAYER_STATE_PLAY
+                                               : PLAYER_STATE_PAUSE);
             }
             break;
         case PLAYER_STATE_STEP: {

@@ -57,6 +57,24 @@ TEST_F(ClockTest, FirstReportStartsAnArmedClockAtItsTime) {
     EXPECT_EQ(0, Clock_Resume(clock, 1)) << "already running";
 }
 
+// Paused before the sound reported anything played: a played report that
+// comes late (the output's completion thread) must not start the clock of a
+// paused player; the next resume arms it again.
+TEST_F(ClockTest, APauseBeforeTheFirstReportDisarms) {
+    Make(0);
+    Clock_Resume(clock, 0);
+    ticks.now = 2000;
+    EXPECT_EQ(0, Clock_Pause(clock)) << "it was not running";
+    EXPECT_EQ(1, Clock_Sync(clock, 40));
+    const uint32_t held = Clock_GetTime(clock);
+    ticks.now += 1000;
+    EXPECT_EQ(held, Clock_GetTime(clock)) << "a late report started a paused clock";
+    Clock_Resume(clock, 0);
+    EXPECT_EQ(1, Clock_Sync(clock, 80));
+    ticks.now += 100;
+    EXPECT_EQ(180u, Clock_GetTime(clock));
+}
+
 TEST_F(ClockTest, ReportsInsideTheDeadBandAreIgnored) {
     struct Case {
         const char* name;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "spine_fakes.h"
@@ -459,6 +460,178 @@ TEST_P(PausedSeekTest, LandsAfterPlayingAtTheSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, PausedSeekTest, ::testing::Values(100u, 150u, 200u, 50u));
+
+// Paused, sought back to the start and played again, with the speed set as
+// the main dialog sets it (once the clip plays again) or while it is still
+// paused: the clip moves on at about that speed, and a pause right after it
+// is seen moving holds it.
+struct ResumeCase {
+    const char* name;
+    uint32_t speed;
+    bool whilePaused;
+};
+
+class ResumeAtSpeedTest : public CardSpineTest, public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(ResumeAtSpeedTest, MovesAtTheSpeedAndAPauseHoldsIt) {
+    const ResumeCase& c = GetParam();
+    Use(kCardClips[1]);
+    ASSERT_EQ(1, Open());
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING && Position() > 0; }));
+    ASSERT_EQ(1, Player_Pause(player));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
+    if (c.whilePaused) {
+        ASSERT_EQ(1, Player_SetSpeed(player, c.speed));
+    }
+    ASSERT_EQ(1, Player_Seek(player, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED && Position() < 100; }))
+        << "state " << State() << " position " << Position();
+    ASSERT_EQ(1, Player_Play(player));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
+    if (!c.whilePaused) {
+        ASSERT_EQ(1, Player_SetSpeed(player, c.speed));
+    }
+
+    // A simulated second from the first movement, short of the clip's end
+    // at 2x.
+    const uint32_t start = Position();
+    ASSERT_TRUE(WaitFor([&] { return Position() > start; }))
+        << "stands still at " << start << ", states " << StateList();
+    const uint32_t t0 = sim::Now(), p0 = Position();
+    ASSERT_TRUE(WaitFor([&] { return sim::Now() - t0 >= 1000; }, 10000));
+    const uint32_t t1 = sim::Now(), p1 = Position();
+    // The clock follows the played reports (50 ms fragments at the device's
+    // rate) and the pacer may hold the time for the decoders: bounds, not a
+    // measurement. Under ThreadSanitizer the sound may be decoded more
+    // slowly than the speed asks, and the clock follows the sound.
+#if !defined(__SANITIZE_THREAD__)
+    const double expected = double(c.speed) / 100.0 * double(t1 - t0);
+    EXPECT_NEAR(double(p1 - p0), expected, 0.25 * expected + 100)
+        << p1 - p0 << " ms of clip in " << t1 - t0 << " simulated ms";
+#else
+    EXPECT_GT(p1, p0) << "stands still for " << t1 - t0 << " simulated ms";
+#endif
+
+    ASSERT_EQ(1, Player_Pause(player));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
+    const uint32_t held = Position();
+    const uint32_t t2 = sim::Now();
+    ASSERT_TRUE(WaitFor([&] { return sim::Now() - t2 >= 500; }, 10000));
+    EXPECT_EQ(uint32_t(PLAYER_STATE_PAUSED), State());
+    EXPECT_EQ(held, Position()) << "the pause did not hold";
+}
+
+const ResumeCase kResumeCases[] = {
+    {"Faster_150", 150, false}, {"Faster_200", 200, false}, {"Back_100", 100, false},
+    {"Slower_50", 50, false},   {"Paused_150", 150, true},  {"Paused_200", 200, true},
+    {"Paused_50", 50, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ResumeAtSpeedTest, ::testing::ValuesIn(kResumeCases),
+                         [](const ::testing::TestParamInfo<ResumeCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// Play pressed on a paused clip, or pause on a playing one, while a seek has
+// not landed yet: the seek lands and the clip then plays or stands as the
+// last command asked. The command comes right after the seek (the engine has
+// not begun it) or when the seek reports the source moved and the decoders
+// are being made ready again.
+struct CommandInSeekCase {
+    const char* name;
+    bool playing;  // playing before the seek: the command is a pause, else a play
+    bool atReady;  // sent from the report of the ready state, else right after the seek
+};
+
+class CommandInSeekTest : public CardSpineTest,
+                          public ::testing::WithParamInterface<CommandInSeekCase> {};
+
+TEST_P(CommandInSeekTest, TheSeekLandsAndTheCommandHolds) {
+    const CommandInSeekCase& c = GetParam();
+    Use(kCardClips[1]);
+    ASSERT_EQ(1, Open());
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING && Position() > 0; }));
+    if (!c.playing) {
+        ASSERT_EQ(1, Player_Pause(player));
+        ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
+    }
+    auto command = [&c](PlayerContext* p) { return c.playing ? Player_Pause(p) : Player_Play(p); };
+    // 0: not sent yet, 1: being sent, 2: accepted, 3: refused.
+    auto sent = std::make_shared<std::atomic<int>>(0);
+    if (c.atReady) {
+        obs.SetOnStatus([sent, command](PlayerContext* p, const PlayerStatus& st) {
+            if (st.state == PLAYER_STATE_READY && sent->exchange(1) == 0)
+                *sent = command(p) ? 2 : 3;
+        });
+    }
+    // The seek's target is a key frame (the card's clips have one every
+    // second), so an inexact seek lands on it.
+    const uint32_t target = 2000;
+    ASSERT_EQ(1, Player_Seek(player, target, 0));
+    if (!c.atReady) *sent = command(player) ? 2 : 3;
+    ASSERT_TRUE(WaitFor([&] { return sent->load() >= 2; }));
+    ASSERT_EQ(2, sent->load()) << "the command was refused";
+    if (c.playing) {
+        ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }))
+            << "state " << State() << " states " << StateList();
+        const uint32_t held = Position();
+        EXPECT_NEAR(double(target), double(held), 100.0) << "states " << StateList();
+        const uint32_t t0 = sim::Now();
+        ASSERT_TRUE(WaitFor([&] { return sim::Now() - t0 >= 500; }, 10000));
+        EXPECT_EQ(uint32_t(PLAYER_STATE_PAUSED), State()) << "states " << StateList();
+        EXPECT_EQ(held, Position()) << "the pause did not hold";
+    } else {
+        EXPECT_TRUE(WaitFor([&] {
+            return State() == PLAYER_STATE_PLAYING && Position() > target + 300;
+        })) << "state "
+            << State() << " position " << Position() << " states " << StateList();
+        // Played from the target, not from where the clip was paused.
+        const std::string states = StateList();
+        std::lock_guard<std::mutex> g(obs.lock);
+        for (size_t i = 1; i < obs.states.size(); ++i) {
+            if (obs.states[i] == PLAYER_STATE_PLAYING && obs.positions[i] > obs.positions[i - 1]) {
+                EXPECT_GE(obs.positions[i] + 100, target) << "states " << states;
+            }
+        }
+    }
+}
+
+const CommandInSeekCase kCommandInSeekCases[] = {
+    {"PlayRightAfterTheSeek", false, false},
+    {"PlayWhileTheSeekGetsReady", false, true},
+    {"PauseRightAfterTheSeek", true, false},
+    {"PauseWhileTheSeekGetsReady", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandInSeekTest, ::testing::ValuesIn(kCommandInSeekCases),
+                         [](const ::testing::TestParamInfo<CommandInSeekCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// A pause that comes right after the first report of the clip playing,
+// before the sound has reported anything played, holds the clip where it
+// stands; played again, the clip moves on.
+TEST_F(CardSpineTest, APauseAtTheFirstPlayingReportHolds) {
+    Use(kCardClips[1]);
+    // Paused from the status callback that first reports the clip playing
+    // (0: not yet, 1: being paused, 2: paused, 3: refused).
+    auto paused = std::make_shared<std::atomic<int>>(0);
+    obs.SetOnStatus([paused](PlayerContext* p, const PlayerStatus& st) {
+        if (st.state == PLAYER_STATE_PLAYING && paused->exchange(1) == 0)
+            *paused = Player_Pause(p) ? 2 : 3;
+    });
+    ASSERT_EQ(1, Open());
+    ASSERT_TRUE(WaitFor([&] { return paused->load() >= 2; }, 5000));
+    ASSERT_EQ(2, paused->load()) << "the pause was refused";
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
+    const uint32_t held = Position();
+    const uint32_t t0 = sim::Now();
+    ASSERT_TRUE(WaitFor([&] { return sim::Now() - t0 >= 500; }, 10000));
+    EXPECT_EQ(uint32_t(PLAYER_STATE_PAUSED), State());
+    EXPECT_EQ(held, Position()) << "the pause did not hold";
+    ASSERT_EQ(1, Player_Play(player));
+    EXPECT_TRUE(WaitFor([&] { return Position() > held + 200; })) << Position();
+}
 
 // A speed set right after the open, while the clip is still being made
 // ready, reaches both the clock and the sound once they exist: with only

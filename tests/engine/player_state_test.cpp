@@ -74,6 +74,24 @@ const Row kRows[] = {
     {"seek_from_step", kStep, kPaused, kPlay, kSeek, 0, 1, kSeek, kStep, kPause, 0, 1},
     {"seek_refused_while_buffering", kBuffering, kBufStart, kPlay, kSeek, 0, 0, kBuffering,
      kBufStart, kPlay, 0, 0},
+    // A play or pause while the clip is made ready (a seek, the open's
+    // buffering, the decoders' reset) is kept for when it is ready.
+    {"play_while_seeking_is_kept", kSeek, kPaused, kPause, kPlay, 0, 1, kSeek, kPaused, kPlay, 0,
+     0},
+    {"pause_while_seeking_is_kept", kSeek, kPlaying, kPlay, kPause, 0, 1, kSeek, kPlaying, kPause,
+     0, 0},
+    {"play_while_ready_is_kept", kReady, kSeek, kPause, kPlay, 0, 1, kReady, kSeek, kPlay, 0, 0},
+    {"pause_while_ready_is_kept", kReady, kBufStart, kPlay, kPause, 0, 1, kReady, kBufStart, kPause,
+     0, 0},
+    {"play_while_opening_buffers_is_kept", kBuffering, kOpened, kPause, kPlay, 0, 1, kBuffering,
+     kOpened, kPlay, 0, 0},
+    {"play_while_seek_buffers_is_kept", kBufStart, kSeek, kPause, kPlay, 0, 1, kBufStart, kSeek,
+     kPlay, 0, 0},
+    // Buffering again while playing: the command takes over at once.
+    {"pause_while_buffering_again", kBuffering, kPlaying, kPlay, kPause, 0, 1, kPause, kBuffering,
+     kPlay, 0, 0},
+    {"play_while_buffer_start_again", kBufStart, kPlaying, kPlay, kPlay, 0, 1, kPlay, kBufStart,
+     kPlay, 0, 0},
     {"step_only_while_paused", kPlaying, kPlay, kPlay, kStep, 0, 0, kPlaying, kPlay, kPlay, 0, 0},
     {"step_from_paused", kPaused, kPause, kPlay, kStep, 0, 1, kStep, kPaused, kPlay, 0, 0},
     {"finished_refused_when_idle", kIdle, kIdle, kIdle, kFinished, 0, 0, kIdle, kIdle, kIdle, 0, 0},
@@ -108,6 +126,28 @@ TEST(PlayerState, AcceptanceTable) {
 }
 
 // The whole acceptance matrix: row = command, column = state (0..15).
+// The status thread's own play or pause that ends making the clip ready
+// takes the state, where the same command from outside is kept.
+TEST(PlayerState, OwnCommandsEndMakingReady) {
+    const Row rows[] = {
+        {"resume_play_from_ready", kReady, kSeek, kPlay, kPlay, 0, 1, kPlay, kReady, kPlay, 0, 0},
+        {"resume_pause_from_ready", kReady, kSeek, kPause, kPause, 0, 1, kPause, kReady, kPause, 0,
+         0},
+        {"failed_seek_plays_on", kSeek, kPlaying, kPlay, kPlay, 0, 1, kPlay, kSeek, kPlay, 0, 0},
+        {"failed_seek_pauses", kSeek, kPaused, kPause, kPause, 0, 1, kPause, kSeek, kPause, 0, 0},
+        {"own_refused_like_any", kPlaying, kPlay, kPlay, kPlay, 0, 0, kPlaying, kPlay, kPlay, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PlayerCommandOutcome out;
+        int ok = PlayerState_AcceptOwn({r.state, r.previous, r.resume}, r.command, r.rewind, &out);
+        EXPECT_EQ(r.accepted, ok);
+        EXPECT_EQ(r.newState, out.words.state);
+        EXPECT_EQ(r.newPrevious, out.words.previous);
+        EXPECT_EQ(r.newResume, out.words.resume);
+    }
+}
+
 TEST(PlayerState, AcceptanceMatrix) {
     static const char* const kMatrix[16] = {
         //0123456789ABCDEF  state

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
+#include <utility>
 
 #include "recording_display.h"
 #include "sim_audio_device.h"
@@ -23,6 +25,12 @@ struct Observer {
     std::vector<uint32_t> states;  // engine state at each status callback
     std::vector<uint32_t> positions;
     std::vector<uint32_t> errors;
+    // Called on the status thread at each status callback, once set.
+    std::function<void(PlayerContext*, const PlayerStatus&)> onStatus;
+    void SetOnStatus(std::function<void(PlayerContext*, const PlayerStatus&)> f) {
+        std::lock_guard<std::mutex> g(lock);
+        onStatus = std::move(f);
+    }
 
     static void OnOpened(void* u) {
         Observer* o = static_cast<Observer*>(u);
@@ -49,6 +57,12 @@ struct Observer {
         Observer* o = static_cast<Observer*>(u);
         PlayerStatus st;
         Player_GetStatus(o->player, &st);
+        std::function<void(PlayerContext*, const PlayerStatus&)> hook;
+        {
+            std::lock_guard<std::mutex> g(o->lock);
+            hook = o->onStatus;
+        }
+        if (hook) hook(o->player, st);
         std::lock_guard<std::mutex> g(o->lock);
         o->states.push_back(st.state);
         o->positions.push_back(st.positionMs);

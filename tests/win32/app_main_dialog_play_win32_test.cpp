@@ -2,6 +2,7 @@
 // double click plays a row, Next steps and wraps, the end of a clip
 // advances one row, an unplayable clip leaves the list by its own row and
 // the next one plays, and a single opened clip at its end.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -12,6 +13,7 @@
 
 #include "ThemeClass/ThemeButton.h"
 #include "app/DlgDetail.h"
+#include "app/player_ctrl_win32.h"
 #include "tests/win32/app_main_dialog_test.h"
 
 using maindlg::Dialog;
@@ -105,7 +107,68 @@ bool WaitPlaying(Dialog& d) {
     });
 }
 
+// The program's own port with one hold: once armed, the status report that
+// reads busy waits in its post, so the controller reads busy while the
+// engine stands between a seek and making the clip ready again.
+class HoldingPort : public PlayerWindowPort {
+public:
+    static constexpr DWORD kHoldMs = 400;
+    std::atomic<bool> armed{false};
+    std::atomic<int> held{0};  // 1 while holding, 2 after
+    void Post(CtrlWindow wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override {
+        if (msg == WM_PLAYER_POSITION && lParam == CTRL_STATE_BUSY && armed.exchange(false)) {
+            held = 1;
+            ::Sleep(kHoldMs);
+            held = 2;
+        }
+        Base()->Post(wnd, msg, wParam, lParam);
+    }
+    void Send(CtrlWindow wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override {
+        Base()->Send(wnd, msg, wParam, lParam);
+    }
+    bool IsEnabledWindow(CtrlWindow wnd) override { return Base()->IsEnabledWindow(wnd); }
+    bool ToWide(const char* text, char16_t* out, int capacity) override {
+        return Base()->ToWide(text, out, capacity);
+    }
+    void Wait(uint32_t ms) override { Base()->Wait(ms); }
+    void PumpSentMessages(uint32_t ms) override { Base()->PumpSentMessages(ms); }
+    void Trace(const char* line) override { Base()->Trace(line); }
+
+private:
+    static PlayerWindowPort* Base() { return PlayerWindowPort_Win32(); }
+};
+
 }  // namespace
+
+// Play pressed on a paused clip while a seek of it has not landed yet (the
+// controller reads busy): the seek lands and the clip plays on from there.
+TEST(MainDialogPlay, PlayWhileAPausedSeekLandsPlaysOn) {
+    HoldingPort port;
+    CPlayerCtrl::SetDefaultBindings(PlayerEngine_Api(), &port);
+    struct Restore {
+        ~Restore() { PlayerCtrl_UseWin32Bindings(); }
+    } restore;
+    Dialog d;
+    const std::string clip = uitest::WinePath(kCard + "/INFINITE/INFI_20240315_093004.mp4");
+    d.dlg->OpenSingleFile(clip.c_str());
+    ASSERT_TRUE(WaitPlaying(d));
+    CPlayerCtrl* p = d.dlg->GetPlayer();
+    ASSERT_TRUE(PumpUntil([&] { return p->GetPosition() > 1000; }));
+    d.Command(IDC_PLAY_PAUSE);
+    ASSERT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PLAY));
+    ASSERT_TRUE(PumpUntil([&] { return p->GetState() == CTRL_STATE_PAUSED; }));
+    Pump(300);
+    port.armed = true;
+    ASSERT_EQ(p->Seek(0), 1);
+    ASSERT_TRUE(PumpUntil([&] { return port.held.load() == 1; }));
+    ASSERT_EQ(p->GetState(), CTRL_STATE_BUSY);
+    d.Command(IDC_PLAY_PAUSE);
+    EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PAUSE));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return p->GetState() == CTRL_STATE_PLAYING && p->GetPosition() > 300; }, 5000))
+        << "state " << p->GetState() << " at " << p->GetPosition();
+    EXPECT_LT(p->GetPosition(), 1000) << "played on from the start it was sought to";
+}
 
 TEST(MainDialogPlay, NextWrapsAndTheEndAdvancesOneRow) {
     const std::string dir = MakeFolder("next", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
@@ -121,8 +184,9 @@ TEST(MainDialogPlay, NextWrapsAndTheEndAdvancesOneRow) {
     EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PAUSE));
     // The records reach the labels and the speedometer, and the graph
     // carries the clip's three curves.
-    EXPECT_TRUE(PumpUntil([&] { return d.Text(IDC_DATE_LABEL).rfind("2024/03/15 09:30:", 0) == 0; }))
-        << d.Text(IDC_DATE_LABEL);
+    EXPECT_TRUE(PumpUntil([&] {
+        return d.Text(IDC_DATE_LABEL).rfind("2024/03/15 09:30:", 0) == 0;
+    })) << d.Text(IDC_DATE_LABEL);
     EXPECT_TRUE(PumpUntil([&] { return d.dlg->GetSpeedKmh() > 1.0f; }));
     {
         // The detail dialog's values follow the records while the clip plays.

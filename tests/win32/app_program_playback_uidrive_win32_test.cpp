@@ -315,9 +315,7 @@ TEST(ProgramPlaybackFromOutside, SpeedButtonsPlayTheClipOnAtEachSpeed) {
         int faster, slower;
         const char* label;
     };
-    // (0.5x is left to the test below: a clip played on at it after a
-    // pause sometimes stands still.)
-    const Speed speeds[] = {{1, 0, "1.5x"}, {1, 0, "2x"}, {0, 2, "1x"}};
+    const Speed speeds[] = {{1, 0, "1.5x"}, {1, 0, "2x"}, {0, 2, "1x"}, {0, 1, "0.5x"}};
     for (const Speed& sp : speeds) {
         SCOPED_TRACE(sp.label);
         for (int i = 0; i < sp.faster; ++i) Press(IDC_FASTER);
