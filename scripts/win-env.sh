@@ -113,6 +113,19 @@ PA
     # Start Wine's own services now, so they do not inherit the output pipe
     # of the first test (CTest would wait for them to close it).
     "$DC_WINE_BIN" wineboot </dev/null >>"$state/wineboot.log" 2>&1 || true
+    # The desktop process likewise: started on demand by the first test that
+    # makes a window, it inherited that test's output and held CTest's pipe
+    # open until the last Wine program of the run ended (seen: tests of 11 s
+    # reported after 74 s and 388 s). Started here, it lives for the run; not
+    # when the programs are to show on a person's own display
+    # (DC_DESKTOP_AT_START=0), where the first program starts it there.
+    if [ "${DC_DESKTOP_AT_START:-1}" = 1 ]; then
+        "$DC_WINE_BIN" explorer.exe /desktop </dev/null >>"$state/desktop.log" 2>&1 &
+        for _ in $(seq 50); do
+            dc_prefix_pids 'C:.windows.system32.explorer.exe /desktop' | grep -q . && break
+            sleep 0.1
+        done
+    fi
 }
 
 stop() {
