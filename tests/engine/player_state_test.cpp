@@ -111,15 +111,20 @@ const Row kRows[] = {
      0},
 };
 
+// A row's answer and the three state words it leaves.
+void ExpectWords(const Row& r, int ok, const PlayerCommandOutcome& out) {
+    EXPECT_EQ(r.accepted, ok);
+    EXPECT_EQ(r.newState, out.words.state);
+    EXPECT_EQ(r.newPrevious, out.words.previous);
+    EXPECT_EQ(r.newResume, out.words.resume);
+}
+
 TEST(PlayerState, AcceptanceTable) {
     for (const Row& r : kRows) {
         SCOPED_TRACE(r.name);
         PlayerCommandOutcome out;
         int ok = PlayerState_Accept({r.state, r.previous, r.resume}, r.command, r.rewind, &out);
-        EXPECT_EQ(r.accepted, ok);
-        EXPECT_EQ(r.newState, out.words.state);
-        EXPECT_EQ(r.newPrevious, out.words.previous);
-        EXPECT_EQ(r.newResume, out.words.resume);
+        ExpectWords(r, ok, out);
         EXPECT_EQ(r.signalStop, out.signalStop);
         EXPECT_EQ(r.takeTarget, out.takeTarget);
     }
@@ -141,10 +146,7 @@ TEST(PlayerState, OwnCommandsEndMakingReady) {
         SCOPED_TRACE(r.name);
         PlayerCommandOutcome out;
         int ok = PlayerState_AcceptOwn({r.state, r.previous, r.resume}, r.command, r.rewind, &out);
-        EXPECT_EQ(r.accepted, ok);
-        EXPECT_EQ(r.newState, out.words.state);
-        EXPECT_EQ(r.newPrevious, out.words.previous);
-        EXPECT_EQ(r.newResume, out.words.resume);
+        ExpectWords(r, ok, out);
     }
 }
 
