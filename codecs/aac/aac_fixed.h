@@ -28,6 +28,30 @@ static inline int32_t AacShiftSat(int32_t v, int s) {
     return v >> (-s);
 }
 
+// AacShiftSat(v, s) over the pairs (re[k], im[k]), k0 <= k < k1, from in to
+// out (which may be in itself), with the kind of shift decided once for the
+// range.
+static inline void AacShiftSatPairs(const int32_t* inRe, const int32_t* inIm, int32_t* outRe,
+                                    int32_t* outIm, int k0, int k1, int s) {
+    if (s < 0) {
+        const int r = s < -31 ? 31 : -s;  // from 32 on, the sign
+        for (int k = k0; k < k1; k++) {
+            outRe[k] = inRe[k] >> r;
+            outIm[k] = inIm[k] >> r;
+        }
+        return;
+    }
+    // Saturating left shift in 32 bits; from 31 on every value but 0
+    // saturates (-1 x 2^31 is the minimum itself), so 32 shifts as 31.
+    const int up = s > 31 ? 31 : s;
+    const int32_t hi = INT32_MAX >> up, lo = ~hi;
+    for (int k = k0; k < k1; k++) {
+        const int32_t re = inRe[k], im = inIm[k];
+        outRe[k] = re > hi ? INT32_MAX : (re < lo ? INT32_MIN : (int32_t)((uint32_t)re << up));
+        outIm[k] = im > hi ? INT32_MAX : (im < lo ? INT32_MIN : (int32_t)((uint32_t)im << up));
+    }
+}
+
 // Redundant sign bits of a 32-bit value (31 for 0 and -1).
 static inline int AacNorm32(int32_t v) {
     uint32_t x = (uint32_t)(v ^ (v >> 31));

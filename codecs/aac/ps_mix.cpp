@@ -373,19 +373,7 @@ void ShiftBands(const int32_t* inRe, const int32_t* inIm, int32_t* outRe, int32_
         for (int k = k0; k < k1; k++) outRe[k] = outIm[k] = 0;
         return;
     }
-    const int s = e - ex;
-    if (s <= 0) {
-        const int r = s < -31 ? 31 : -s;  // from 32 on, the sign
-        for (int k = k0; k < k1; k++) {
-            outRe[k] = inRe[k] >> r;
-            outIm[k] = inIm[k] >> r;
-        }
-        return;
-    }
-    for (int k = k0; k < k1; k++) {
-        outRe[k] = AacShiftSat(inRe[k], s);
-        outIm[k] = AacShiftSat(inIm[k], s);
-    }
+    AacShiftSatPairs(inRe, inIm, outRe, outIm, k0, k1, e - ex);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "sbr_ps_seam.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "ps.h"
 
@@ -23,28 +22,7 @@ namespace {
 
 // AacShiftSat by -shift of bands k0..k1-1 of slot l.
 void Shift(SbrQmfMatrix* m, int l, int k0, int k1, int shift) {
-    int32_t* re = m->re[l];
-    int32_t* im = m->im[l];
-    if (shift == 0) return;
-    if (shift > 0) {
-        const int r = shift > 31 ? 31 : shift;  // from 32 on, the sign
-        for (int k = k0; k < k1; k++) {
-            re[k] >>= r;
-            im[k] >>= r;
-        }
-        return;
-    }
-    // Saturating left shift in 32 bits; from 31 on every value but 0
-    // saturates (-1 x 2^31 is the minimum itself), so 32 shifts as 31.
-    const int up = -shift > 31 ? 31 : -shift;
-    const int32_t hi = INT32_MAX >> up, lo = ~hi;
-    auto scale = [&](int32_t v) {
-        return v > hi ? INT32_MAX : (v < lo ? INT32_MIN : (int32_t)((uint32_t)v << up));
-    };
-    for (int k = k0; k < k1; k++) {
-        re[k] = scale(re[k]);
-        im[k] = scale(im[k]);
-    }
+    if (shift != 0) AacShiftSatPairs(m->re[l], m->im[l], m->re[l], m->im[l], k0, k1, -shift);
 }
 
 // Redundant sign bits of bands k0..k1-1 of slots l0..l1-1 in both
