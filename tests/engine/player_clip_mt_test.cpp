@@ -262,6 +262,15 @@ protected:
         display.keepBlocks = true;
         PaceWithVideo(uint32_t((reference.size() - 1) * 1000 / c.fps) - 2);
     }
+    // Seen paused: half a simulated second later it is still paused where
+    // it stood (*held).
+    void ExpectPauseHolds(uint32_t* held) {
+        *held = Position();
+        const uint32_t t0 = sim::Now();
+        ASSERT_TRUE(WaitFor([&] { return sim::Now() - t0 >= 500; }, 10000));
+        EXPECT_EQ(uint32_t(PLAYER_STATE_PAUSED), State()) << "states " << StateList();
+        EXPECT_EQ(*held, Position()) << "the pause did not hold";
+    }
     std::string StateList() {
         std::lock_guard<std::mutex> g(obs.lock);
         std::string s;
@@ -514,11 +523,8 @@ TEST_P(ResumeAtSpeedTest, MovesAtTheSpeedAndAPauseHoldsIt) {
 
     ASSERT_EQ(1, Player_Pause(player));
     ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
-    const uint32_t held = Position();
-    const uint32_t t2 = sim::Now();
-    ASSERT_TRUE(WaitFor([&] { return sim::Now() - t2 >= 500; }, 10000));
-    EXPECT_EQ(uint32_t(PLAYER_STATE_PAUSED), State());
-    EXPECT_EQ(held, Position()) << "the pause did not hold";
+    uint32_t held = 0;
+    ExpectPauseHolds(&held);
 }
 
 const ResumeCase kResumeCases[] = {
@@ -574,12 +580,9 @@ TEST_P(CommandInSeekTest, TheSeekLandsAndTheCommandHolds) {
     if (c.playing) {
         ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }))
             << "state " << State() << " states " << StateList();
-        const uint32_t held = Position();
+        uint32_t held = 0;
+        ExpectPauseHolds(&held);
         EXPECT_NEAR(double(target), double(held), 100.0) << "states " << StateList();
-        const uint32_t t0 = sim::Now();
-        ASSERT_TRUE(WaitFor([&] { return sim::Now() - t0 >= 500; }, 10000));
-        EXPECT_EQ(uint32_t(PLAYER_STATE_PAUSED), State()) << "states " << StateList();
-        EXPECT_EQ(held, Position()) << "the pause did not hold";
     } else {
         EXPECT_TRUE(WaitFor([&] {
             return State() == PLAYER_STATE_PLAYING && Position() > target + 300;
@@ -624,11 +627,9 @@ TEST_F(CardSpineTest, APauseAtTheFirstPlayingReportHolds) {
     ASSERT_TRUE(WaitFor([&] { return paused->load() >= 2; }, 5000));
     ASSERT_EQ(2, paused->load()) << "the pause was refused";
     ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
-    const uint32_t held = Position();
-    const uint32_t t0 = sim::Now();
-    ASSERT_TRUE(WaitFor([&] { return sim::Now() - t0 >= 500; }, 10000));
-    EXPECT_EQ(uint32_t(PLAYER_STATE_PAUSED), State());
-    EXPECT_EQ(held, Position()) << "the pause did not hold";
+    uint32_t held = 0;
+    ExpectPauseHolds(&held);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(1, Player_Play(player));
     EXPECT_TRUE(WaitFor([&] { return Position() > held + 200; })) << Position();
 }
