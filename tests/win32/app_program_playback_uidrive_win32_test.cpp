@@ -116,11 +116,8 @@ void Press(int id) { Drive("command " + T() + Id(id)); }
 
 // The video area as it stands on the screen.
 uitest::Picture VideoArea() {
-    Result r = Drive("size " + T() + Id(IDC_VIDEO));
     RECT rc = {};
-    if (r.code != 0 || std::sscanf(Value(r.out, "rect").c_str(), "%ld,%ld,%ld,%ld", &rc.left,
-                                   &rc.top, &rc.right, &rc.bottom) != 4)
-        return {};
+    if (!ScreenRect(IDC_VIDEO, &rc)) return {};
     return uitest::CaptureScreen(rc);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ inline std::string Id(int id) { return " --id " + std::to_string(id); }
 // controls of other kinds.
 inline std::string Label(int id) {
     return Value(Drive("text " + T() + Id(id) + " --control-class ClassLibWnd").out, "text");
+}
+
+// The screen rectangle of the window (id 0) or of one of its controls, as
+// uidrive's size command reads it; false when it cannot.
+inline bool ScreenRect(int id, RECT* r) {
+    Result out = Drive("size " + T() + (id ? Id(id) : std::string()));
+    return out.code == 0 && std::sscanf(Value(out.out, "rect").c_str(), "%ld,%ld,%ld,%ld", &r->left,
+                                        &r->top, &r->right, &r->bottom) == 4;
 }
 
 struct ListState {
@@ -54,9 +63,9 @@ class Program {
 public:
     Program(char drive, int minRows) {
         const std::string exe = std::string(1, drive) + ":\\Player\\Quorvel.exe";
-        start_ = Drive("start " + T() + " --exe \"" + exe + "\"" + Id(IDC_PLAYLIST) +
-                       " --min-rows " + std::to_string(minRows) + " --timeout " +
-                       std::to_string(kBound));
+        start_ =
+            Drive("start " + T() + " --exe \"" + exe + "\"" + Id(IDC_PLAYLIST) + " --min-rows " +
+                  std::to_string(minRows) + " --timeout " + std::to_string(kBound));
         const std::string pid = Value(start_.out, "pid");
         if (pid != "<none>")
             proc_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
@@ -108,8 +117,8 @@ bool PollFor(Pred pred, DWORD bound) {
 
 // The sample card's clips in the list's order: by their date texts, which
 // are the files' end times nine hours on from UTC.
-const std::vector<std::string> kSampleRows = {
-    "2024/03/15 - 09:30:04", "2024/03/15 - 09:30:08", "2024/03/15 - 09:30:11",
-    "2024/03/15 - 09:30:15", "2024/03/15 - 09:30:19"};
+const std::vector<std::string> kSampleRows = {"2024/03/15 - 09:30:04", "2024/03/15 - 09:30:08",
+                                              "2024/03/15 - 09:30:11", "2024/03/15 - 09:30:15",
+                                              "2024/03/15 - 09:30:19"};
 
 }  // namespace

@@ -6,7 +6,6 @@
 // with its X button; its DETAIL button shows the detail window over it.
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -115,11 +114,8 @@ TEST(ProgramFromOutside, ACutClipIsReportedLeavesTheListAndTheNextPlays) {
 TEST(ProgramFromOutside, DetailShowsOverTheMainDialogEachTimeItIsPressed) {
     Program p('R', 5);
     ASSERT_EQ(p.start().code, 0) << p.start().out;
-    Result main = Drive("size " + T());
     RECT m = {};
-    ASSERT_EQ(std::sscanf(Value(main.out, "rect").c_str(), "%ld,%ld,%ld,%ld", &m.left, &m.top,
-                          &m.right, &m.bottom),
-              4);
+    ASSERT_TRUE(ScreenRect(0, &m));
     // The title strip of the window at 661, 354 from the main dialog's corner.
     const RECT title = {m.left + 661, m.top + 354, m.left + 661 + 150, m.top + 354 + 30};
     auto redInTitle = [&] {
