@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeCombo.h"
-#include "ThemeClass/ThemeConfig.h"
-#include "ThemeClass/ThemeEdit.h"
-#include "ThemeClass/ThemeGroup.h"
-#include "ThemeClass/ThemeRadio.h"
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/lists/ThemeCombo.h"
+#include "ThemeClass/draw/ThemeConfig.h"
+#include "ThemeClass/controls/ThemeEdit.h"
+#include "ThemeClass/controls/ThemeGroup.h"
+#include "ThemeClass/controls/ThemeRadio.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "app/CardFiles.h"
 #include "app/DlgFormat.h"
 #include "app/StylePreset_win32.h"

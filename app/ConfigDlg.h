@@ -2,7 +2,7 @@
 // its clock file and the card format. A modal skinned dialog on template 130.
 #pragma once
 
-#include "ThemeClass/ThemeDialog.h"
+#include "ThemeClass/dialog/ThemeDialog.h"
 #include "app/recorder_settings.h"
 #include "app/res/resource.h"
 

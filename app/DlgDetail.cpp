@@ -1,8 +1,8 @@
 #include "app/DlgDetail.h"
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeConfig.h"
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/draw/ThemeConfig.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "app/StylePreset_win32.h"
 
 BEGIN_MESSAGE_MAP(CDlgDetail, CThemeDialog)

@@ -3,7 +3,7 @@
 // dialog on template 160 that the main dialog holds by value and writes into.
 #pragma once
 
-#include "ThemeClass/ThemeDialog.h"
+#include "ThemeClass/dialog/ThemeDialog.h"
 #include "app/res/resource.h"
 
 class CThemeButton;

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstdio>
 
-#include "ThemeClass/ThemeConfig.h"
-#include "ThemeClass/ThemeProgress.h"
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/draw/ThemeConfig.h"
+#include "ThemeClass/controls/ThemeProgress.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "app/ConfigDlg.h"
 #include "app/StylePreset_win32.h"
 #include "app/recorder_settings.h"

@@ -4,7 +4,7 @@
 // modal skinned dialog on template 158, opened by the configuration dialog.
 #pragma once
 
-#include "ThemeClass/ThemeDialog.h"
+#include "ThemeClass/dialog/ThemeDialog.h"
 #include "app/res/resource.h"
 
 class CConfigDlg;

@@ -1,7 +1,7 @@
 #include "app/DlgGoogle.h"
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeConfig.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/draw/ThemeConfig.h"
 #include "app/GoogleView.h"
 #include "app/StylePreset_win32.h"
 

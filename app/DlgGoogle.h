@@ -2,7 +2,7 @@
 // recorder's position on the map page beside the program.
 #pragma once
 
-#include "ThemeClass/ThemeDialog.h"
+#include "ThemeClass/dialog/ThemeDialog.h"
 #include "app/res/resource.h"
 #include "classlib/afxview.h"
 

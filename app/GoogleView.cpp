@@ -2,7 +2,7 @@
 
 #include <wininet.h>
 
-#include "ThemeClass/ThemeConfig.h"
+#include "ThemeClass/draw/ThemeConfig.h"
 #include "app/map_page.h"
 
 IMPLEMENT_DYNCREATE(CGoogleView, CHtmlView)

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeConfig.h"
-#include "ThemeClass/ThemeListCtrl.h"
-#include "ThemeClass/ThemeSlider.h"
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/draw/ThemeConfig.h"
+#include "ThemeClass/lists/ThemeListCtrl.h"
+#include "ThemeClass/controls/ThemeSlider.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "app/StylePreset_win32.h"
 #include "app/instruments.h"
 #include "app/player_ctrl.h"

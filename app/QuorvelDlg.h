@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ThemeClass/ThemeDialog.h"
+#include "ThemeClass/dialog/ThemeDialog.h"
 #include "app/ConfigDlg.h"
 #include "app/DlgDetail.h"
 #include "app/DlgGoogle.h"

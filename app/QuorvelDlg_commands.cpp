@@ -5,12 +5,12 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeConfig.h"
-#include "ThemeClass/ThemeListCtrl.h"
-#include "ThemeClass/ThemeRadio.h"
-#include "ThemeClass/ThemeSlider.h"
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/draw/ThemeConfig.h"
+#include "ThemeClass/lists/ThemeListCtrl.h"
+#include "ThemeClass/controls/ThemeRadio.h"
+#include "ThemeClass/controls/ThemeSlider.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "app/QuorvelDlg.h"
 #include "app/StylePreset_win32.h"
 #include "app/instruments.h"

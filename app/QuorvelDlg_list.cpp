@@ -3,8 +3,8 @@
 // unplayable clip out.
 #include <vector>
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeListCtrl.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/lists/ThemeListCtrl.h"
 #include "app/QuorvelDlg.h"
 #include "app/player_ctrl.h"
 

@@ -1,6 +1,6 @@
 // The play list's preset, apart from the others: the report list's header
 // does not go into one translation unit with the combo box's.
-#include "ThemeClass/ThemeListCtrl.h"
+#include "ThemeClass/lists/ThemeListCtrl.h"
 #include "app/StylePreset_win32.h"
 
 void ApplyListStyle(CThemeListCtrl* pList) {

@@ -1,13 +1,13 @@
 #include "app/StylePreset_win32.h"
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeCheck.h"
-#include "ThemeClass/ThemeCombo.h"
-#include "ThemeClass/ThemeEdit.h"
-#include "ThemeClass/ThemeGroup.h"
-#include "ThemeClass/ThemeRadio.h"
-#include "ThemeClass/ThemeSlider.h"
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/controls/ThemeCheck.h"
+#include "ThemeClass/lists/ThemeCombo.h"
+#include "ThemeClass/controls/ThemeEdit.h"
+#include "ThemeClass/controls/ThemeGroup.h"
+#include "ThemeClass/controls/ThemeRadio.h"
+#include "ThemeClass/controls/ThemeSlider.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "app/res/resource.h"
 
 namespace {

@@ -99,10 +99,15 @@ function(dc_add_tests dir)
   endforeach()
 endfunction()
 
-# A static library from the sources of a folder; an interface library while
-# the folder has no sources yet.
+# A static library from the sources of a folder (and of its SUBDIRS); an
+# interface library while the folders have no sources yet.
 function(dc_add_library name dir)
+  cmake_parse_arguments(L "" "" "SUBDIRS" ${ARGN})
   dc_glob_sources(files "${dir}")
+  foreach(sub ${L_SUBDIRS})
+    dc_glob_sources(sub_files "${dir}/${sub}")
+    list(APPEND files ${sub_files})
+  endforeach()
   if(files)
     add_library(${name} STATIC ${files})
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "ThemeClass/ThemeGif.h"
+#include "ThemeClass/picture/ThemeGif.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 20) return 0;

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "ThemeClass/ThemeKinds.h"
-#include "ThemeClass/ThemeProfile.h"
-#include "ThemeClass/ThemeResize.h"
+#include "ThemeClass/dialog/ThemeKinds.h"
+#include "ThemeClass/draw/ThemeProfile.h"
+#include "ThemeClass/dialog/ThemeResize.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/HeadRules.h"
+#include "ThemeClass/lists/HeadRules.h"
 
 using skin::HeaderCells;
 using skin::Rect;

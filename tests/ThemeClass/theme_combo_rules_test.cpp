@@ -2,7 +2,7 @@
 // drop button's timer, and the in-place combo's keys and size.
 #include <gtest/gtest.h>
 
-#include "ThemeClass/ThemeComboRules.h"
+#include "ThemeClass/lists/ThemeComboRules.h"
 
 using skin::ComboFirstKeyAction;
 using skin::DropAction;

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "ThemeClass/ThemeEditRules.h"
+#include "ThemeClass/controls/ThemeEditRules.h"
 
 using skin::EditRange;
 using skin::Rect;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeGif.h"
+#include "ThemeClass/picture/ThemeGif.h"
 #include "tools/mkres/images.h"
 
 using skin::GifFrameCut;

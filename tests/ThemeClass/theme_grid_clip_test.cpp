@@ -1,7 +1,7 @@
 // The grid's exchange text: the bytes of a copy, the splitting of pasted
 // text (bounded by the block's size), paste and cut on the cells with their
 // notifications, and the edit commands' enabled states.
-#include "ThemeClass/ThemeGridClip.h"
+#include "ThemeClass/grid/ThemeGridClip.h"
 
 #include <gtest/gtest.h>
 

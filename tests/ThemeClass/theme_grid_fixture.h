@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeGridView.h"
+#include "ThemeClass/grid/ThemeGridView.h"
 
 struct GridNotice {
     int row, col, code;

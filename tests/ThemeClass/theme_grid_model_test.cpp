@@ -1,7 +1,7 @@
 // The grid's table: counts, cells, insertion and deletion, sizes and
 // stretching, check-box columns, drop-down items, header groups, the
 // modified flags and the selected map.
-#include "ThemeClass/ThemeGridModel.h"
+#include "ThemeClass/grid/ThemeGridModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Printed pages: the logical page over the paper, the page count, the rows
 // of each page (a row taller than a page still prints, no page is empty),
 // the titles-only page and the footer text.
-#include "ThemeClass/ThemeGridPages.h"
+#include "ThemeClass/grid/ThemeGridPages.h"
 
 #include <gtest/gtest.h>
 

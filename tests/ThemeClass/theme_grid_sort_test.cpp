@@ -1,7 +1,7 @@
 // Sorting rows: the quicksort itself (order, stability of equal keys, no
 // swap of equal keys, ranges), the text and user-data sorts on the grid, the
 // reset of focus and selection, range checks, and the header-click order.
-#include "ThemeClass/ThemeGridSort.h"
+#include "ThemeClass/grid/ThemeGridSort.h"
 
 #include <gtest/gtest.h>
 

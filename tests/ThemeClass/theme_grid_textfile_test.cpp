@@ -1,6 +1,6 @@
 // The grid's text file: the bytes written (CR LF line ends), the splitting
 // of lines into fields, and the rebuilt grid.
-#include "ThemeClass/ThemeGridTextFile.h"
+#include "ThemeClass/grid/ThemeGridTextFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The grid's view: cells to pixels and back, scroll maxima and scroll codes,
 // the wheel, the focus and the selection, mouse modes, the key table and the
 // start of an edit, with the window's side recorded.
-#include "ThemeClass/ThemeGridView.h"
+#include "ThemeClass/grid/ThemeGridView.h"
 
 #include <gtest/gtest.h>
 

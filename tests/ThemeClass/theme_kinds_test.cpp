@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "ThemeClass/ThemeKinds.h"
+#include "ThemeClass/dialog/ThemeKinds.h"
 
 using skin::ProfileFile;
 

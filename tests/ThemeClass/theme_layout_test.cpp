@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeLayout.h"
+#include "ThemeClass/draw/ThemeLayout.h"
 
 using skin::Piece;
 using skin::Rect;

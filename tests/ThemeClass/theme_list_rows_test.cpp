@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "ThemeClass/ThemeListRows.h"
+#include "ThemeClass/lists/ThemeListRows.h"
 
 using skin::Rect;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeListRules.h"
+#include "ThemeClass/lists/ThemeListRules.h"
 
 using skin::CheckedItems;
 using skin::ListColorRecords;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeLook.h"
+#include "ThemeClass/draw/ThemeLook.h"
 
 using skin::Color;
 using skin::Rect;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ThemeClass/ThemeMark.h"
+#include "ThemeClass/draw/ThemeMark.h"
 
 using skin::Rect;
 

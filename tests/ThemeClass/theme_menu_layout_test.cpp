@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeMenuLayout.h"
+#include "ThemeClass/menus/ThemeMenuLayout.h"
 
 using skin::MenuItemRange;
 using skin::MenuMetrics;

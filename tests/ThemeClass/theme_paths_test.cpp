@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ThemeClass/ThemePaths.h"
+#include "ThemeClass/draw/ThemePaths.h"
 
 TEST(ThemeFolder, PathRules) {
     const std::string app = "C:\\A\\B\\";

@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "ThemeClass/ThemeProfile.h"
+#include "ThemeClass/draw/ThemeProfile.h"
 
 using skin::Rect;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ThemeClass/ThemeResize.h"
+#include "ThemeClass/dialog/ThemeResize.h"
 
 using skin::Rect;
 

@@ -3,8 +3,8 @@
 #include <climits>
 #include <vector>
 
-#include "ThemeClass/ThemeRadioGroup.h"
-#include "ThemeClass/ThemeTrack.h"
+#include "ThemeClass/controls/ThemeRadioGroup.h"
+#include "ThemeClass/controls/ThemeTrack.h"
 
 using skin::TrackAxis;
 

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ThemeClass/ThemeKinds.h"
+#include "ThemeClass/dialog/ThemeKinds.h"
 #include "app/style_preset.h"
 #include "app/reg_script.h"
 #include "memory_registry.h"

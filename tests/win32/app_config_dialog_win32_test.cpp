@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeCombo.h"
-#include "ThemeClass/ThemeEdit.h"
-#include "ThemeClass/ThemeRadio.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/lists/ThemeCombo.h"
+#include "ThemeClass/controls/ThemeEdit.h"
+#include "ThemeClass/controls/ThemeRadio.h"
 #include "app/ConfigDlg.h"
 #include "app/res/resource.h"
 #include "app_card_files.h"

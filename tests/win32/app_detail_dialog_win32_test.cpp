@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "app/DlgDetail.h"
 #include "app/res/resource.h"
 #include "theme_fixture.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeCombo.h"
-#include "ThemeClass/ThemeProgress.h"
-#include "ThemeClass/ThemeRadio.h"
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/lists/ThemeCombo.h"
+#include "ThemeClass/controls/ThemeProgress.h"
+#include "ThemeClass/controls/ThemeRadio.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "app/ConfigDlg.h"
 #include "app/DlgFormat.h"
 #include "app/res/resource.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ThemeClass/ThemeButton.h"
+#include "ThemeClass/controls/ThemeButton.h"
 #include "app/DlgDetail.h"
 #include "app/player_ctrl_win32.h"
 #include "tests/win32/app_main_dialog_test.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeListCtrl.h"
-#include "ThemeClass/ThemeSlider.h"
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/lists/ThemeListCtrl.h"
+#include "ThemeClass/controls/ThemeSlider.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "app/QuorvelDlg.h"
 #include "app/player_ctrl.h"
 #include "tests/harness/harness.h"

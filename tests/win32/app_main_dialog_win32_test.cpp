@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ThemeClass/ThemeButton.h"
+#include "ThemeClass/controls/ThemeButton.h"
 #include "tests/win32/app_main_dialog_test.h"
 
 using maindlg::Dialog;

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeDialog.h"
-#include "ThemeClass/ThemeListCtrl.h"
-#include "ThemeClass/ThemeRadio.h"
-#include "ThemeClass/ThemeSlider.h"
-#include "ThemeClass/ThemeStatic.h"
-#include "ThemeClass/ThemeKinds.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/dialog/ThemeDialog.h"
+#include "ThemeClass/lists/ThemeListCtrl.h"
+#include "ThemeClass/controls/ThemeRadio.h"
+#include "ThemeClass/controls/ThemeSlider.h"
+#include "ThemeClass/controls/ThemeStatic.h"
+#include "ThemeClass/dialog/ThemeKinds.h"
 #include "app/style_preset.h"
 #include "app/StylePreset_win32.h"
 #include "app/reg_script.h"

@@ -5,12 +5,12 @@
 // report list's header and the combo box's do not go into one file.)
 #include <gtest/gtest.h>
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeCombo.h"
-#include "ThemeClass/ThemeEdit.h"
-#include "ThemeClass/ThemeGroup.h"
-#include "ThemeClass/ThemeRadio.h"
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/lists/ThemeCombo.h"
+#include "ThemeClass/controls/ThemeEdit.h"
+#include "ThemeClass/controls/ThemeGroup.h"
+#include "ThemeClass/controls/ThemeRadio.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "app/StylePreset_win32.h"
 #include "app/res/resource.h"
 #include "app_style_scene.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ThemeClass/ThemeDialog.h"
+#include "ThemeClass/dialog/ThemeDialog.h"
 #include "theme_fixture.h"
 
 namespace apptest {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/BaseCombo.h"
+#include "ThemeClass/lists/BaseCombo.h"
 #include "theme_fixture.h"
 
 using themetest::SkinStage;

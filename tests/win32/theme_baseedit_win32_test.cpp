@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/BaseEdit.h"
+#include "ThemeClass/controls/BaseEdit.h"
 #include "theme_fixture.h"
 
 using themetest::SkinStage;

@@ -2,8 +2,8 @@
 // in, pixels and parent messages out.
 #include <gtest/gtest.h>
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeMenu.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/menus/ThemeMenu.h"
 #include "theme_fixture.h"
 
 using themetest::Count;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeCheck.h"
+#include "ThemeClass/controls/ThemeCheck.h"
 #include "theme_fixture.h"
 
 using themetest::Count;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ThemeClass/ThemeCombo.h"
+#include "ThemeClass/lists/ThemeCombo.h"
 #include "theme_fixture.h"
 
 using themetest::Hex;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ThemeClass/ThemeConfig.h"
-#include "ThemeClass/ThemeDraw.h"
+#include "ThemeClass/draw/ThemeConfig.h"
+#include "ThemeClass/draw/ThemeDraw.h"
 #include "theme_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ThemeClass/ThemeGrid.h"
+#include "ThemeClass/grid/ThemeGrid.h"
 #include "theme_dialog_scene.h"
 
 using namespace dlgtest;

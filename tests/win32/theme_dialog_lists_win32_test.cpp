@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "ThemeClass/ThemeListCtrl.h"
-#include "ThemeClass/ThemeMenu.h"
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/lists/ThemeListCtrl.h"
+#include "ThemeClass/menus/ThemeMenu.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "theme_dialog_scene.h"
 
 using namespace dlgtest;

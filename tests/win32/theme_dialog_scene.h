@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "ThemeClass/ThemeConfig.h"
-#include "ThemeClass/ThemeDialog.h"
+#include "ThemeClass/draw/ThemeConfig.h"
+#include "ThemeClass/dialog/ThemeDialog.h"
 #include "theme_dialog_test.h"
 #include "theme_fixture.h"
 

@@ -3,7 +3,7 @@
 // template made them, so the two can be compared from outside.
 #include <cstring>
 
-#include "ThemeClass/ThemeDialog.h"
+#include "ThemeClass/dialog/ThemeDialog.h"
 #include "theme_dialog_test.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeDraw.h"
+#include "ThemeClass/draw/ThemeDraw.h"
 
 using skin::Rect;
 

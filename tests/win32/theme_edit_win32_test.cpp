@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeEdit.h"
+#include "ThemeClass/controls/ThemeEdit.h"
 #include "theme_fixture.h"
 
 using themetest::Count;

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeCheck.h"
-#include "ThemeClass/ThemeGroup.h"
-#include "ThemeClass/ThemeProgress.h"
-#include "ThemeClass/ThemeScroll.h"
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/controls/ThemeCheck.h"
+#include "ThemeClass/controls/ThemeGroup.h"
+#include "ThemeClass/controls/ThemeProgress.h"
+#include "ThemeClass/controls/ThemeScroll.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "theme_fixture.h"
 
 using themetest::SkinStage;

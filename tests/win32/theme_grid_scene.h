@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeGrid.h"
+#include "ThemeClass/grid/ThemeGrid.h"
 #include "theme_fixture.h"
 
 namespace gridtest {

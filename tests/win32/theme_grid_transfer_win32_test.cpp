@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "ThemeClass/ThemeGridDropTarget.h"
+#include "ThemeClass/grid/ThemeGridDropTarget.h"
 #include "theme_grid_scene.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "ThemeClass/ThemeListBox.h"
+#include "ThemeClass/lists/ThemeListBox.h"
 #include "theme_fixture.h"
 
 using themetest::Hex;

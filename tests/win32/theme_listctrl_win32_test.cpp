@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ThemeClass/ThemeListCtrl.h"
+#include "ThemeClass/lists/ThemeListCtrl.h"
 #include "theme_fixture.h"
 
 using themetest::Hex;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/BaseMenu.h"
-#include "ThemeClass/ThemeMenu.h"
+#include "ThemeClass/menus/BaseMenu.h"
+#include "ThemeClass/menus/ThemeMenu.h"
 #include "theme_fixture.h"
 #include "theme_menu_ids.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeCheck.h"
-#include "ThemeClass/ThemeRadio.h"
-#include "ThemeClass/ThemeScroll.h"
-#include "ThemeClass/ThemeSlider.h"
+#include "ThemeClass/controls/ThemeCheck.h"
+#include "ThemeClass/controls/ThemeRadio.h"
+#include "ThemeClass/controls/ThemeScroll.h"
+#include "ThemeClass/controls/ThemeSlider.h"
 #include "classlib/afxdlgs.h"
 #include "theme_fixture.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemePicture.h"
+#include "ThemeClass/picture/ThemePicture.h"
 #include "theme_fixture.h"
 
 using themetest::Hex;

@@ -2,8 +2,8 @@
 // text read back from the screen.
 #include <gtest/gtest.h>
 
-#include "ThemeClass/ThemeDraw.h"
-#include "ThemeClass/ThemeProgress.h"
+#include "ThemeClass/draw/ThemeDraw.h"
+#include "ThemeClass/controls/ThemeProgress.h"
 #include "theme_fixture.h"
 
 using themetest::Count;

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeCheck.h"
-#include "ThemeClass/ThemeRadio.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/controls/ThemeCheck.h"
+#include "ThemeClass/controls/ThemeRadio.h"
 #include "theme_fixture.h"
 
 using themetest::SkinStage;

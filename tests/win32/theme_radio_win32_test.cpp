@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "ThemeClass/ThemeRadio.h"
+#include "ThemeClass/controls/ThemeRadio.h"
 #include "theme_fixture.h"
 
 using themetest::Count;

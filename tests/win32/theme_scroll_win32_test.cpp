@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeScroll.h"
+#include "ThemeClass/controls/ThemeScroll.h"
 #include "theme_fixture.h"
 
 using themetest::Hex;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "ThemeClass/ThemeSlider.h"
+#include "ThemeClass/controls/ThemeSlider.h"
 #include "theme_fixture.h"
 
 using themetest::Hex;

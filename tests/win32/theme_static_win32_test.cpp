@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "ThemeClass/ThemeGroup.h"
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/controls/ThemeGroup.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "theme_fixture.h"
 
 using themetest::Count;

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "ThemeClass/ThemeButton.h"
-#include "ThemeClass/ThemeGroup.h"
-#include "ThemeClass/ThemeProgress.h"
-#include "ThemeClass/ThemeStatic.h"
+#include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/controls/ThemeGroup.h"
+#include "ThemeClass/controls/ThemeProgress.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "theme_fixture.h"
 
 using themetest::SkinStage;
