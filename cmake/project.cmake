@@ -73,30 +73,71 @@ function(dc_glob_sources out dir)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# One test executable per *_test.cpp file of a folder, registered with CTest.
-# Windows builds run them through the emulator (Wine) set by the toolchain.
+# One test executable, registered with CTest: NAME from SOURCE. The test
+# finds its helpers in its own folder and in each folder above it up to
+# ROOT (tests/<folder>/ shares helpers with its subfolders). Windows builds
+# run it through the emulator (Wine) set by the toolchain.
+function(dc_add_test name source root)
+  cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
+  add_executable(${name} "${source}")
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ${DC_GTEST} ${DC_GTEST_MAIN})
+  get_filename_component(d "${source}" DIRECTORY)
+  set(dirs "${CMAKE_SOURCE_DIR}")
+  while(d MATCHES "^${root}")
+    list(APPEND dirs "${d}")
+    if(d STREQUAL "${root}")
+      break()
+    endif()
+    get_filename_component(d "${d}" DIRECTORY)
+  endwhile()
+  target_include_directories(${name} PRIVATE ${dirs})
+  target_compile_definitions(${name} PRIVATE
+    DC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" DC_TESTDATA="${DC_TESTDATA}"
+    DC_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600
+    ENVIRONMENT "DC_SOURCE_DIR=${CMAKE_SOURCE_DIR};DC_TESTDATA=${DC_TESTDATA}")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# One test per *_test.cpp file of a folder and its subfolders, named by the
+# file (PREFIX before it).
 function(dc_add_tests dir)
   cmake_parse_arguments(T "" "PREFIX" "LIBS;LABELS" ${ARGN})
-  dc_glob_sources(files "${dir}")
-  foreach(f ${files})
-    get_filename_component(n "${f}" NAME_WE)
-    if(NOT n MATCHES "_test$")
-      continue()
-    endif()
-    set(t "${T_PREFIX}${n}")
-    add_executable(${t} "${f}")
-    target_link_libraries(${t} PRIVATE ${T_LIBS} ${DC_GTEST} ${DC_GTEST_MAIN})
-    target_include_directories(${t} PRIVATE "${CMAKE_SOURCE_DIR}" "${dir}")
-    target_compile_definitions(${t} PRIVATE
-      DC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" DC_TESTDATA="${DC_TESTDATA}"
-      DC_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    add_test(NAME ${t} COMMAND ${t})
-    set_tests_properties(${t} PROPERTIES TIMEOUT 600
-      ENVIRONMENT "DC_SOURCE_DIR=${CMAKE_SOURCE_DIR};DC_TESTDATA=${DC_TESTDATA}")
-    if(T_LABELS)
-      set_tests_properties(${t} PROPERTIES LABELS "${T_LABELS}")
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS LIST_DIRECTORIES true "${dir}/*")
+  set(dirs "${dir}")
+  foreach(f ${all})
+    if(IS_DIRECTORY "${f}")
+      list(APPEND dirs "${f}")
     endif()
   endforeach()
+  foreach(d ${dirs})
+    dc_glob_sources(files "${d}")
+    foreach(f ${files})
+      get_filename_component(n "${f}" NAME_WE)
+      if(n MATCHES "_test$")
+        dc_add_test("${T_PREFIX}${n}" "${f}" "${dir}" LIBS ${T_LIBS} LABELS ${T_LABELS})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Portable suites that run in the Windows build as well, each as a test of
+# its own: pairs of a test name and a source below tests/.
+function(dc_add_portable_tests)
+  cmake_parse_arguments(T "" "" "LIBS;SUITES" ${ARGN})
+  set(rest ${T_SUITES})
+  list(LENGTH rest count)
+  while(count GREATER 1)
+    list(POP_FRONT rest name source)
+    set(path "${CMAKE_SOURCE_DIR}/tests/${source}")
+    string(REGEX MATCH "^[^/]+" top "${source}")
+    set(root "${CMAKE_SOURCE_DIR}/tests/${top}")
+    dc_add_test(${name} "${path}" "${root}" LIBS ${T_LIBS})
+    list(LENGTH rest count)
+  endwhile()
 endfunction()
 
 # A static library from the sources of a folder (and of its SUBDIRS); an

@@ -1,1 +1,0 @@
-#include "../engine/audio_renderer_mt_test.cpp"

@@ -1,1 +1,0 @@
-#include "../engine/audio_renderer_speed_test.cpp"

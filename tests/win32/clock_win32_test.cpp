@@ -1,1 +1,0 @@
-#include "../engine/clock_test.cpp"

@@ -1,1 +1,0 @@
-#include "tests/engine/color_convert_test.cpp"

@@ -1,1 +1,0 @@
-#include "../engine/display_geometry_test.cpp"

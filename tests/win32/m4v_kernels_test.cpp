@@ -1,1 +1,0 @@
-#include "tests/codecs/video/m4v_kernels_test.cpp"

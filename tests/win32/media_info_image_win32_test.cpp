@@ -1,1 +1,0 @@
-#include "../engine/media_info_image_test.cpp"

@@ -1,1 +1,0 @@
-#include "../engine/os_contract_test.cpp"

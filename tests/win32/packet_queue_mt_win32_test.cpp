@@ -1,1 +1,0 @@
-#include "../engine/packet_queue_mt_test.cpp"

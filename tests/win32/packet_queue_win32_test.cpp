@@ -1,1 +1,0 @@
-#include "../engine/packet_queue_test.cpp"

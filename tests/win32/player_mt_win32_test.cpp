@@ -1,1 +1,0 @@
-#include "../engine/player_mt_test.cpp"

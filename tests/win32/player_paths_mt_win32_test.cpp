@@ -1,1 +1,0 @@
-#include "../engine/player_paths_mt_test.cpp"

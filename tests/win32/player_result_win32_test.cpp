@@ -1,1 +1,0 @@
-#include "../engine/player_result_test.cpp"

@@ -1,1 +1,0 @@
-#include "../engine/player_state_test.cpp"

@@ -1,1 +1,0 @@
-#include "tests/engine/source_test.cpp"

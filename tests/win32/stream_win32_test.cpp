@@ -1,1 +1,0 @@
-#include "tests/engine/stream_test.cpp"

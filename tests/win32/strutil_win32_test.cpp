@@ -1,1 +1,0 @@
-#include "../engine/strutil_test.cpp"

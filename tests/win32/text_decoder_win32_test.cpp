@@ -1,1 +1,0 @@
-#include "../engine/text_decoder_test.cpp"

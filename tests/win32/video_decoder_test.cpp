@@ -1,1 +1,0 @@
-#include "tests/engine/video_decoder_test.cpp"

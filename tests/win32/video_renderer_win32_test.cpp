@@ -1,1 +1,0 @@
-#include "../engine/video_renderer_test.cpp"

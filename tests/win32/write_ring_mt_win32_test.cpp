@@ -1,1 +1,0 @@
-#include "tests/engine/write_ring_mt_test.cpp"
