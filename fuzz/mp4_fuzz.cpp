@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/input/source.h"
+#include "engine/player_result.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (8u << 20)) return 0;
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     s.capacity = uint32_t(buf.size());
                     s.type = type;
                     int32_t rc = Source_ReadSample(src, &s);
-                    if (rc == int32_t(0x80000051u) && s.length <= (1u << 20)) {
+                    if (rc == PLAYER_E_BUFFER_TOO_SMALL && s.length <= (1u << 20)) {
                         buf.resize(s.length);
                         continue;
                     }

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int l = 0; l < 38; l++) {
             for (int k = 0; k < 64; k++) {
                 const uint8_t b = data[(pos + (size_t)l * 64 + (size_t)k) % size];
-                g_re[l][k] = (int32_t)((uint32_t)b * 0x01010101u) ^ (k & 1 ? 0x80000000u : 0);
+                g_re[l][k] = (int32_t)((uint32_t)b * 0x01010101u) ^ (k & 1 ? 1u << 31 : 0);
                 g_im[l][k] = (int32_t)((uint32_t)b << 23);
             }
             g_exp[l] = (data[(pos + (size_t)l) % size] & 7) == 0

@@ -9,11 +9,12 @@
 #include "engine/decode/audio_decoder.h"
 #include "engine/input/audio_headers.h"
 #include "engine/output/audio_renderer.h"
+#include "engine/player_result.h"
 
 namespace {
 
-const int32_t kErrMemory = (int32_t)0x80000001;
-const int32_t kErrInit = (int32_t)0x80000033;
+const int32_t kErrMemory = PLAYER_E_OUT_OF_MEMORY;
+const int32_t kErrInit = PLAYER_E_AUDIO_DECODER_INIT;
 
 enum { kRaw = 0, kAdts = 1, kAdif = 2 };
 

@@ -6,12 +6,13 @@
 #include "engine/output/speed_converter.h"
 #include "engine/player.h"
 #include "engine/player/player_deps.h"
+#include "engine/player_result.h"
 
 namespace {
 
-const int32_t kOutOfMemory = static_cast<int32_t>(0x80000001u);
-const int32_t kOutputInitFailed = static_cast<int32_t>(0x8000003Bu);
-const int32_t kFail = static_cast<int32_t>(0x80000000u);
+const int32_t kOutOfMemory = PLAYER_E_OUT_OF_MEMORY;
+const int32_t kOutputInitFailed = PLAYER_E_AUDIO_OUTPUT;
+const int32_t kFail = PLAYER_E_FAIL;
 
 std::atomic<const AudioOutputDevice*> g_devices[8];
 

@@ -1,5 +1,6 @@
 // Colour conversion routines; plain C++ that any compiler vectorises.
 #include "engine/output/color_convert.h"
+#include "engine/player_result.h"
 
 #include <cstring>
 
@@ -216,7 +217,7 @@ void ColorConvert_Scale(void) {}
 
 namespace {
 
-const int32_t kDispatchFail = static_cast<int32_t>(0x80000000u);
+const int32_t kDispatchFail = PLAYER_E_FAIL;
 
 int RgbBytes(uint32_t depth) { return depth == 32 ? 4 : depth == 24 ? 3 : 2; }
 

@@ -10,10 +10,11 @@
 #include "engine/output/display_layer_win32.h"
 #include "engine/output/video_renderer.h"
 #include "engine/win_outputs.h"
+#include "engine/player_result.h"
 
 namespace {
 
-const int32_t kFail = static_cast<int32_t>(0x80000000u);
+const int32_t kFail = PLAYER_E_FAIL;
 
 struct DdrawState {
     HWND window;

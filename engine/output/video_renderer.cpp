@@ -6,14 +6,15 @@
 #include "engine/output/color_convert.h"
 #include "engine/output/display_geometry.h"
 #include "engine/player.h"
+#include "engine/player_result.h"
 
 namespace {
 
-const int32_t kFail = static_cast<int32_t>(0x80000000u);
-const int32_t kOutOfMemory = static_cast<int32_t>(0x80000001u);
-const int32_t kUnsupported = static_cast<int32_t>(0x80000014u);
-const int32_t kFrameLate = static_cast<int32_t>(0x80000057u);
-const int32_t kOutputInitFailed = static_cast<int32_t>(0x8000003Cu);
+const int32_t kFail = PLAYER_E_FAIL;
+const int32_t kOutOfMemory = PLAYER_E_OUT_OF_MEMORY;
+const int32_t kUnsupported = PLAYER_E_UNSUPPORTED_FUNCTION;
+const int32_t kFrameLate = PLAYER_E_FRAME_LATE;
+const int32_t kOutputInitFailed = PLAYER_E_VIDEO_OUTPUT;
 
 std::atomic<const DisplayDevice*> g_displays[8];
 std::atomic<WindowRectFn> g_windowRect{nullptr};

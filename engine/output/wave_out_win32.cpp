@@ -10,11 +10,12 @@
 
 #include "engine/output/audio_renderer.h"
 #include "engine/win_outputs.h"
+#include "engine/player_result.h"
 
 namespace {
 
-const int32_t kOutOfMemory = static_cast<int32_t>(0x80000001u);
-const int32_t kInitFailed = static_cast<int32_t>(0x8000003Bu);
+const int32_t kOutOfMemory = PLAYER_E_OUT_OF_MEMORY;
+const int32_t kInitFailed = PLAYER_E_AUDIO_OUTPUT;
 const uint32_t kFragmentMs = 50;
 const float kPercent = 0.01f;
 
