@@ -1,7 +1,7 @@
 // SSE2 form of the integer inverse DCT: the same products and shifts as the
 // plain transform, four columns (or rows) per 32-bit lane group, so its output
-// is bit-exact with it. Always the full transform: the reduced forms of the
-// plain one give the full transform's result.
+// is bit-exact with it. Its shorter forms, like the plain one's reduced
+// forms, give the full transform's result.
 #include "codecs/video/m4v_internal.h"
 
 #if M4V_HAVE_SSE2_KERNELS
@@ -110,14 +110,30 @@ DC_SSE2 inline __m128i Wrap16(__m128i lo, __m128i hi) {
 }
 
 // The transform of a block into 8 rows of int16 pixel offsets (saturated:
-// the stores clip to 0..255 after adding the prediction).
-DC_SSE2 void Transform(const int16_t* block, __m128i* rows) {
+// the stores clip to 0..255 after adding the prediction). The summary's
+// column class picks the shorter forms, with the same results: columns 3-7
+// empty leave the right half of the first pass zero; column 0 alone gives
+// rows of one value each, (c + 32) >> 6 of its first-pass output c.
+DC_SSE2 void Transform(const int16_t* block, __m128i* rows, uint32_t summary) {
+    const uint32_t colClass = (summary >> 16) & 3;
     __m128i v[8], lo[8], hi[8];
     for (int k = 0; k < 8; ++k)
         v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * k));
     Pass<false, false>(v, lo);
-    Pass<false, true>(v, hi);
-    for (int k = 0; k < 8; ++k) v[k] = Wrap16(_mm_srai_epi32(lo[k], 8), _mm_srai_epi32(hi[k], 8));
+    if (colClass == 0) {
+        for (int k = 0; k < 8; ++k) {
+            int c = int16_t(_mm_cvtsi128_si32(_mm_srai_epi32(lo[k], 8)));
+            rows[k] = _mm_set1_epi16(int16_t((c + 32) >> 6));
+        }
+        return;
+    }
+    if (colClass == 1) {
+        for (int k = 0; k < 8; ++k) v[k] = Wrap16(_mm_srai_epi32(lo[k], 8), _mm_setzero_si128());
+    } else {
+        Pass<false, true>(v, hi);
+        for (int k = 0; k < 8; ++k)
+            v[k] = Wrap16(_mm_srai_epi32(lo[k], 8), _mm_srai_epi32(hi[k], 8));
+    }
     Transpose(v);
     Pass<true, false>(v, lo);
     Pass<true, true>(v, hi);
@@ -126,15 +142,25 @@ DC_SSE2 void Transform(const int16_t* block, __m128i* rows) {
     Transpose(rows);
 }
 
+// The rows of a block with its DC coefficient alone: (dc + 4) >> 3 each.
+DC_SSE2 inline void DcRows(const int16_t* block, __m128i* rows) {
+    __m128i v = _mm_set1_epi16(int16_t((block[0] + 4) >> 3));
+    for (int k = 0; k < 8; ++k) rows[k] = v;
+}
+
+// The transform's rows for the block's summary.
+DC_SSE2 inline void Rows(const int16_t* block, uint32_t summary, __m128i* rows) {
+    if (summary == 0)
+        DcRows(block, rows);
+    else
+        Transform(block, rows, summary);
+}
+
 }  // namespace
 
 DC_SSE2 void M4vIdctPutSse2(uint8_t* dst, int16_t* block, int stride, uint32_t summary) {
-    if (summary == 0) {
-        M4vIdctPutPlain(dst, block, stride, summary);
-        return;
-    }
     __m128i rows[8];
-    Transform(block, rows);
+    Rows(block, summary, rows);
     for (int k = 0; k < 8; ++k)
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + k * stride),
                          _mm_packus_epi16(rows[k], rows[k]));
@@ -142,12 +168,8 @@ DC_SSE2 void M4vIdctPutSse2(uint8_t* dst, int16_t* block, int stride, uint32_t s
 
 DC_SSE2 void M4vIdctAddSse2(uint8_t* dst, const uint8_t* pred, int16_t* block, int dstStride,
                             int predStride, uint32_t summary) {
-    if (summary == 0) {
-        M4vIdctAddPlain(dst, pred, block, dstStride, predStride, summary);
-        return;
-    }
     __m128i rows[8];
-    Transform(block, rows);
+    Rows(block, summary, rows);
     __m128i zero = _mm_setzero_si128();
     for (int k = 0; k < 8; ++k) {
         __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pred + k * predStride));
