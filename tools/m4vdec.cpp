@@ -311,8 +311,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Planes stored without padding go out in one write each, which stdio
-    // passes on mostly unbuffered; padded ones row by row.
-    static char outBuf[1 << 16];
+    // passes on unbuffered but for what fills its buffer first (so a small
+    // one); padded ones row by row.
+    static char outBuf[1 << 13];
     setvbuf(out, outBuf, _IOFBF, sizeof outBuf);
     auto plane = [&](const uint8_t* p, size_t stride, size_t w, size_t h) {
         if (stride == w) {
