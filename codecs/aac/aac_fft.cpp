@@ -269,28 +269,83 @@ DC_SSE2 inline __m128i Rotate(__m128i z, const TwiddleVec& c, const TwiddleVec& 
 
 DC_SSE2 inline __m128i Pairs(int32_t v0, int32_t v1) { return _mm_set_epi32(v1, v1, v0, v0); }
 
+// Twiddles of the stages of sizes 8..512, four points per group as 16-bit
+// pairs: (c, s), (s, c) and (-s, c). Stage len's groups start at group
+// (len / 2 - 4) / 4; a stage's twiddles are the same in both transform sizes.
+struct StageTwiddles {
+    alignas(16) int16_t cs[508][2];
+    alignas(16) int16_t sc[508][2];
+    alignas(16) int16_t nsc[508][2];
+};
+
+StageTwiddles BuildStageTwiddles() {
+    StageTwiddles t;
+    for (int len = 8; len <= 512; len <<= 1) {
+        const int half = len >> 1, stride = 2048 / len;
+        for (int k = 0; k < half; k++) {
+            int32_t c, s;
+            TwiddleAt(k * stride, &c, &s);
+            int16_t* cs = t.cs[half - 4 + k];
+            int16_t* sc = t.sc[half - 4 + k];
+            int16_t* nsc = t.nsc[half - 4 + k];
+            cs[0] = (int16_t)c;
+            cs[1] = (int16_t)s;
+            sc[0] = (int16_t)s;
+            sc[1] = (int16_t)c;
+            nsc[0] = (int16_t)-s;
+            nsc[1] = (int16_t)c;
+        }
+    }
+    return t;
+}
+
+const StageTwiddles kStageTw = BuildStageTwiddles();
+
+// Four complex values (z0: points 0, 1; z1: points 2, 3) turned by their
+// pairs as Rotate does, for |values| < 2^31 - 2^15. With each value split
+// into h 2^16 + l (h the high half of the value + 2^15, l its signed low
+// half), the h products are exact 16-bit multiply-adds and the (l w) >> 16
+// terms signed 16-bit high products, summed in pairs.
+DC_SSE2 inline void Rotate4(__m128i z0, __m128i z1, __m128i cs, __m128i sc, __m128i nsc,
+                            __m128i* r0, __m128i* r1) {
+    const __m128i bias = _mm_set1_epi32(0x8000);
+    __m128i h = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(z0, bias), 16),
+                                _mm_srai_epi32(_mm_add_epi32(z1, bias), 16));
+    __m128i l = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(z0, 16), 16),
+                                _mm_srai_epi32(_mm_slli_epi32(z1, 16), 16));
+    __m128i re = _mm_add_epi32(_mm_madd_epi16(h, cs),
+                               _mm_madd_epi16(_mm_mulhi_epi16(l, cs), _mm_set1_epi16(1)));
+    __m128i im = _mm_add_epi32(_mm_madd_epi16(h, nsc),
+                               _mm_madd_epi16(_mm_mulhi_epi16(l, sc), _mm_set1_epi32(0x0001FFFF)));
+    *r0 = _mm_unpacklo_epi32(re, im);
+    *r1 = _mm_unpackhi_epi32(re, im);
+}
+
 DC_SSE2 void StagesSse2(int32_t* d, int log2m) {
     const int m = 1 << log2m;
     FirstStages(d, m);
     for (int len = 8; len <= m; len <<= 1) {
         const int half = len >> 1;
-        const int stride = 2048 / len;
-        for (int k = 0; k < half; k += 2) {
-            int32_t c0, s0, c1, s1;
-            TwiddleAt(k * stride, &c0, &s0);
-            TwiddleAt((k + 1) * stride, &c1, &s1);
-            const TwiddleVec c = Prepare(Pairs(c0, c1)), s = Prepare(Pairs(s0, s1));
+        for (int k = 0; k < half; k += 4) {
+            const int g = half - 4 + k;
+            const __m128i cs = _mm_load_si128((const __m128i*)kStageTw.cs[g]);
+            const __m128i sc = _mm_load_si128((const __m128i*)kStageTw.sc[g]);
+            const __m128i nsc = _mm_load_si128((const __m128i*)kStageTw.nsc[g]);
             for (int base = 0; base < m; base += len) {
                 __m128i* pa = (__m128i*)(d + 2 * (base + k));
                 __m128i* pb = (__m128i*)(d + 2 * (base + k + half));
-                __m128i a = _mm_srai_epi32(_mm_loadu_si128(pa), 1);
-                __m128i b = _mm_loadu_si128(pb);
-                __m128i r = Rotate(b, c, s);
+                __m128i b0 = _mm_loadu_si128(pb), b1 = _mm_loadu_si128(pb + 1);
+                __m128i r0, r1;
+                Rotate4(b0, b1, cs, sc, nsc, &r0, &r1);
                 if (k == 0)  // twiddle 1: the first point is halved, not turned
-                    r = _mm_castpd_si128(
-                        _mm_move_sd(_mm_castsi128_pd(r), _mm_castsi128_pd(_mm_srai_epi32(b, 1))));
-                _mm_storeu_si128(pa, _mm_add_epi32(a, r));
-                _mm_storeu_si128(pb, _mm_sub_epi32(a, r));
+                    r0 = _mm_castpd_si128(
+                        _mm_move_sd(_mm_castsi128_pd(r0), _mm_castsi128_pd(_mm_srai_epi32(b0, 1))));
+                __m128i a0 = _mm_srai_epi32(_mm_loadu_si128(pa), 1);
+                __m128i a1 = _mm_srai_epi32(_mm_loadu_si128(pa + 1), 1);
+                _mm_storeu_si128(pa, _mm_add_epi32(a0, r0));
+                _mm_storeu_si128(pa + 1, _mm_add_epi32(a1, r1));
+                _mm_storeu_si128(pb, _mm_sub_epi32(a0, r0));
+                _mm_storeu_si128(pb + 1, _mm_sub_epi32(a1, r1));
             }
         }
     }
