@@ -236,70 +236,49 @@ DC_SSE2 inline __m128i MulHi16x4(__m128i x, __m128i w) {
     return _mm_add_epi32(_mm_add_epi32(hi, lo), fix);
 }
 
-// A twiddle vector w (16-bit values in 32-bit lanes) prepared for
-// MulHi16Near: w in the high and in the low half of each lane.
-struct TwiddleVec {
-    __m128i hi, lo;
+// Twiddle pairs as the 16-bit operands of Rotate4: (c, s), (s, c) and
+// (-s, c) for each point.
+template <int N>
+struct PairTable {
+    alignas(16) int16_t cs[N][2];
+    alignas(16) int16_t sc[N][2];
+    alignas(16) int16_t nsc[N][2];
+    void Set(int i, int32_t c, int32_t s) {
+        cs[i][0] = sc[i][1] = nsc[i][1] = (int16_t)c;
+        cs[i][1] = sc[i][0] = (int16_t)s;
+        nsc[i][0] = (int16_t)-s;
+    }
 };
 
-DC_SSE2 inline TwiddleVec Prepare(__m128i w) {
-    return {_mm_slli_epi32(w, 16), _mm_and_si128(w, _mm_set1_epi32(0xFFFF))};
-}
-
-// (x * w) >> 16 for |x| < 2^31 - 2^15, the FFT's range: with h the high half
-// of x + 2^15 and l the signed low half of x (x = h 2^16 + l), that is
-// h * w + (l * w) >> 16, two 16-bit multiply-adds.
-DC_SSE2 inline __m128i MulHi16Near(__m128i x, __m128i xBiased, const TwiddleVec& w) {
-    return _mm_add_epi32(_mm_madd_epi16(xBiased, w.hi),
-                         _mm_srai_epi32(_mm_madd_epi16(x, w.lo), 16));
-}
-
-// Two complex values z (re, im, re, im) turned by their pairs: re * c + im * s
-// and im * c - re * s, each product (v * w) >> 16. c and s hold each pair's
-// value twice.
-DC_SSE2 inline __m128i Rotate(__m128i z, const TwiddleVec& c, const TwiddleVec& s) {
-    const __m128i oddNeg = _mm_set_epi32(-1, 0, -1, 0);
-    const __m128i zb = _mm_add_epi32(z, _mm_set1_epi32(0x8000));
-    __m128i p = MulHi16Near(z, zb, c);
-    __m128i q = MulHi16Near(_mm_shuffle_epi32(z, _MM_SHUFFLE(2, 3, 0, 1)),
-                            _mm_shuffle_epi32(zb, _MM_SHUFFLE(2, 3, 0, 1)), s);
-    q = _mm_sub_epi32(_mm_xor_si128(q, oddNeg), oddNeg);
-    return _mm_add_epi32(p, q);
-}
-
-DC_SSE2 inline __m128i Pairs(int32_t v0, int32_t v1) { return _mm_set_epi32(v1, v1, v0, v0); }
-
-// Twiddles of the stages of sizes 8..512, four points per group as 16-bit
-// pairs: (c, s), (s, c) and (-s, c). Stage len's groups start at group
-// (len / 2 - 4) / 4; a stage's twiddles are the same in both transform sizes.
-struct StageTwiddles {
-    alignas(16) int16_t cs[508][2];
-    alignas(16) int16_t sc[508][2];
-    alignas(16) int16_t nsc[508][2];
-};
-
-StageTwiddles BuildStageTwiddles() {
-    StageTwiddles t;
+// The stages of sizes 8..512: stage len's points start at len / 2 - 4; a
+// stage's twiddles are the same in both transform sizes.
+PairTable<508> BuildStageTwiddles() {
+    PairTable<508> t;
     for (int len = 8; len <= 512; len <<= 1) {
         const int half = len >> 1, stride = 2048 / len;
         for (int k = 0; k < half; k++) {
             int32_t c, s;
             TwiddleAt(k * stride, &c, &s);
-            int16_t* cs = t.cs[half - 4 + k];
-            int16_t* sc = t.sc[half - 4 + k];
-            int16_t* nsc = t.nsc[half - 4 + k];
-            cs[0] = (int16_t)c;
-            cs[1] = (int16_t)s;
-            sc[0] = (int16_t)s;
-            sc[1] = (int16_t)c;
-            nsc[0] = (int16_t)-s;
-            nsc[1] = (int16_t)c;
+            t.Set(half - 4 + k, c, s);
         }
     }
     return t;
 }
 
-const StageTwiddles kStageTw = BuildStageTwiddles();
+// The post-rotation of n points: angles 2 pi k / (4 n) below a quarter turn.
+template <int N>
+PairTable<N / 2> BuildPostTwiddles() {
+    PairTable<N / 2> t;
+    for (int k = 0; k < N / 2; k++) {
+        const int j = k * (1024 / N);
+        t.Set(k, j ? kAacTwiddle[512 - j] : 32767, kAacTwiddle[j]);
+    }
+    return t;
+}
+
+const PairTable<508> kStageTw = BuildStageTwiddles();
+const PairTable<512> kPostTwLong = BuildPostTwiddles<1024>();
+const PairTable<64> kPostTwShort = BuildPostTwiddles<128>();
 
 // Four complex values (z0: points 0, 1; z1: points 2, 3) turned by their
 // pairs as Rotate does, for |values| < 2^31 - 2^15. With each value split
@@ -319,6 +298,12 @@ DC_SSE2 inline void Rotate4(__m128i z0, __m128i z1, __m128i cs, __m128i sc, __m1
                                _mm_madd_epi16(_mm_mulhi_epi16(l, sc), _mm_set1_epi32(0x0001FFFF)));
     *r0 = _mm_unpacklo_epi32(re, im);
     *r1 = _mm_unpackhi_epi32(re, im);
+}
+
+// The pairs of points i, i + 1 and j, j + 1 of a table in one operand.
+DC_SSE2 inline __m128i TwiddlePairs(const int16_t (*t)[2], int i, int j) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)t[i]),
+                              _mm_loadl_epi64((const __m128i*)t[j]));
 }
 
 DC_SSE2 void StagesSse2(int32_t* d, int log2m) {
@@ -401,18 +386,17 @@ DC_SSE2 static int InverseSse2(int32_t* x, int n, int shift, int32_t* work) {
     if (shift > 30) return PostRotatePlain(x, n, shift, work);
     // Post-rotation of points k, k + 1 (lo) and half - 2 - k, half - 1 - k
     // (hi): x[2k] takes re_k and x[2k + 1] the negated im of half - 1 - k.
-    const int stride = 1024 / n;
-    const int16_t* tw = kAacTwiddle;
+    const PairTable<512>& twl = kPostTwLong;
+    const PairTable<64>& tws = kPostTwShort;
     for (int k = 0; k < half / 2; k += 2) {
-        // angles below a quarter turn: the sine upwards, the cosine downwards
-        const int j0 = k * stride, j2 = (half - 2 - k) * stride;
-        const int32_t s0 = tw[j0], s1 = tw[j0 + stride], s2 = tw[j2], s3 = tw[j2 + stride];
-        const int32_t c0 = j0 ? tw[512 - j0] : 32767, c1 = tw[512 - j0 - stride];
-        const int32_t c2 = tw[512 - j2], c3 = tw[512 - j2 - stride];
-        __m128i lo = Rotate(_mm_loadu_si128((const __m128i*)(work + 2 * k)), Prepare(Pairs(c0, c1)),
-                            Prepare(Pairs(s0, s1)));
-        __m128i hi = Rotate(_mm_loadu_si128((const __m128i*)(work + n - 4 - 2 * k)),
-                            Prepare(Pairs(c2, c3)), Prepare(Pairs(s2, s3)));
+        const int16_t(*cs)[2] = n == 1024 ? twl.cs : tws.cs;
+        const int16_t(*sc)[2] = n == 1024 ? twl.sc : tws.sc;
+        const int16_t(*nsc)[2] = n == 1024 ? twl.nsc : tws.nsc;
+        __m128i lo, hi;
+        Rotate4(_mm_loadu_si128((const __m128i*)(work + 2 * k)),
+                _mm_loadu_si128((const __m128i*)(work + n - 4 - 2 * k)),
+                TwiddlePairs(cs, k, half - 2 - k), TwiddlePairs(sc, k, half - 2 - k),
+                TwiddlePairs(nsc, k, half - 2 - k), &lo, &hi);
         lo = _mm_add_epi32(lo, lo);
         hi = _mm_add_epi32(hi, hi);
         __m128i nlo = _mm_sub_epi32(_mm_setzero_si128(), lo);
