@@ -280,22 +280,42 @@ const PairTable<508> kStageTw = BuildStageTwiddles();
 const PairTable<512> kPostTwLong = BuildPostTwiddles<1024>();
 const PairTable<64> kPostTwShort = BuildPostTwiddles<128>();
 
+// The pre-rotation of n points: (c, s) = (sine[2 m], sine[n - 1 - 2 m]).
+template <int N>
+PairTable<N / 2> BuildPreTwiddles(const int16_t* sine) {
+    PairTable<N / 2> t;
+    for (int m = 0; m < N / 2; m++) t.Set(m, sine[2 * m], sine[N - 1 - 2 * m]);
+    return t;
+}
+
+const PairTable<512> kPreTwLong = BuildPreTwiddles<1024>(kAacSineLong);
+const PairTable<64> kPreTwShort = BuildPreTwiddles<128>(kAacSineShort);
+
 // Four complex values (z0: points 0, 1; z1: points 2, 3) turned by their
-// pairs as Rotate does, for |values| < 2^31 - 2^15. With each value split
-// into h 2^16 + l (h the high half of the value + 2^15, l its signed low
-// half), the h products are exact 16-bit multiply-adds and the (l w) >> 16
-// terms signed 16-bit high products, summed in pairs.
+// pairs: re c + im s and im c - re s, each product (v w) >> 16. Each value
+// is split into h 2^16 + l: the h products are exact 16-bit multiply-adds
+// and the (l w) >> 16 terms 16-bit high products, summed in pairs. In the
+// FFT's range (|v| < 2^31 - 2^15) h is the high half of v + 2^15 and l the
+// signed low half of v; kFull takes any v, with h the high half of v and l
+// its unsigned low half, whose high product is the signed one plus w where
+// l's top bit is set (the sum, below 2^15 in size, fits 16 bits).
+template <bool kFull>
 DC_SSE2 inline void Rotate4(__m128i z0, __m128i z1, __m128i cs, __m128i sc, __m128i nsc,
                             __m128i* r0, __m128i* r1) {
-    const __m128i bias = _mm_set1_epi32(0x8000);
+    const __m128i bias = _mm_set1_epi32(kFull ? 0 : 0x8000);
     __m128i h = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(z0, bias), 16),
                                 _mm_srai_epi32(_mm_add_epi32(z1, bias), 16));
     __m128i l = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(z0, 16), 16),
                                 _mm_srai_epi32(_mm_slli_epi32(z1, 16), 16));
-    __m128i re = _mm_add_epi32(_mm_madd_epi16(h, cs),
-                               _mm_madd_epi16(_mm_mulhi_epi16(l, cs), _mm_set1_epi16(1)));
+    __m128i lc = _mm_mulhi_epi16(l, cs), ls = _mm_mulhi_epi16(l, sc);
+    if (kFull) {
+        const __m128i top = _mm_srai_epi16(l, 15);
+        lc = _mm_add_epi16(lc, _mm_and_si128(top, cs));
+        ls = _mm_add_epi16(ls, _mm_and_si128(top, sc));
+    }
+    __m128i re = _mm_add_epi32(_mm_madd_epi16(h, cs), _mm_madd_epi16(lc, _mm_set1_epi16(1)));
     __m128i im = _mm_add_epi32(_mm_madd_epi16(h, nsc),
-                               _mm_madd_epi16(_mm_mulhi_epi16(l, sc), _mm_set1_epi32(0x0001FFFF)));
+                               _mm_madd_epi16(ls, _mm_set1_epi32(0x0001FFFF)));
     *r0 = _mm_unpacklo_epi32(re, im);
     *r1 = _mm_unpackhi_epi32(re, im);
 }
@@ -321,7 +341,7 @@ DC_SSE2 void StagesSse2(int32_t* d, int log2m) {
                 __m128i* pb = (__m128i*)(d + 2 * (base + k + half));
                 __m128i b0 = _mm_loadu_si128(pb), b1 = _mm_loadu_si128(pb + 1);
                 __m128i r0, r1;
-                Rotate4(b0, b1, cs, sc, nsc, &r0, &r1);
+                Rotate4<false>(b0, b1, cs, sc, nsc, &r0, &r1);
                 if (k == 0)  // twiddle 1: the first point is halved, not turned
                     r0 = _mm_castpd_si128(
                         _mm_move_sd(_mm_castsi128_pd(r0), _mm_castsi128_pd(_mm_srai_epi32(b0, 1))));
@@ -359,28 +379,35 @@ DC_SSE2 inline __m128i ShiftOut4(__m128i v, int s) {
 }  // namespace
 
 DC_SSE2 static int InverseSse2(int32_t* x, int n, int shift, int32_t* work) {
-    const int16_t* sine = n == 1024 ? kAacSineLong : kAacSineShort;
     const int half = n >> 1;
     const int log2m = n == 1024 ? 9 : 6;
     const int down = 9 - log2m;
-    const __m128i oddNeg = _mm_set_epi32(-1, 0, -1, 0);
-    // Pre-rotation, points m and m + 1: with a the front and b the back
-    // value, (b c + a d, b d - a c), (v * w) >> 16 products.
-    for (int m = 0; m < half; m += 2) {
-        __m128i front = _mm_loadu_si128((const __m128i*)(x + 2 * m));         // a_m . a_m1 .
-        __m128i back = _mm_loadu_si128((const __m128i*)(x + n - 4 - 2 * m));  // . b_m1 . b_m
-        __m128i bs = _mm_shuffle_epi32(back, _MM_SHUFFLE(0, 2, 1, 3));        // b_m b_m1
-        __m128i as = _mm_shuffle_epi32(front, _MM_SHUFFLE(3, 1, 2, 0));       // a_m a_m1
-        __m128i z = _mm_unpacklo_epi32(bs, as);                               // b_m a_m b_m1 a_m1
-        __m128i zs = _mm_unpacklo_epi32(as, bs);                              // a_m b_m a_m1 b_m1
-        __m128i c = _mm_shuffle_epi32(Load4x16(sine + 2 * m), _MM_SHUFFLE(2, 2, 0, 0));
-        __m128i dd = _mm_shuffle_epi32(Load4x16(sine + n - 4 - 2 * m), _MM_SHUFFLE(1, 1, 3, 3));
-        __m128i p = MulHi16x4(z, c);    // b c, a c
-        __m128i q = MulHi16x4(zs, dd);  // a d, b d
-        __m128i r = _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(p, oddNeg), oddNeg), q);
-        _mm_storel_epi64((__m128i*)(work + 2 * (kBitRev.v[m] >> down)), r);
-        _mm_storel_epi64((__m128i*)(work + 2 * (kBitRev.v[m + 1] >> down)),
-                         _mm_unpackhi_epi64(r, r));
+    // Pre-rotation of points m..m + 3: with a the front and b the back
+    // value, (b c + a d, b d - a c), (v * w) >> 16 products: z = (b, a)
+    // turned by (c, d), the imaginary part negated.
+    const int16_t(*cs)[2] = n == 1024 ? kPreTwLong.cs : kPreTwShort.cs;
+    const int16_t(*sc)[2] = n == 1024 ? kPreTwLong.sc : kPreTwShort.sc;
+    const int16_t(*nsc)[2] = n == 1024 ? kPreTwLong.nsc : kPreTwShort.nsc;
+    for (int m = 0; m < half; m += 4) {
+        __m128i z[2];
+        for (int h = 0; h < 2; h++) {
+            const int i = m + 2 * h;
+            __m128i front = _mm_loadu_si128((const __m128i*)(x + 2 * i));         // a_i . a_i1 .
+            __m128i back = _mm_loadu_si128((const __m128i*)(x + n - 4 - 2 * i));  // . b_i1 . b_i
+            z[h] = _mm_unpacklo_epi32(_mm_shuffle_epi32(back, _MM_SHUFFLE(0, 2, 1, 3)),
+                                      _mm_shuffle_epi32(front, _MM_SHUFFLE(3, 1, 2, 0)));
+        }
+        __m128i r[2];
+        Rotate4<true>(z[0], z[1], _mm_load_si128((const __m128i*)cs[m]),
+                      _mm_load_si128((const __m128i*)sc[m]), _mm_load_si128((const __m128i*)nsc[m]),
+                      &r[0], &r[1]);
+        for (int h = 0; h < 2; h++) {
+            const __m128i oddNeg = _mm_set_epi32(-1, 0, -1, 0);
+            __m128i v = _mm_sub_epi32(_mm_xor_si128(r[h], oddNeg), oddNeg);
+            _mm_storel_epi64((__m128i*)(work + 2 * (kBitRev.v[m + 2 * h] >> down)), v);
+            _mm_storel_epi64((__m128i*)(work + 2 * (kBitRev.v[m + 2 * h + 1] >> down)),
+                             _mm_unpackhi_epi64(v, v));
+        }
     }
     StagesSse2(work, log2m);
     if (shift > 30) return PostRotatePlain(x, n, shift, work);
@@ -393,7 +420,7 @@ DC_SSE2 static int InverseSse2(int32_t* x, int n, int shift, int32_t* work) {
         const int16_t(*sc)[2] = n == 1024 ? twl.sc : tws.sc;
         const int16_t(*nsc)[2] = n == 1024 ? twl.nsc : tws.nsc;
         __m128i lo, hi;
-        Rotate4(_mm_loadu_si128((const __m128i*)(work + 2 * k)),
+        Rotate4<false>(_mm_loadu_si128((const __m128i*)(work + 2 * k)),
                 _mm_loadu_si128((const __m128i*)(work + n - 4 - 2 * k)),
                 TwiddlePairs(cs, k, half - 2 - k), TwiddlePairs(sc, k, half - 2 - k),
                 TwiddlePairs(nsc, k, half - 2 - k), &lo, &hi);
