@@ -326,9 +326,34 @@ DC_SSE2 inline __m128i TwiddlePairs(const int16_t (*t)[2], int i, int j) {
                               _mm_loadl_epi64((const __m128i*)t[j]));
 }
 
+// FirstStages on each group of four points as two vectors (points 0, 1 and
+// 2, 3): the sums and differences of each pair, then the second stage's
+// butterflies with the odd one turned by (0, 32767).
+DC_SSE2 void FirstStagesSse2(int32_t* d, int m) {
+    const __m128i k32767 = _mm_set1_epi32(32767), lastNeg = _mm_set_epi32(-1, 0, 0, 0);
+    for (int i = 0; i < m; i += 4) {
+        __m128i* p = (__m128i*)(d + 2 * i);
+        __m128i s[2];
+        for (int h = 0; h < 2; h++) {
+            const __m128i a = _mm_srai_epi32(_mm_loadu_si128(p + h), 1);
+            const __m128i swapped = _mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2));
+            // (a0 + a1, a0 - a1)
+            s[h] = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(_mm_sub_epi32(swapped, a)),
+                                                _mm_castsi128_pd(_mm_add_epi32(a, swapped))));
+        }
+        const __m128i a = _mm_srai_epi32(s[0], 1);
+        __m128i t = _mm_shuffle_epi32(MulHi16x4(s[1], k32767), _MM_SHUFFLE(2, 3, 1, 0));
+        t = _mm_sub_epi32(_mm_xor_si128(t, lastNeg), lastNeg);
+        const __m128i b = _mm_castpd_si128(
+            _mm_move_sd(_mm_castsi128_pd(t), _mm_castsi128_pd(_mm_srai_epi32(s[1], 1))));
+        _mm_storeu_si128(p, _mm_add_epi32(a, b));
+        _mm_storeu_si128(p + 1, _mm_sub_epi32(a, b));
+    }
+}
+
 DC_SSE2 void StagesSse2(int32_t* d, int log2m) {
     const int m = 1 << log2m;
-    FirstStages(d, m);
+    FirstStagesSse2(d, m);
     for (int len = 8; len <= m; len <<= 1) {
         const int half = len >> 1;
         for (int k = 0; k < half; k += 4) {
