@@ -314,8 +314,8 @@ DC_SSE2 inline void Rotate4(__m128i z0, __m128i z1, __m128i cs, __m128i sc, __m1
         ls = _mm_add_epi16(ls, _mm_and_si128(top, sc));
     }
     __m128i re = _mm_add_epi32(_mm_madd_epi16(h, cs), _mm_madd_epi16(lc, _mm_set1_epi16(1)));
-    __m128i im = _mm_add_epi32(_mm_madd_epi16(h, nsc),
-                               _mm_madd_epi16(ls, _mm_set1_epi32(0x0001FFFF)));
+    __m128i im =
+        _mm_add_epi32(_mm_madd_epi16(h, nsc), _mm_madd_epi16(ls, _mm_set1_epi32(0x0001FFFF)));
     *r0 = _mm_unpacklo_epi32(re, im);
     *r1 = _mm_unpackhi_epi32(re, im);
 }
@@ -446,9 +446,9 @@ DC_SSE2 static int InverseSse2(int32_t* x, int n, int shift, int32_t* work) {
         const int16_t(*nsc)[2] = n == 1024 ? twl.nsc : tws.nsc;
         __m128i lo, hi;
         Rotate4<false>(_mm_loadu_si128((const __m128i*)(work + 2 * k)),
-                _mm_loadu_si128((const __m128i*)(work + n - 4 - 2 * k)),
-                TwiddlePairs(cs, k, half - 2 - k), TwiddlePairs(sc, k, half - 2 - k),
-                TwiddlePairs(nsc, k, half - 2 - k), &lo, &hi);
+                       _mm_loadu_si128((const __m128i*)(work + n - 4 - 2 * k)),
+                       TwiddlePairs(cs, k, half - 2 - k), TwiddlePairs(sc, k, half - 2 - k),
+                       TwiddlePairs(nsc, k, half - 2 - k), &lo, &hi);
         lo = _mm_add_epi32(lo, lo);
         hi = _mm_add_epi32(hi, hi);
         __m128i nlo = _mm_sub_epi32(_mm_setzero_si128(), lo);

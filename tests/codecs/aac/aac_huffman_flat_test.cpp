@@ -21,8 +21,14 @@ TEST(AacHuffmanFlat, EveryWindowMatchesTreeWalk) {
         for (uint32_t p = 0; p < (1u << kAacFlatBits); p++) {
             for (int rep = 0; rep < 4; rep++) {
                 const uint32_t word = p << (32 - kAacFlatBits) | (rng() >> kAacFlatBits);
-                const uint8_t bytes[8] = {(uint8_t)(word >> 24), (uint8_t)(word >> 16),
-                                          (uint8_t)(word >> 8), (uint8_t)word, 0, 0, 0, 0};
+                const uint8_t bytes[8] = {(uint8_t)(word >> 24),
+                                          (uint8_t)(word >> 16),
+                                          (uint8_t)(word >> 8),
+                                          (uint8_t)word,
+                                          0,
+                                          0,
+                                          0,
+                                          0};
                 AacBitReader r;
                 AacBitsInitBytes(&r, bytes, sizeof bytes);
                 const int32_t sym = AacHuffmanDecode(&r, kAacCodebooks[book].tree);

@@ -325,12 +325,12 @@ TEST(VideoKernelsSse2, IdctMatchesPlain) {
         int cols;     // and the first columns
     };
     const Case kCases[] = {
-        {"dc_only", 100, 2048, 1, 8},       {"first_rows", 60, 256, 3, 8},
-        {"sparse", 8, 2048, 8, 8},          {"dense_small", 90, 64, 8, 8},
-        {"dense_full", 100, 2048, 8, 8},    {"huge", 100, 32768, 8, 8},
-        {"first_column", 70, 2048, 8, 1},   {"first_column_huge", 100, 32768, 8, 1},
-        {"three_columns", 50, 2048, 8, 3},  {"three_columns_huge", 100, 32768, 8, 3},
-        {"corner_3x3", 80, 512, 3, 3},      {"four_columns", 60, 2048, 8, 4},
+        {"dc_only", 100, 2048, 1, 8},      {"first_rows", 60, 256, 3, 8},
+        {"sparse", 8, 2048, 8, 8},         {"dense_small", 90, 64, 8, 8},
+        {"dense_full", 100, 2048, 8, 8},   {"huge", 100, 32768, 8, 8},
+        {"first_column", 70, 2048, 8, 1},  {"first_column_huge", 100, 32768, 8, 1},
+        {"three_columns", 50, 2048, 8, 3}, {"three_columns_huge", 100, 32768, 8, 3},
+        {"corner_3x3", 80, 512, 3, 3},     {"four_columns", 60, 2048, 8, 4},
     };
     uint32_t seed = 12345;
     auto rnd = [&seed]() {
