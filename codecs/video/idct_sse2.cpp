@@ -16,18 +16,18 @@ DC_SSE2 inline __m128i Pair(__m128i ab, int ca, int cb) {
     return _mm_madd_epi16(ab, _mm_set1_epi32(int((uint32_t(uint16_t(cb)) << 16) | uint16_t(ca))));
 }
 
-// 181 * y with shifts (181 = 128 + 32 + 16 + 4 + 1).
+// 181 * y modulo 2^32 in each 32-bit lane: with y = H 2^16 + L, the 16-bit
+// low products of L and H by 181 and the high one of L (unsigned), moved up.
 DC_SSE2 inline __m128i Times181(__m128i y) {
-    __m128i s = _mm_add_epi32(_mm_slli_epi32(y, 7), _mm_slli_epi32(y, 5));
-    s = _mm_add_epi32(s, _mm_slli_epi32(y, 4));
-    s = _mm_add_epi32(s, _mm_slli_epi32(y, 2));
-    return _mm_add_epi32(s, y);
+    const __m128i k = _mm_set1_epi16(181);
+    return _mm_add_epi32(_mm_mullo_epi16(y, k), _mm_slli_epi32(_mm_mulhi_epu16(y, k), 16));
 }
 
-// (181 * v + 128) >> 8 without a 32-bit overflow: split v at bit 8.
+// (181 * v + 128) >> 8 without a 32-bit overflow: split v at bit 8 (the low
+// part's product fits 16 bits).
 DC_SSE2 inline __m128i Rotate181(__m128i v) {
     __m128i hi = Times181(_mm_srai_epi32(v, 8));
-    __m128i lo = Times181(_mm_and_si128(v, _mm_set1_epi32(255)));
+    __m128i lo = _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi32(255)), _mm_set1_epi32(181));
     return _mm_add_epi32(hi, _mm_srai_epi32(_mm_add_epi32(lo, _mm_set1_epi32(128)), 8));
 }
 
