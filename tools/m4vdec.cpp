@@ -36,8 +36,18 @@ void SplitMpeg4(Stream* s) {
     size_t firstHeaderAfterVop = SIZE_MAX;
     std::vector<size_t> starts;  // start of each unit
     size_t configEnd = SIZE_MAX;
-    for (size_t i = 0; i + 3 < n; ++i) {
-        if (d[i] || d[i + 1] || d[i + 2] != 1) continue;
+    // Start codes 00 00 01 xx, each found from its 01 byte, which memchr
+    // finds fast; the next one may begin at this one's code byte.
+    for (size_t from = 2; from + 1 < n;) {
+        const void* one = memchr(&d[from], 1, n - 1 - from);
+        if (!one) break;
+        size_t j = size_t(static_cast<const uint8_t*>(one) - d.data());
+        if (d[j - 1] || d[j - 2]) {
+            from = j + 1;
+            continue;
+        }
+        size_t i = j - 2;
+        from = j + 3;
         uint8_t c = d[i + 3];
         if (c == 0xB6) {
             if (configEnd == SIZE_MAX) configEnd = i;
@@ -47,7 +57,6 @@ void SplitMpeg4(Stream* s) {
                    (c == 0xB0 || c == 0xB3 || c == 0xB5 || c <= 0x2F || c == 0xB2)) {
             firstHeaderAfterVop = i;
         }
-        i += 2;
     }
     if (configEnd == SIZE_MAX) configEnd = n;
     s->config.assign(d.begin(), d.begin() + long(configEnd));
@@ -301,19 +310,28 @@ int main(int argc, char** argv) {
         fprintf(stderr, "m4vdec: cannot create %s\n", argv[2]);
         return 1;
     }
-    // Pictures are written row by row: a large buffer keeps that to few writes.
-    static char outBuf[1 << 20];
+    // Planes stored without padding go out in one write each, which stdio
+    // passes on unbuffered but for what fills its buffer first (so a small
+    // one); padded ones row by row.
+    static char outBuf[1 << 13];
     setvbuf(out, outBuf, _IOFBF, sizeof outBuf);
+    auto plane = [&](const uint8_t* p, size_t stride, size_t w, size_t h) {
+        if (stride == w) {
+            fwrite(p, 1, w * h, out);
+            return;
+        }
+        for (size_t y = 0; y < h; ++y) fwrite(p + y * stride, 1, w, out);
+    };
     int frames = 0;
     uint32_t width = 0, height = 0;
     auto emit = [&](const Mp4vDecOutput& o) {
         if (!o.y) return;
         width = o.width;
         height = o.height;
-        for (uint32_t y = 0; y < o.height; ++y) fwrite(o.y + size_t(y) * o.stride, 1, o.width, out);
+        plane(o.y, o.stride, o.width, o.height);
         uint32_t cw = (o.width + 1) / 2, ch = (o.height + 1) / 2;
-        for (uint32_t y = 0; y < ch; ++y) fwrite(o.u + size_t(y) * (o.stride / 2), 1, cw, out);
-        for (uint32_t y = 0; y < ch; ++y) fwrite(o.v + size_t(y) * (o.stride / 2), 1, cw, out);
+        plane(o.u, o.stride / 2, cw, ch);
+        plane(o.v, o.stride / 2, cw, ch);
         ++frames;
     };
     for (const Unit& u : s.units) {

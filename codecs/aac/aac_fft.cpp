@@ -236,61 +236,146 @@ DC_SSE2 inline __m128i MulHi16x4(__m128i x, __m128i w) {
     return _mm_add_epi32(_mm_add_epi32(hi, lo), fix);
 }
 
-// A twiddle vector w (16-bit values in 32-bit lanes) prepared for
-// MulHi16Near: w in the high and in the low half of each lane.
-struct TwiddleVec {
-    __m128i hi, lo;
+// Twiddle pairs as the 16-bit operands of Rotate4: (c, s), (s, c) and
+// (-s, c) for each point.
+template <int N>
+struct PairTable {
+    alignas(16) int16_t cs[N][2];
+    alignas(16) int16_t sc[N][2];
+    alignas(16) int16_t nsc[N][2];
+    void Set(int i, int32_t c, int32_t s) {
+        cs[i][0] = sc[i][1] = nsc[i][1] = (int16_t)c;
+        cs[i][1] = sc[i][0] = (int16_t)s;
+        nsc[i][0] = (int16_t)-s;
+    }
 };
 
-DC_SSE2 inline TwiddleVec Prepare(__m128i w) {
-    return {_mm_slli_epi32(w, 16), _mm_and_si128(w, _mm_set1_epi32(0xFFFF))};
+// The stages of sizes 8..512: stage len's points start at len / 2 - 4; a
+// stage's twiddles are the same in both transform sizes.
+PairTable<508> BuildStageTwiddles() {
+    PairTable<508> t;
+    for (int len = 8; len <= 512; len <<= 1) {
+        const int half = len >> 1, stride = 2048 / len;
+        for (int k = 0; k < half; k++) {
+            int32_t c, s;
+            TwiddleAt(k * stride, &c, &s);
+            t.Set(half - 4 + k, c, s);
+        }
+    }
+    return t;
 }
 
-// (x * w) >> 16 for |x| < 2^31 - 2^15, the FFT's range: with h the high half
-// of x + 2^15 and l the signed low half of x (x = h 2^16 + l), that is
-// h * w + (l * w) >> 16, two 16-bit multiply-adds.
-DC_SSE2 inline __m128i MulHi16Near(__m128i x, __m128i xBiased, const TwiddleVec& w) {
-    return _mm_add_epi32(_mm_madd_epi16(xBiased, w.hi),
-                         _mm_srai_epi32(_mm_madd_epi16(x, w.lo), 16));
+// The post-rotation of n points: angles 2 pi k / (4 n) below a quarter turn.
+template <int N>
+PairTable<N / 2> BuildPostTwiddles() {
+    PairTable<N / 2> t;
+    for (int k = 0; k < N / 2; k++) {
+        const int j = k * (1024 / N);
+        t.Set(k, j ? kAacTwiddle[512 - j] : 32767, kAacTwiddle[j]);
+    }
+    return t;
 }
 
-// Two complex values z (re, im, re, im) turned by their pairs: re * c + im * s
-// and im * c - re * s, each product (v * w) >> 16. c and s hold each pair's
-// value twice.
-DC_SSE2 inline __m128i Rotate(__m128i z, const TwiddleVec& c, const TwiddleVec& s) {
-    const __m128i oddNeg = _mm_set_epi32(-1, 0, -1, 0);
-    const __m128i zb = _mm_add_epi32(z, _mm_set1_epi32(0x8000));
-    __m128i p = MulHi16Near(z, zb, c);
-    __m128i q = MulHi16Near(_mm_shuffle_epi32(z, _MM_SHUFFLE(2, 3, 0, 1)),
-                            _mm_shuffle_epi32(zb, _MM_SHUFFLE(2, 3, 0, 1)), s);
-    q = _mm_sub_epi32(_mm_xor_si128(q, oddNeg), oddNeg);
-    return _mm_add_epi32(p, q);
+const PairTable<508> kStageTw = BuildStageTwiddles();
+const PairTable<512> kPostTwLong = BuildPostTwiddles<1024>();
+const PairTable<64> kPostTwShort = BuildPostTwiddles<128>();
+
+// The pre-rotation of n points: (c, s) = (sine[2 m], sine[n - 1 - 2 m]).
+template <int N>
+PairTable<N / 2> BuildPreTwiddles(const int16_t* sine) {
+    PairTable<N / 2> t;
+    for (int m = 0; m < N / 2; m++) t.Set(m, sine[2 * m], sine[N - 1 - 2 * m]);
+    return t;
 }
 
-DC_SSE2 inline __m128i Pairs(int32_t v0, int32_t v1) { return _mm_set_epi32(v1, v1, v0, v0); }
+const PairTable<512> kPreTwLong = BuildPreTwiddles<1024>(kAacSineLong);
+const PairTable<64> kPreTwShort = BuildPreTwiddles<128>(kAacSineShort);
+
+// Four complex values (z0: points 0, 1; z1: points 2, 3) turned by their
+// pairs: re c + im s and im c - re s, each product (v w) >> 16. Each value
+// is split into h 2^16 + l: the h products are exact 16-bit multiply-adds
+// and the (l w) >> 16 terms 16-bit high products, summed in pairs. In the
+// FFT's range (|v| < 2^31 - 2^15) h is the high half of v + 2^15 and l the
+// signed low half of v; kFull takes any v, with h the high half of v and l
+// its unsigned low half, whose high product is the signed one plus w where
+// l's top bit is set (the sum, below 2^15 in size, fits 16 bits).
+template <bool kFull>
+DC_SSE2 inline void Rotate4(__m128i z0, __m128i z1, __m128i cs, __m128i sc, __m128i nsc,
+                            __m128i* r0, __m128i* r1) {
+    const __m128i bias = _mm_set1_epi32(kFull ? 0 : 0x8000);
+    __m128i h = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(z0, bias), 16),
+                                _mm_srai_epi32(_mm_add_epi32(z1, bias), 16));
+    __m128i l = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(z0, 16), 16),
+                                _mm_srai_epi32(_mm_slli_epi32(z1, 16), 16));
+    __m128i lc = _mm_mulhi_epi16(l, cs), ls = _mm_mulhi_epi16(l, sc);
+    if (kFull) {
+        const __m128i top = _mm_srai_epi16(l, 15);
+        lc = _mm_add_epi16(lc, _mm_and_si128(top, cs));
+        ls = _mm_add_epi16(ls, _mm_and_si128(top, sc));
+    }
+    __m128i re = _mm_add_epi32(_mm_madd_epi16(h, cs), _mm_madd_epi16(lc, _mm_set1_epi16(1)));
+    __m128i im =
+        _mm_add_epi32(_mm_madd_epi16(h, nsc), _mm_madd_epi16(ls, _mm_set1_epi32(0x0001FFFF)));
+    *r0 = _mm_unpacklo_epi32(re, im);
+    *r1 = _mm_unpackhi_epi32(re, im);
+}
+
+// The pairs of points i, i + 1 and j, j + 1 of a table in one operand.
+DC_SSE2 inline __m128i TwiddlePairs(const int16_t (*t)[2], int i, int j) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i*)t[i]),
+                              _mm_loadl_epi64((const __m128i*)t[j]));
+}
+
+// FirstStages on each group of four points as two vectors (points 0, 1 and
+// 2, 3): the sums and differences of each pair, then the second stage's
+// butterflies with the odd one turned by (0, 32767).
+DC_SSE2 void FirstStagesSse2(int32_t* d, int m) {
+    const __m128i k32767 = _mm_set1_epi32(32767), lastNeg = _mm_set_epi32(-1, 0, 0, 0);
+    for (int i = 0; i < m; i += 4) {
+        __m128i* p = (__m128i*)(d + 2 * i);
+        __m128i s[2];
+        for (int h = 0; h < 2; h++) {
+            const __m128i a = _mm_srai_epi32(_mm_loadu_si128(p + h), 1);
+            const __m128i swapped = _mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2));
+            // (a0 + a1, a0 - a1)
+            s[h] = _mm_castpd_si128(_mm_move_sd(_mm_castsi128_pd(_mm_sub_epi32(swapped, a)),
+                                                _mm_castsi128_pd(_mm_add_epi32(a, swapped))));
+        }
+        const __m128i a = _mm_srai_epi32(s[0], 1);
+        __m128i t = _mm_shuffle_epi32(MulHi16x4(s[1], k32767), _MM_SHUFFLE(2, 3, 1, 0));
+        t = _mm_sub_epi32(_mm_xor_si128(t, lastNeg), lastNeg);
+        const __m128i b = _mm_castpd_si128(
+            _mm_move_sd(_mm_castsi128_pd(t), _mm_castsi128_pd(_mm_srai_epi32(s[1], 1))));
+        _mm_storeu_si128(p, _mm_add_epi32(a, b));
+        _mm_storeu_si128(p + 1, _mm_sub_epi32(a, b));
+    }
+}
 
 DC_SSE2 void StagesSse2(int32_t* d, int log2m) {
     const int m = 1 << log2m;
-    FirstStages(d, m);
+    FirstStagesSse2(d, m);
     for (int len = 8; len <= m; len <<= 1) {
         const int half = len >> 1;
-        const int stride = 2048 / len;
-        for (int k = 0; k < half; k += 2) {
-            int32_t c0, s0, c1, s1;
-            TwiddleAt(k * stride, &c0, &s0);
-            TwiddleAt((k + 1) * stride, &c1, &s1);
-            const TwiddleVec c = Prepare(Pairs(c0, c1)), s = Prepare(Pairs(s0, s1));
+        for (int k = 0; k < half; k += 4) {
+            const int g = half - 4 + k;
+            const __m128i cs = _mm_load_si128((const __m128i*)kStageTw.cs[g]);
+            const __m128i sc = _mm_load_si128((const __m128i*)kStageTw.sc[g]);
+            const __m128i nsc = _mm_load_si128((const __m128i*)kStageTw.nsc[g]);
             for (int base = 0; base < m; base += len) {
                 __m128i* pa = (__m128i*)(d + 2 * (base + k));
                 __m128i* pb = (__m128i*)(d + 2 * (base + k + half));
-                __m128i a = _mm_srai_epi32(_mm_loadu_si128(pa), 1);
-                __m128i b = _mm_loadu_si128(pb);
-                __m128i r = Rotate(b, c, s);
+                __m128i b0 = _mm_loadu_si128(pb), b1 = _mm_loadu_si128(pb + 1);
+                __m128i r0, r1;
+                Rotate4<false>(b0, b1, cs, sc, nsc, &r0, &r1);
                 if (k == 0)  // twiddle 1: the first point is halved, not turned
-                    r = _mm_castpd_si128(
-                        _mm_move_sd(_mm_castsi128_pd(r), _mm_castsi128_pd(_mm_srai_epi32(b, 1))));
-                _mm_storeu_si128(pa, _mm_add_epi32(a, r));
-                _mm_storeu_si128(pb, _mm_sub_epi32(a, r));
+                    r0 = _mm_castpd_si128(
+                        _mm_move_sd(_mm_castsi128_pd(r0), _mm_castsi128_pd(_mm_srai_epi32(b0, 1))));
+                __m128i a0 = _mm_srai_epi32(_mm_loadu_si128(pa), 1);
+                __m128i a1 = _mm_srai_epi32(_mm_loadu_si128(pa + 1), 1);
+                _mm_storeu_si128(pa, _mm_add_epi32(a0, r0));
+                _mm_storeu_si128(pa + 1, _mm_add_epi32(a1, r1));
+                _mm_storeu_si128(pb, _mm_sub_epi32(a0, r0));
+                _mm_storeu_si128(pb + 1, _mm_sub_epi32(a1, r1));
             }
         }
     }
@@ -319,45 +404,51 @@ DC_SSE2 inline __m128i ShiftOut4(__m128i v, int s) {
 }  // namespace
 
 DC_SSE2 static int InverseSse2(int32_t* x, int n, int shift, int32_t* work) {
-    const int16_t* sine = n == 1024 ? kAacSineLong : kAacSineShort;
     const int half = n >> 1;
     const int log2m = n == 1024 ? 9 : 6;
     const int down = 9 - log2m;
-    const __m128i oddNeg = _mm_set_epi32(-1, 0, -1, 0);
-    // Pre-rotation, points m and m + 1: with a the front and b the back
-    // value, (b c + a d, b d - a c), (v * w) >> 16 products.
-    for (int m = 0; m < half; m += 2) {
-        __m128i front = _mm_loadu_si128((const __m128i*)(x + 2 * m));         // a_m . a_m1 .
-        __m128i back = _mm_loadu_si128((const __m128i*)(x + n - 4 - 2 * m));  // . b_m1 . b_m
-        __m128i bs = _mm_shuffle_epi32(back, _MM_SHUFFLE(0, 2, 1, 3));        // b_m b_m1
-        __m128i as = _mm_shuffle_epi32(front, _MM_SHUFFLE(3, 1, 2, 0));       // a_m a_m1
-        __m128i z = _mm_unpacklo_epi32(bs, as);                               // b_m a_m b_m1 a_m1
-        __m128i zs = _mm_unpacklo_epi32(as, bs);                              // a_m b_m a_m1 b_m1
-        __m128i c = _mm_shuffle_epi32(Load4x16(sine + 2 * m), _MM_SHUFFLE(2, 2, 0, 0));
-        __m128i dd = _mm_shuffle_epi32(Load4x16(sine + n - 4 - 2 * m), _MM_SHUFFLE(1, 1, 3, 3));
-        __m128i p = MulHi16x4(z, c);    // b c, a c
-        __m128i q = MulHi16x4(zs, dd);  // a d, b d
-        __m128i r = _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(p, oddNeg), oddNeg), q);
-        _mm_storel_epi64((__m128i*)(work + 2 * (kBitRev.v[m] >> down)), r);
-        _mm_storel_epi64((__m128i*)(work + 2 * (kBitRev.v[m + 1] >> down)),
-                         _mm_unpackhi_epi64(r, r));
+    // Pre-rotation of points m..m + 3: with a the front and b the back
+    // value, (b c + a d, b d - a c), (v * w) >> 16 products: z = (b, a)
+    // turned by (c, d), the imaginary part negated.
+    const int16_t(*cs)[2] = n == 1024 ? kPreTwLong.cs : kPreTwShort.cs;
+    const int16_t(*sc)[2] = n == 1024 ? kPreTwLong.sc : kPreTwShort.sc;
+    const int16_t(*nsc)[2] = n == 1024 ? kPreTwLong.nsc : kPreTwShort.nsc;
+    for (int m = 0; m < half; m += 4) {
+        __m128i z[2];
+        for (int h = 0; h < 2; h++) {
+            const int i = m + 2 * h;
+            __m128i front = _mm_loadu_si128((const __m128i*)(x + 2 * i));         // a_i . a_i1 .
+            __m128i back = _mm_loadu_si128((const __m128i*)(x + n - 4 - 2 * i));  // . b_i1 . b_i
+            z[h] = _mm_unpacklo_epi32(_mm_shuffle_epi32(back, _MM_SHUFFLE(0, 2, 1, 3)),
+                                      _mm_shuffle_epi32(front, _MM_SHUFFLE(3, 1, 2, 0)));
+        }
+        __m128i r[2];
+        Rotate4<true>(z[0], z[1], _mm_load_si128((const __m128i*)cs[m]),
+                      _mm_load_si128((const __m128i*)sc[m]), _mm_load_si128((const __m128i*)nsc[m]),
+                      &r[0], &r[1]);
+        for (int h = 0; h < 2; h++) {
+            const __m128i oddNeg = _mm_set_epi32(-1, 0, -1, 0);
+            __m128i v = _mm_sub_epi32(_mm_xor_si128(r[h], oddNeg), oddNeg);
+            _mm_storel_epi64((__m128i*)(work + 2 * (kBitRev.v[m + 2 * h] >> down)), v);
+            _mm_storel_epi64((__m128i*)(work + 2 * (kBitRev.v[m + 2 * h + 1] >> down)),
+                             _mm_unpackhi_epi64(v, v));
+        }
     }
     StagesSse2(work, log2m);
     if (shift > 30) return PostRotatePlain(x, n, shift, work);
     // Post-rotation of points k, k + 1 (lo) and half - 2 - k, half - 1 - k
     // (hi): x[2k] takes re_k and x[2k + 1] the negated im of half - 1 - k.
-    const int stride = 1024 / n;
-    const int16_t* tw = kAacTwiddle;
+    const PairTable<512>& twl = kPostTwLong;
+    const PairTable<64>& tws = kPostTwShort;
     for (int k = 0; k < half / 2; k += 2) {
-        // angles below a quarter turn: the sine upwards, the cosine downwards
-        const int j0 = k * stride, j2 = (half - 2 - k) * stride;
-        const int32_t s0 = tw[j0], s1 = tw[j0 + stride], s2 = tw[j2], s3 = tw[j2 + stride];
-        const int32_t c0 = j0 ? tw[512 - j0] : 32767, c1 = tw[512 - j0 - stride];
-        const int32_t c2 = tw[512 - j2], c3 = tw[512 - j2 - stride];
-        __m128i lo = Rotate(_mm_loadu_si128((const __m128i*)(work + 2 * k)), Prepare(Pairs(c0, c1)),
-                            Prepare(Pairs(s0, s1)));
-        __m128i hi = Rotate(_mm_loadu_si128((const __m128i*)(work + n - 4 - 2 * k)),
-                            Prepare(Pairs(c2, c3)), Prepare(Pairs(s2, s3)));
+        const int16_t(*cs)[2] = n == 1024 ? twl.cs : tws.cs;
+        const int16_t(*sc)[2] = n == 1024 ? twl.sc : tws.sc;
+        const int16_t(*nsc)[2] = n == 1024 ? twl.nsc : tws.nsc;
+        __m128i lo, hi;
+        Rotate4<false>(_mm_loadu_si128((const __m128i*)(work + 2 * k)),
+                       _mm_loadu_si128((const __m128i*)(work + n - 4 - 2 * k)),
+                       TwiddlePairs(cs, k, half - 2 - k), TwiddlePairs(sc, k, half - 2 - k),
+                       TwiddlePairs(nsc, k, half - 2 - k), &lo, &hi);
         lo = _mm_add_epi32(lo, lo);
         hi = _mm_add_epi32(hi, hi);
         __m128i nlo = _mm_sub_epi32(_mm_setzero_si128(), lo);

@@ -36,6 +36,15 @@ static inline int32_t HuffmanDecode(AacBitReader* r, const uint16_t* tree) {
 
 int32_t AacHuffmanDecode(AacBitReader* r, const uint16_t* tree) { return HuffmanDecode(r, tree); }
 
+// The same through the book's one-look-up table first.
+static inline int32_t HuffmanDecodeFlat(AacBitReader* r, const uint16_t* flat,
+                                        const uint16_t* tree) {
+    const uint32_t e = flat[AacBitsPeek(r, kAacFlatBits)];
+    if (!e) return HuffmanDecode(r, tree);
+    AacBitsRead(r, (int)(e & 31));
+    return (int32_t)(e >> 5);
+}
+
 int32_t AacParseIcsInfo(AacBitReader* r, AacChannel* c) {
     const AacRateTable* rt = AacRate(c->sfIndex);
     c->icsReservedBit = (uint8_t)AacBitsRead1(r);
@@ -105,6 +114,7 @@ static int32_t ParseSectionData(AacBitReader* r, AacChannel* c) {
 static int32_t ParseScaleFactors(AacBitReader* r, AacChannel* c) {
     const int isShort = c->windowSequence == AAC_EIGHT_SHORT;
     const uint16_t* sfTree = kAacCodebooks[12].tree;
+    const uint16_t* sfFlat = AacFlatTable(12);
     int sf = c->globalGain;
     int isPos = 0;
     int noiseEnergy = c->globalGain - 90;
@@ -117,20 +127,20 @@ static int32_t ParseScaleFactors(AacBitReader* r, AacChannel* c) {
             if (cb == AAC_CB_ZERO) {
                 c->scaleFactor[slot] = 0;
             } else if (cb == AAC_CB_INTENSITY || cb == AAC_CB_INTENSITY2) {
-                isPos += HuffmanDecode(r, sfTree) - 60;
+                isPos += HuffmanDecodeFlat(r, sfFlat, sfTree) - 60;
                 c->scaleFactor[slot] = (int16_t)isPos;
             } else if (cb == AAC_CB_NOISE) {
                 if (noiseFirst) {
                     noiseEnergy += (int)AacBitsRead(r, 9) - 256;
                     noiseFirst = 0;
                 } else {
-                    noiseEnergy += HuffmanDecode(r, sfTree) - 60;
+                    noiseEnergy += HuffmanDecodeFlat(r, sfFlat, sfTree) - 60;
                 }
                 c->scaleFactor[slot] = (int16_t)noiseEnergy;
                 int bit = isShort ? g * 16 + b : b;
                 if (bit < 128) c->pnsFlags[bit >> 5] |= 1u << (bit & 31);
             } else {
-                sf += HuffmanDecode(r, sfTree) - 60;
+                sf += HuffmanDecodeFlat(r, sfFlat, sfTree) - 60;
                 c->scaleFactor[slot] = (int16_t)(sf - 100);
             }
         }
@@ -216,9 +226,10 @@ static int32_t DecodeQuads(AacBitReader* reader, const AacCodebook* book, int32_
     AacBitReader local = *reader;
     AacBitReader* r = &local;
     const uint16_t* tree = book->tree;
+    const uint16_t* flat = AacFlatTable((int)(book - kAacCodebooks));
     const int offset = book->offset;
     for (int k = 0; k < count; k += 4) {
-        int sym = HuffmanDecode(r, tree);
+        int sym = HuffmanDecodeFlat(r, flat, tree);
         int v[4] = {(sym & 3) - offset, ((sym >> 2) & 3) - offset, ((sym >> 4) & 3) - offset,
                     ((sym >> 6) & 3) - offset};
         if (!book->isSigned) ReadSigns(r, v, 4);
@@ -243,11 +254,12 @@ static int32_t DecodePairs(AacBitReader* reader, const AacCodebook* book, int32_
     AacBitReader local = *reader;
     AacBitReader* r = &local;
     const uint16_t* tree = book->tree;
+    const uint16_t* flat = AacFlatTable((int)(book - kAacCodebooks));
     const int bits = book->bits;
     const int mask = (1 << bits) - 1;
     const int offset = book->offset;
     for (int k = 0; k < count; k += 2) {
-        int sym = HuffmanDecode(r, tree);
+        int sym = HuffmanDecodeFlat(r, flat, tree);
         int v[2] = {(sym & mask) - offset, ((sym >> bits) & mask) - offset};
         if (!book->isSigned) {
             ReadSigns(r, v, 2);

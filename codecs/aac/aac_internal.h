@@ -23,6 +23,10 @@ int32_t AacParseIcsInfo(AacBitReader* r, AacChannel* c);
 int32_t AacDecodeIcs(AacBitReader* r, AacChannel* c, int commonWindow, AacPnsState* pns);
 void AacScaleToBlockExponent(AacChannel* c);
 int32_t AacHuffmanDecode(AacBitReader* r, const uint16_t* tree);
+// One-look-up table of codebook 1..12 (12: scalefactors) for the next
+// kAacFlatBits bits: symbol << 5 | code length, 0 where the code is longer.
+constexpr int kAacFlatBits = 10;
+const uint16_t* AacFlatTable(int book);
 
 // Stereo tools, PNS and TNS (aac_tools.cpp).
 void AacParseMsMask(AacBitReader* r, AacDecState* s, const AacChannel* c);

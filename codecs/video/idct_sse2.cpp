@@ -1,7 +1,7 @@
 // SSE2 form of the integer inverse DCT: the same products and shifts as the
 // plain transform, four columns (or rows) per 32-bit lane group, so its output
-// is bit-exact with it. Always the full transform: the reduced forms of the
-// plain one give the full transform's result.
+// is bit-exact with it. Its shorter forms, like the plain one's reduced
+// forms, give the full transform's result.
 #include "codecs/video/m4v_internal.h"
 
 #if M4V_HAVE_SSE2_KERNELS
@@ -16,18 +16,18 @@ DC_SSE2 inline __m128i Pair(__m128i ab, int ca, int cb) {
     return _mm_madd_epi16(ab, _mm_set1_epi32(int((uint32_t(uint16_t(cb)) << 16) | uint16_t(ca))));
 }
 
-// 181 * y with shifts (181 = 128 + 32 + 16 + 4 + 1).
+// 181 * y modulo 2^32 in each 32-bit lane: with y = H 2^16 + L, the 16-bit
+// low products of L and H by 181 and the high one of L (unsigned), moved up.
 DC_SSE2 inline __m128i Times181(__m128i y) {
-    __m128i s = _mm_add_epi32(_mm_slli_epi32(y, 7), _mm_slli_epi32(y, 5));
-    s = _mm_add_epi32(s, _mm_slli_epi32(y, 4));
-    s = _mm_add_epi32(s, _mm_slli_epi32(y, 2));
-    return _mm_add_epi32(s, y);
+    const __m128i k = _mm_set1_epi16(181);
+    return _mm_add_epi32(_mm_mullo_epi16(y, k), _mm_slli_epi32(_mm_mulhi_epu16(y, k), 16));
 }
 
-// (181 * v + 128) >> 8 without a 32-bit overflow: split v at bit 8.
+// (181 * v + 128) >> 8 without a 32-bit overflow: split v at bit 8 (the low
+// part's product fits 16 bits).
 DC_SSE2 inline __m128i Rotate181(__m128i v) {
     __m128i hi = Times181(_mm_srai_epi32(v, 8));
-    __m128i lo = Times181(_mm_and_si128(v, _mm_set1_epi32(255)));
+    __m128i lo = _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi32(255)), _mm_set1_epi32(181));
     return _mm_add_epi32(hi, _mm_srai_epi32(_mm_add_epi32(lo, _mm_set1_epi32(128)), 8));
 }
 
@@ -110,14 +110,30 @@ DC_SSE2 inline __m128i Wrap16(__m128i lo, __m128i hi) {
 }
 
 // The transform of a block into 8 rows of int16 pixel offsets (saturated:
-// the stores clip to 0..255 after adding the prediction).
-DC_SSE2 void Transform(const int16_t* block, __m128i* rows) {
+// the stores clip to 0..255 after adding the prediction). The summary's
+// column class picks the shorter forms, with the same results: columns 3-7
+// empty leave the right half of the first pass zero; column 0 alone gives
+// rows of one value each, (c + 32) >> 6 of its first-pass output c.
+DC_SSE2 void Transform(const int16_t* block, __m128i* rows, uint32_t summary) {
+    const uint32_t colClass = (summary >> 16) & 3;
     __m128i v[8], lo[8], hi[8];
     for (int k = 0; k < 8; ++k)
         v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * k));
     Pass<false, false>(v, lo);
-    Pass<false, true>(v, hi);
-    for (int k = 0; k < 8; ++k) v[k] = Wrap16(_mm_srai_epi32(lo[k], 8), _mm_srai_epi32(hi[k], 8));
+    if (colClass == 0) {
+        for (int k = 0; k < 8; ++k) {
+            int c = int16_t(_mm_cvtsi128_si32(_mm_srai_epi32(lo[k], 8)));
+            rows[k] = _mm_set1_epi16(int16_t((c + 32) >> 6));
+        }
+        return;
+    }
+    if (colClass == 1) {
+        for (int k = 0; k < 8; ++k) v[k] = Wrap16(_mm_srai_epi32(lo[k], 8), _mm_setzero_si128());
+    } else {
+        Pass<false, true>(v, hi);
+        for (int k = 0; k < 8; ++k)
+            v[k] = Wrap16(_mm_srai_epi32(lo[k], 8), _mm_srai_epi32(hi[k], 8));
+    }
     Transpose(v);
     Pass<true, false>(v, lo);
     Pass<true, true>(v, hi);
@@ -126,15 +142,25 @@ DC_SSE2 void Transform(const int16_t* block, __m128i* rows) {
     Transpose(rows);
 }
 
+// The rows of a block with its DC coefficient alone: (dc + 4) >> 3 each.
+DC_SSE2 inline void DcRows(const int16_t* block, __m128i* rows) {
+    __m128i v = _mm_set1_epi16(int16_t((block[0] + 4) >> 3));
+    for (int k = 0; k < 8; ++k) rows[k] = v;
+}
+
+// The transform's rows for the block's summary.
+DC_SSE2 inline void Rows(const int16_t* block, uint32_t summary, __m128i* rows) {
+    if (summary == 0)
+        DcRows(block, rows);
+    else
+        Transform(block, rows, summary);
+}
+
 }  // namespace
 
 DC_SSE2 void M4vIdctPutSse2(uint8_t* dst, int16_t* block, int stride, uint32_t summary) {
-    if (summary == 0) {
-        M4vIdctPutPlain(dst, block, stride, summary);
-        return;
-    }
     __m128i rows[8];
-    Transform(block, rows);
+    Rows(block, summary, rows);
     for (int k = 0; k < 8; ++k)
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + k * stride),
                          _mm_packus_epi16(rows[k], rows[k]));
@@ -142,12 +168,8 @@ DC_SSE2 void M4vIdctPutSse2(uint8_t* dst, int16_t* block, int stride, uint32_t s
 
 DC_SSE2 void M4vIdctAddSse2(uint8_t* dst, const uint8_t* pred, int16_t* block, int dstStride,
                             int predStride, uint32_t summary) {
-    if (summary == 0) {
-        M4vIdctAddPlain(dst, pred, block, dstStride, predStride, summary);
-        return;
-    }
     __m128i rows[8];
-    Transform(block, rows);
+    Rows(block, summary, rows);
     __m128i zero = _mm_setzero_si128();
     for (int k = 0; k < 8; ++k) {
         __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pred + k * predStride));

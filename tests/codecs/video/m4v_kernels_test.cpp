@@ -322,10 +322,15 @@ TEST(VideoKernelsSse2, IdctMatchesPlain) {
         int density;  // percent of nonzero coefficients
         int range;    // coefficients in -range..range-1
         int rows;     // nonzero only in the first rows
+        int cols;     // and the first columns
     };
     const Case kCases[] = {
-        {"dc_only", 100, 2048, 1},  {"first_rows", 60, 256, 3},   {"sparse", 8, 2048, 8},
-        {"dense_small", 90, 64, 8}, {"dense_full", 100, 2048, 8}, {"huge", 100, 32768, 8},
+        {"dc_only", 100, 2048, 1, 8},      {"first_rows", 60, 256, 3, 8},
+        {"sparse", 8, 2048, 8, 8},         {"dense_small", 90, 64, 8, 8},
+        {"dense_full", 100, 2048, 8, 8},   {"huge", 100, 32768, 8, 8},
+        {"first_column", 70, 2048, 8, 1},  {"first_column_huge", 100, 32768, 8, 1},
+        {"three_columns", 50, 2048, 8, 3}, {"three_columns_huge", 100, 32768, 8, 3},
+        {"corner_3x3", 80, 512, 3, 3},     {"four_columns", 60, 2048, 8, 4},
     };
     uint32_t seed = 12345;
     auto rnd = [&seed]() {
@@ -337,7 +342,7 @@ TEST(VideoKernelsSse2, IdctMatchesPlain) {
         for (int iter = 0; iter < 2000; ++iter) {
             int16_t blk[64] = {};
             for (int i = 0; i < 8 * c.rows; ++i)
-                if (int(rnd() % 100) < c.density)
+                if (i % 8 < c.cols && int(rnd() % 100) < c.density)
                     blk[i] = int16_t(int(rnd() % uint32_t(2 * c.range)) - c.range);
             if (c.rows == 1) std::fill(blk + 1, blk + 64, int16_t(0));
             uint32_t sum = SummaryOf(blk);
