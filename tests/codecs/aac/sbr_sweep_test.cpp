@@ -43,6 +43,15 @@ struct SweepCase {
     bool ps;  // mono core with parametric stereo from a stereo original
 };
 
+// Adds SBR (and with ps parametric stereo) to the core with envelopes
+// estimated from the original; he appears only when sbrsplice succeeds.
+bool SpliceEstimated(const std::string& core, const std::string& orig, int seed, bool ps,
+                     const std::string& he) {
+    return RunShell("'" + SpliceTool() + "' '" + core + "' '" + he + ".tmp.aac' --seed " +
+                    std::to_string(seed) + (ps ? " --ps" : "") + " --estimate '" + orig +
+                    "' >/dev/null && mv '" + he + ".tmp.aac' '" + he + "'");
+}
+
 // Makes (once) the original at twice the core rate, the core and the
 // spliced stream; returns the spliced stream's path, or "" when a tool fails.
 std::string MakeSweepStream(const SweepCase& c) {
@@ -68,11 +77,7 @@ std::string MakeSweepStream(const SweepCase& c) {
             std::to_string(c.rate) + " -ac " + std::to_string(c.channels) +
             " -c:a aac -aac_pns 0 -b:a 64k -threads 1 -flags +bitexact -f adts '" + core + "'"))
         return "";
-    if (!RunShell("'" + SpliceTool() + "' '" + core + "' '" + he + ".tmp.aac' --seed " +
-                  std::to_string(c.seed) + (c.ps ? " --ps" : "") + " --estimate '" + orig +
-                  "' >/dev/null && mv '" + he + ".tmp.aac' '" + he + "'"))
-        return "";
-    return he;
+    return SpliceEstimated(core, orig, c.seed, c.ps, he) ? he : "";
 }
 
 // Mean QMF energy per 1.5 kHz band (by each QMF band's centre) from slot 64
@@ -232,11 +237,7 @@ std::string MakeRefStream(const RefCase& c) {
                   " -c:a aac -b:a " + std::to_string(48 * c.channels) +
                   "k -threads 1 -flags +bitexact -f adts '" + core + "'"))
         return "";
-    if (!RunShell("'" + SpliceTool() + "' '" + core + "' '" + he + ".tmp.aac' --seed " +
-                  std::to_string(c.seed) + (c.ps ? " --ps" : "") + " --estimate '" + orig +
-                  "' >/dev/null && mv '" + he + ".tmp.aac' '" + he + "'"))
-        return "";
-    return he;
+    return SpliceEstimated(core, orig, c.seed, c.ps, he) ? he : "";
 }
 
 // faad's decode of channel ch, moved to FFmpeg's timing: faad leaves out
