@@ -150,7 +150,11 @@ int32_t AacParseAdtsHeader(AacBitReader* r, AacStreamInfo* info, AacCrcState* cr
     else
         crc->count = 0;  // nothing to check
     if (sync != 0xFFF || layer != 0 || sfi > 11 || chanCfg > 2) return AAC_E_ADTS;
-    if (chanCfg != 0 && frameLength > (int32_t)chanCfg * 768 + 10) return AAC_E_ADTS;
+    // No bound per channel: encoders that append SBR and parametric-stereo
+    // data to a full core frame pass the 768 bytes a channel of the
+    // standard's input buffer, and rejecting such a frame would drop its
+    // 1024 samples from the output; the length only has to fit the bytes
+    // given.
     // The header may not claim more bytes than were given.
     if (r->bitsLeft < frameLength * 8 - (protAbsent ? 56 : 72) ||
         frameLength < (protAbsent ? 7 : 9))

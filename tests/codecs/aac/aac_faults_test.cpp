@@ -2,6 +2,8 @@
 // code; element faults after the first frame still deliver concealed PCM.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/codecs/aac/aac_test_util.h"
 #include "tests/codecs/aac/aac_writer.h"
 
@@ -15,6 +17,23 @@ struct FaultCase {
     int32_t expect;
     bool concealed;  // PCM delivered with the code
 };
+
+// Fill elements (EXT_FILL) of about `bytes` bytes in all.
+std::string FillBytes(int bytes) {
+    std::string bits;
+    while (bytes > 2) {
+        const int cnt = std::min(bytes - 2, 269);  // 15 + esc_count - 1
+        BitWriter w;
+        w.Put(6, 3);  // ID_FIL
+        w.Put(15, 4);
+        w.Put((uint32_t)(cnt - 14), 8);
+        w.Put(0, 8);  // EXT_FILL, fill_nibble
+        for (int i = 1; i < cnt; i++) w.Put(0xA5, 8);
+        bits += w.bits;
+        bytes -= cnt + 2;
+    }
+    return bits;
+}
 
 std::vector<uint8_t> SceFrame(const SceOptions& o, const std::string& tail = "") {
     return Adts(Id(0) + SceBits(o) + tail + End());
@@ -84,6 +103,9 @@ std::vector<FaultCase> Cases() {
     c.push_back({"channel configuration 3", Adts(Id(0) + sce + End(), 3, 3), AAC_E_ADTS, false});
     c.push_back({"frame longer than the bytes given",
                  Adts(Id(0) + sce + End(), 3, 1, false, {}, 40), AAC_E_ADTS, false});
+    // Past the standard's 768 input bytes a channel: encoders that append SBR
+    // data to a full core frame write such frames, and they decode.
+    c.push_back({"mono frame of 900 bytes", Adts(Id(0) + sce + FillBytes(890) + End()), 0, true});
     return c;
 }
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -26,6 +27,7 @@
 
 #include "aac_test_util.h"
 #include "sbr_stream_util.h"
+#include "wav_pcm.h"
 
 using namespace aactest;
 
@@ -40,6 +42,15 @@ struct SweepCase {
     int seed;
     bool ps;  // mono core with parametric stereo from a stereo original
 };
+
+// Adds SBR (and with ps parametric stereo) to the core with envelopes
+// estimated from the original; he appears only when sbrsplice succeeds.
+bool SpliceEstimated(const std::string& core, const std::string& orig, int seed, bool ps,
+                     const std::string& he) {
+    return RunShell("'" + SpliceTool() + "' '" + core + "' '" + he + ".tmp.aac' --seed " +
+                    std::to_string(seed) + (ps ? " --ps" : "") + " --estimate '" + orig +
+                    "' >/dev/null && mv '" + he + ".tmp.aac' '" + he + "'");
+}
 
 // Makes (once) the original at twice the core rate, the core and the
 // spliced stream; returns the spliced stream's path, or "" when a tool fails.
@@ -66,11 +77,7 @@ std::string MakeSweepStream(const SweepCase& c) {
             std::to_string(c.rate) + " -ac " + std::to_string(c.channels) +
             " -c:a aac -aac_pns 0 -b:a 64k -threads 1 -flags +bitexact -f adts '" + core + "'"))
         return "";
-    if (!RunShell("'" + SpliceTool() + "' '" + core + "' '" + he + ".tmp.aac' --seed " +
-                  std::to_string(c.seed) + (c.ps ? " --ps" : "") + " --estimate '" + orig +
-                  "' >/dev/null && mv '" + he + ".tmp.aac' '" + he + "'"))
-        return "";
-    return he;
+    return SpliceEstimated(core, orig, c.seed, c.ps, he) ? he : "";
 }
 
 // Mean QMF energy per 1.5 kHz band (by each QMF band's centre) from slot 64
@@ -187,6 +194,125 @@ TEST_P(SbrSweep, MatchesFfmpegPerBand) {
         }
     }
 }
+
+// The same splice from other sources, each stream decoded by FFmpeg and by
+// faad as well: where the two agree (40 dB full band, every band within
+// 0.5 dB), our complex-set decode must agree with both at those bounds. A
+// fixed subset here; bench/sbr_ref_sweep.sh runs every seed, rate and
+// channel layout.
+struct RefCase {
+    const char* name;
+    const char* source;  // "glide" or "bursts"
+    int rate;            // core rate
+    int channels;        // of the core
+    int seed;
+    bool ps;
+};
+
+// Swept tones (two glides a channel), or voiced bursts: a harmonic series
+// with a few high partials, switched on and off three times a second.
+std::string RefSource(const RefCase& c, int channels) {
+    const bool glide = !strcmp(c.source, "glide");
+    const std::string a =
+        glide ? "0.4*sin(2*PI*(200+1500*t)*t)+0.2*sin(2*PI*(3000-300*t)*t)"
+              : "(0.3*sin(2*PI*140*t)+0.2*sin(2*PI*280*t)+0.12*sin(2*PI*560*t)+0.08*sin(2*PI*"
+                "2300*t)+0.04*sin(2*PI*5200*t)+0.02*sin(2*PI*8100*t))*gt(sin(2*PI*3*t),0.2)";
+    const std::string b =
+        glide ? "0.35*sin(2*PI*(500+1100*t)*t)+0.25*sin(2*PI*(6000-900*t)*t)"
+              : "(0.25*sin(2*PI*190*t)+0.2*sin(2*PI*380*t)+0.1*sin(2*PI*3100*t)+0.05*sin(2*PI*"
+                "7000*t))*gt(sin(2*PI*2.3*t+1),0.1)";
+    return "aevalsrc='" + a + (channels == 2 ? "|" + b : std::string()) + "'";
+}
+
+std::string MakeRefStream(const RefCase& c) {
+    RunShell("mkdir -p '" + Dir() + "'");
+    const std::string base = Dir() + "/" + c.name;
+    const std::string orig = base + "_orig.wav", core = base + "_core.aac", he = base + "_he.aac";
+    if (!ReadFile(he).empty()) return he;
+    const int origChannels = c.ps ? 2 : c.channels;
+    if (!RunShell("ffmpeg -nostdin -v error -y -f lavfi -i \"" + RefSource(c, origChannels) +
+                  ":s=" + std::to_string(2 * c.rate) + ":d=1.5\" '" + orig +
+                  "' && ffmpeg -nostdin -v error -y -i '" + orig + "' -ar " +
+                  std::to_string(c.rate) + " -ac " + std::to_string(c.channels) +
+                  " -c:a aac -b:a " + std::to_string(48 * c.channels) +
+                  "k -threads 1 -flags +bitexact -f adts '" + core + "'"))
+        return "";
+    return SpliceEstimated(core, orig, c.seed, c.ps, he) ? he : "";
+}
+
+// faad's decode of channel ch, moved to FFmpeg's timing: faad leaves out
+// the first frame (2048 samples at the SBR rate) that FFmpeg and we give.
+std::vector<int16_t> FaadChannel(const std::string& he, int ch) {
+    const std::string wav = he + ".faad.wav";
+    if (!RunShell("faad -q -o '" + wav + "' '" + he + "' >/dev/null 2>&1")) return {};
+    const WavPcm p = ReadWav(wav);
+    if (p.ch.empty()) return {};
+    std::vector<int16_t> out(2048, 0);
+    for (double v : p.ch[std::min((size_t)ch, p.ch.size() - 1)]) out.push_back((int16_t)v);
+    return out;
+}
+
+class SbrRefSweep : public ::testing::TestWithParam<RefCase> {};
+
+TEST_P(SbrRefSweep, MatchesFfmpegAndFaadWhereTheyAgree) {
+    const RefCase& c = GetParam();
+    if (ReadFile(SpliceTool()).empty()) GTEST_SKIP() << "sbrsplice not built";
+    if (!RunShell("command -v faad >/dev/null")) GTEST_SKIP() << "faad not installed";
+    const std::string he = MakeRefStream(c);
+    ASSERT_FALSE(he.empty());
+    const int fs = 2 * c.rate, outChannels = c.ps ? 2 : c.channels;
+    const Decoded ours = DecodeAll(ReadFile(he), 0, 0, 2);
+    ASSERT_FALSE(ours.badResult);
+    ASSERT_EQ(ours.rate, fs);
+    ASSERT_EQ(ours.channels, outChannels);
+    ASSERT_GT(ours.kTop, 0);
+    for (int ch = 0; ch < outChannels; ch++) {
+        const std::vector<int16_t> ff = FfmpegChannel(he, ch, he + ".ffmpeg.raw"),
+                                   faad = FaadChannel(he, ch);
+        ASSERT_FALSE(ff.empty());
+        ASSERT_FALSE(faad.empty());
+        // Each pair over the stretch both cover.
+        auto cut = [](const std::vector<int16_t>& v, size_t n) {
+            return std::vector<int16_t>(v.begin(), v.begin() + (long)std::min(n, v.size()));
+        };
+        auto compare = [&](const std::vector<int16_t>& a, const std::vector<int16_t>& b,
+                           const std::string& what, double* worst) {
+            const size_t n = std::min(a.size(), b.size());
+            int delay = 0;
+            const double full = FullBandSnr(a, b, &delay);
+            *worst = WorstBand(Bands15(cut(a, n), fs, ours.kTop), Bands15(cut(b, n), fs, ours.kTop),
+                               std::string(c.name) + " ch" + std::to_string(ch) + " " + what);
+            printf("%s ch%d %s: full band %.1f dB (delay %d), worst band %.2f dB\n", c.name, ch,
+                   what.c_str(), full, delay, *worst);
+            return delay == 0 ? full : -1.0;
+        };
+        double worstRef = 0, worstFf = 0, worstFaad = 0;
+        const double ref = compare(faad, ff, "faad against FFmpeg", &worstRef);
+        if (ref < 40 || worstRef > 0.5) {
+            printf("%s ch%d: the references disagree; not counted\n", c.name, ch);
+            continue;
+        }
+        EXPECT_GE(compare(ours.ch[ch], ff, "ours against FFmpeg", &worstFf), 40.0) << ch;
+        EXPECT_LE(worstFf, 0.5) << ch;
+        EXPECT_GE(compare(ours.ch[ch], faad, "ours against faad", &worstFaad), 40.0) << ch;
+        EXPECT_LE(worstFaad, 0.5) << ch;
+    }
+}
+
+// Voiced bursts put frames past 768 bytes a channel once the SBR data are
+// added (they were refused, and the output ran a frame early from there).
+const RefCase kRefCases[] = {
+    {"ref_bursts16_mono_s7", "bursts", 16000, 1, 7, false},
+    {"ref_bursts22_ps_s7", "bursts", 22050, 1, 7, true},
+    {"ref_bursts24_stereo_s7", "bursts", 24000, 2, 7, false},
+    {"ref_glide16_ps_s7", "glide", 16000, 1, 7, true},
+    {"ref_glide24_mono_s7", "glide", 24000, 1, 7, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SbrRefSweep, ::testing::ValuesIn(kRefCases),
+                         [](const ::testing::TestParamInfo<RefCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // AacDecProbeFrame learns the stream from its first access unit without
 // producing PCM (SBR and parametric stereo found, the output rate and
