@@ -179,3 +179,34 @@ else()
   target_link_libraries(dc_swresample INTERFACE
     "${swr_root}/lib/libswresample.a" "${swr_root}/lib/libavutil.a" bcrypt)
 endif()
+
+# Screen lanes of the Windows tests: with DC_SCREEN_LANES above 1, the tests
+# of the calling folder that hold the lock "screen" ask CTest for one slot of
+# the resource "screen" instead, and run on that lane's display and prefix
+# (scripts/win-env.sh). CTest then needs the lanes' resource file:
+#   ctest --resource-spec-file ../winenv/screens.json
+# (./test passes it). Without it, a guard test fails and the screen tests do
+# not run, rather than all sharing one screen.
+set(DC_SCREEN_LANES 1 CACHE STRING "Displays the Windows screen tests are spread over")
+function(dc_screen_lanes)
+  if(DC_NATIVE OR DC_SCREEN_LANES LESS 2)
+    return()
+  endif()
+  get_directory_property(tests TESTS)
+  set(screen_tests)
+  foreach(t ${tests})
+    get_test_property(${t} RESOURCE_LOCK locks)
+    if(locks AND "screen" IN_LIST locks)
+      list(REMOVE_ITEM locks screen)
+      set_tests_properties(${t} PROPERTIES RESOURCE_LOCK "${locks}" RESOURCE_GROUPS "screen:1")
+      list(APPEND screen_tests ${t})
+    endif()
+  endforeach()
+  if(screen_tests)
+    add_test(NAME screen_lanes_given COMMAND sh -c
+      "test -n \"$CTEST_RESOURCE_GROUP_COUNT\" || { echo 'run ctest with --resource-spec-file <build>/../winenv/screens.json (made by scripts/win-env.sh start)'; exit 1; }")
+    set_tests_properties(screen_lanes_given PROPERTIES RESOURCE_GROUPS "screen:1"
+      FIXTURES_SETUP screen_lanes)
+    set_property(TEST ${screen_tests} APPEND PROPERTY FIXTURES_REQUIRED screen_lanes)
+  endif()
+endfunction()

@@ -11,12 +11,16 @@ if [ -f "$out/lib/libswresample.a" ] && [ -f "$out/lib/libavutil.a" ]; then
 fi
 src="$root/build/deps/src"
 mkdir -p "$src"
+# The two flavours may be built at once: one of them fetches the source.
+exec 9>"$src/.fetch.lock"
+flock 9
 if [ ! -x "$src/ffmpeg/configure" ]; then
     (cd "$src" && apt-get source --download-only ffmpeg >/dev/null 2>&1)
     tarball=$(ls "$src"/ffmpeg_*.orig.tar.* | head -n1)
     rm -rf "$src/ffmpeg" && mkdir -p "$src/ffmpeg"
     tar -xf "$tarball" -C "$src/ffmpeg" --strip-components=1
 fi
+flock -u 9
 work="$root/build/deps/work-$arch"
 rm -rf "$work" && mkdir -p "$work"
 cd "$work"

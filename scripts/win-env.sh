@@ -11,13 +11,26 @@ state="$root/build/winenv"
 mkdir -p "$state"
 
 export WINEPREFIX="$state/prefix"
+# --- screen lanes ------------------------------------------------------------
+# Tests that read the screen take turns on a display. ./test gives the Windows
+# tests several lanes, each its own display and a copy of the prefix with its
+# own wineserver (the card drives' folders stay shared); CTest hands a test
+# its lane as the resource "screen" (build/winenv/screens.json). Lane 0 is
+# the prefix and display above.
+dc_lane_of() { sed -n 's/^id:\([0-9]*\),.*/\1/p' <<<"${CTEST_RESOURCE_GROUP_0_SCREEN:-}"; }
+dc_lane=$(dc_lane_of)
+dc_lane_dir() { if [ "${1:-0}" = 0 ]; then echo "$state"; else echo "$state/lane$1"; fi; }
+if [ -n "$dc_lane" ] && [ "$dc_lane" != 0 ]; then
+    export WINEPREFIX="$(dc_lane_dir "$dc_lane")/prefix"
+fi
+# --- end of screen lanes -----------------------------------------------------
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LANG=ko_KR.UTF-8
 export XDG_RUNTIME_DIR="$state/xdg"
 export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-if [ -f "$state/display" ]; then export DISPLAY=$(cat "$state/display"); fi
+if [ -f "$(dc_lane_dir "$dc_lane")/display" ]; then export DISPLAY=$(cat "$(dc_lane_dir "$dc_lane")/display"); fi
 
 # 32-bit Wine needs a kernel that runs i386 code; some machines only run
 # 64-bit user code, and there the Windows tests use the x86_64 build.
@@ -44,16 +57,22 @@ dc_prefix_pids() {
     done
 }
 
+# Starts a display for a lane: dc_display DIR (its number in DIR/display).
+dc_display() {
+    local dir=$1 n=99
+    mkdir -p "$dir"
+    while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+    echo $! >"$dir/xvfb.pid"
+    echo ":$n" >"$dir/display"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+}
+
 start() {
     stop >/dev/null 2>&1
     # Display
-    local n=99
-    while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
-    echo $! >"$state/xvfb.pid"
-    echo ":$n" >"$state/display"
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    dc_display "$state"
+    export DISPLAY=$(cat "$state/display")
     # Sound: a null sink that consumes audio in real time
     cat >"$state/pulse.pa" <<PA
 load-module module-native-protocol-unix
@@ -109,6 +128,32 @@ PA
         "$wineserver_bin" -w
         touch "$WINEPREFIX/.dc-cards-native"
     fi
+    # --- screen lanes: lanes 1.. as copies of the ready, idle prefix ----------
+    local lanes=${DC_SCREEN_LANES:-1} i dir
+    for ((i = 1; i < lanes; i++)); do
+        dir=$(dc_lane_dir "$i")
+        if [ ! -f "$dir/prefix/.dc-cards-native" ] || [ "$WINEPREFIX/.dc-cards-native" -nt "$dir/prefix/.dc-cards-native" ]; then
+            rm -rf "$dir/prefix" && mkdir -p "$dir" && cp -a "$WINEPREFIX" "$dir/prefix"
+        fi
+    done
+    dc_services "$state"
+    for ((i = 1; i < lanes; i++)); do
+        dir=$(dc_lane_dir "$i")
+        dc_display "$dir"
+        (export WINEPREFIX="$dir/prefix" DISPLAY=$(cat "$dir/display"); dc_services "$dir")
+    done
+    {
+        printf '{"version": {"major": 1, "minor": 0}, "local": [{"screen": ['
+        for ((i = 0; i < lanes; i++)); do printf '%s{"id": "%d", "slots": 1}' "$([ $i = 0 ] || echo ', ')" "$i"; done
+        printf ']}]}\n'
+    } >"$state/screens.json"
+    # --- end of screen lanes -------------------------------------------------
+}
+
+# Wine's services and desktop process of a prefix (WINEPREFIX, DISPLAY set);
+# their logs in DIR.
+dc_services() {
+    local state=$1
     "$wineserver_bin" -p </dev/null >>"$state/wineserver.log" 2>&1
     # Start Wine's own services now, so they do not inherit the output pipe
     # of the first test (CTest would wait for them to close it).
@@ -130,6 +175,13 @@ PA
 
 stop() {
     "$wineserver_bin" -k >/dev/null 2>&1 || true
+    local dir
+    for dir in "$state"/lane*; do
+        [ -d "$dir" ] || continue
+        WINEPREFIX="$dir/prefix" "$wineserver_bin" -k >/dev/null 2>&1 || true
+        if [ -f "$dir/xvfb.pid" ]; then kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true; rm -f "$dir/xvfb.pid"; fi
+        rm -f "$dir/display"
+    done
     if [ -f "$XDG_RUNTIME_DIR/pulse/pid" ]; then kill "$(cat "$XDG_RUNTIME_DIR/pulse/pid")" 2>/dev/null || true; fi
     if [ -f "$state/xvfb.pid" ]; then kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true; rm -f "$state/xvfb.pid"; fi
     rm -f "$state/display"
