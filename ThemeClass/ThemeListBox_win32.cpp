@@ -128,6 +128,10 @@ void CThemeListBox::OnSize(UINT nType, int cx, int cy) {
     CWnd::OnSize(nType, cx, cy);
     if (cx > 20 && cy > 20) {
         LayoutInner();
+        // A new height can end or start the rows' overflow: the strip is
+        // decided again, or a standard list that no longer scrolls would
+        // paint its own rows in it.
+        UpdateScrollBar();
         if (m_toolTip.GetSafeHwnd()) m_toolTip.UpdateTool(m_toolTip.GetText());
     }
 }
