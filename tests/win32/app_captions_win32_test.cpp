@@ -273,6 +273,13 @@ TEST(Captions, ConfigurationDialog) {
                 std::vector<HWND> popups;
                 if (list && list->GetSafeHwnd()) popups.push_back(list->m_hWnd);
                 EXPECT_EQ(popups.size(), 1u) << "the drop-down list";
+                if (list) {
+                    CRect rc;
+                    list->GetClientRect(&rc);
+                    EXPECT_FALSE(list->IsStripShown())
+                        << list->GetCount() << " rows of " << list->GetItemHeight(0) << " in "
+                        << rc.Height();
+                }
                 dropped = Lines(CaptionFaults("configuration dialog (130), list dropped",
                                               dlg.m_hWnd, popups));
             })

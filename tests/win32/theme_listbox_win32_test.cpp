@@ -92,9 +92,14 @@ TEST(ThemeListBox, EveryResizeDecidesTheStripAgain) {
         int height;
         bool strip;
     };
-    const Step steps[] = {{95, false}, {60, true}, {95, false}};
-    for (const Step& st : steps) {
+    // The last two steps while the list is hidden, as a drop-down list is
+    // sized between drops, then shown.
+    const Step steps[] = {{95, false}, {60, true}, {95, false}, {60, true}, {95, false}};
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+        const Step& st = steps[i];
+        if (i == 3) list.ShowWindow(SW_HIDE);
         list.MoveWindow(20, 20, 100, st.height);
+        if (i == 4) list.ShowWindow(SW_SHOW);
         themetest::Settle();
         SCOPED_TRACE(st.height);
         EXPECT_EQ(st.strip, list.IsStripShown() != FALSE);
