@@ -18,7 +18,7 @@ DrawTextFn g_drawText = nullptr;
 BeginPaintFn g_beginPaint = nullptr;
 EndPaintFn g_endPaint = nullptr;
 std::vector<DrawnCaption>* g_out = nullptr;  // the live recorder's list
-std::vector<HWND> g_painting;                 // windows between BeginPaint and EndPaint
+std::vector<HWND> g_painting;                // windows between BeginPaint and EndPaint
 
 // The extent the caption needs: the widest line (or word, where the format
 // breaks words) and the height of all its lines, in the DC's font.

@@ -17,10 +17,10 @@
 #include "ThemeClass/ThemeListBox.h"
 #include "app/ConfigDlg.h"
 #include "app/DlgDetail.h"
-#include "app/DlgFormat.h"
 #include "app/DlgGoogle.h"
 #include "app/res/resource.h"
 #include "tests/win32/app_main_dialog_test.h"
+#include "tests/win32/app_format_alone.h"
 #include "tests/win32/app_modal_script.h"
 
 using maindlg::Pump;
@@ -122,8 +122,8 @@ RECT Placed(const uitest::DrawnCaption& c) {
 
 // Paints `root` (and the popups given) in full and returns every caption
 // that does not fit where it is drawn.
-std::vector<std::string> CaptionFaults(const char* dialog, HWND root,
-                                       std::vector<HWND> popups = {}, bool drawsText = true) {
+std::vector<std::string> CaptionFaults(const char* dialog, HWND root, std::vector<HWND> popups = {},
+                                       bool drawsText = true) {
     std::vector<std::string> faults;
     std::vector<HWND> roots = {root};
     roots.insert(roots.end(), popups.begin(), popups.end());
@@ -142,9 +142,9 @@ std::vector<std::string> CaptionFaults(const char* dialog, HWND root,
         const std::string control =
             owner == root ? ControlName(root, c.window) : "the drop-down list";
         if (getenv("DC_CAPTION_TRACE"))
-            printf("%s %s [%s] %ldx%ld rect %ld,%ld,%ld,%ld fmt %x\n", dialog,
-                   control.c_str(), c.text.c_str(), c.needed.cx, c.needed.cy,
-                   c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, c.format);
+            printf("%s %s [%s] %ldx%ld rect %ld,%ld,%ld,%ld fmt %x\n", dialog, control.c_str(),
+                   c.text.c_str(), c.needed.cx, c.needed.cy, c.rect.left, c.rect.top, c.rect.right,
+                   c.rect.bottom, c.format);
         const int width = c.rect.right - c.rect.left, height = c.rect.bottom - c.rect.top;
         if (c.needed.cx > width || c.needed.cy > height) {
             faults.push_back(Fault(dialog, control, c.text, c.needed, width, height));
@@ -158,10 +158,9 @@ std::vector<std::string> CaptionFaults(const char* dialog, HWND root,
         GetClientRect(c.window, &client);
         if (c.windowDc && (box.left < client.left || box.right > client.right)) {
             std::ostringstream os;
-            os << dialog << ", " << control << ": \"" << c.text
-               << "\" drawn at " << box.left << "," << box.top << "-" << box.right << ","
-               << box.bottom << " runs out of the window's " << client.right << "x"
-               << client.bottom;
+            os << dialog << ", " << control << ": \"" << c.text << "\" drawn at " << box.left << ","
+               << box.top << "-" << box.right << "," << box.bottom << " runs out of the window's "
+               << client.right << "x" << client.bottom;
             faults.push_back(os.str());
         }
     }
@@ -241,16 +240,9 @@ TEST(Captions, AboutBox) {
 
 TEST(Captions, FormatDialog) {
     CDlgFormat format;
-    ASSERT_TRUE(format.Create(IDD_FORMAT, nullptr));
-    // With no configuration dialog it names no drive and posts its failure:
-    // that is taken away, so the dialog stays as it opened.
-    MSG m;
-    while (PeekMessageA(&m, format.m_hWnd, WM_FORMAT_FAILED, WM_FORMAT_FAILED, PM_REMOVE)) {}
-    format.ShowWindow(SW_SHOW);
-    uitest::BringToFront(format.m_hWnd);
-    UpdateWindow(format.m_hWnd);
+    ASSERT_TRUE(apptest::ShowFormatAlone(&format));
     EXPECT_EQ(Lines(CaptionFaults("format dialog (158)", format.m_hWnd)), "");
-    while (PeekMessageA(&m, format.m_hWnd, WM_FORMAT_FAILED, WM_FORMAT_FAILED, PM_REMOVE)) {}
+    apptest::DropFormatFailure(format.m_hWnd);
     format.DestroyWindow();
 }
 
@@ -261,7 +253,9 @@ TEST(Captions, ConfigurationDialog) {
     CConfigDlg dlg;
     std::string closed, dropped;
     apptest::ModalScript script;
-    script.Then("open", [&] { return dlg.GetSafeHwnd() && dlg.m_pComboDrive && dlg.IsWindowVisible(); })
+    script
+        .Then("open",
+              [&] { return dlg.GetSafeHwnd() && dlg.m_pComboDrive && dlg.IsWindowVisible(); })
         .Wait(200)
         .Do("check",
             [&] { closed = Lines(CaptionFaults("configuration dialog (130)", dlg.m_hWnd)); })
@@ -280,8 +274,8 @@ TEST(Captions, ConfigurationDialog) {
                         << list->GetCount() << " rows of " << list->GetItemHeight(0) << " in "
                         << rc.Height();
                 }
-                dropped = Lines(CaptionFaults("configuration dialog (130), list dropped",
-                                              dlg.m_hWnd, popups));
+                dropped = Lines(
+                    CaptionFaults("configuration dialog (130), list dropped", dlg.m_hWnd, popups));
             })
         .Do("close", [&] { apptest::EndDialogOf(&dlg); });
     script.OnTimeout([&dlg] { apptest::EndDialogOf(&dlg); });

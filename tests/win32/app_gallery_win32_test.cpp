@@ -12,11 +12,11 @@
 #include "ThemeClass/ThemeListBox.h"
 #include "app/ConfigDlg.h"
 #include "app/DlgDetail.h"
-#include "app/DlgFormat.h"
 #include "app/DlgGoogle.h"
 #include "app/player_ctrl.h"
 #include "app/res/resource.h"
 #include "tests/win32/app_main_dialog_test.h"
+#include "tests/win32/app_format_alone.h"
 #include "tests/win32/app_modal_script.h"
 
 using maindlg::Pump;
@@ -79,7 +79,9 @@ TEST(Gallery, MainDialogPlayingWithItsDetailAndMapDialogs) {
 TEST(Gallery, ConfigurationDialogAndItsDriveList) {
     CConfigDlg dlg;
     apptest::ModalScript script;
-    script.Then("open", [&] { return dlg.GetSafeHwnd() && dlg.m_pComboDrive && dlg.IsWindowVisible(); })
+    script
+        .Then("open",
+              [&] { return dlg.GetSafeHwnd() && dlg.m_pComboDrive && dlg.IsWindowVisible(); })
         .Wait(300)
         .Do("closed", [&] { Save("config", {dlg.m_hWnd}); })
         .Do("drop", [&] { dlg.m_pComboDrive->ShowDropList(); })
@@ -99,13 +101,9 @@ TEST(Gallery, ConfigurationDialogAndItsDriveList) {
 
 TEST(Gallery, FormatAndAboutDialogs) {
     CDlgFormat format;
-    ASSERT_TRUE(format.Create(IDD_FORMAT, nullptr));
-    MSG m;
-    while (PeekMessageA(&m, format.m_hWnd, WM_FORMAT_FAILED, WM_FORMAT_FAILED, PM_REMOVE)) {}
-    format.ShowWindow(SW_SHOW);
-    uitest::BringToFront(format.m_hWnd);
+    ASSERT_TRUE(apptest::ShowFormatAlone(&format));
     Save("format", {format.m_hWnd});
-    while (PeekMessageA(&m, format.m_hWnd, WM_FORMAT_FAILED, WM_FORMAT_FAILED, PM_REMOVE)) {}
+    apptest::DropFormatFailure(format.m_hWnd);
     format.DestroyWindow();
 
     CDialog about(IDD_ABOUTBOX);
