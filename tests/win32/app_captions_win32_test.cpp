@@ -39,6 +39,17 @@ std::string ControlName(HWND dialog, HWND w) {
     return os.str();
 }
 
+BOOL CALLBACK CollectWindow(HWND w, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+    return TRUE;
+}
+
+std::vector<HWND> Descendants(HWND root) {
+    std::vector<HWND> all;
+    EnumChildWindows(root, CollectWindow, reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
 bool Within(HWND root, HWND w) { return w == root || IsChild(root, w); }
 
 std::string Fault(const char* dialog, const std::string& control, const std::string& text,
@@ -168,14 +179,7 @@ std::vector<std::string> CaptionFaults(const char* dialog, HWND root, std::vecto
         EXPECT_GT(seen, 0) << dialog << ": no caption was drawn";
     }
     for (HWND r : roots) {
-        std::vector<HWND> all;
-        EnumChildWindows(
-            r,
-            [](HWND w, LPARAM p) {
-                reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&all));
+        const std::vector<HWND> all = Descendants(r);
         for (HWND w : all) CheckStandard(dialog, r, w, &faults);
     }
     // Each fault once (a caption is drawn twice where it has a shadow).
@@ -224,14 +228,7 @@ TEST(Captions, AboutBox) {
     Pump(150);
     // The about box paints with the system's own controls only.
     std::vector<std::string> faults;
-    std::vector<HWND> all;
-    EnumChildWindows(
-        about.m_hWnd,
-        [](HWND w, LPARAM p) {
-            reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
+    const std::vector<HWND> all = Descendants(about.m_hWnd);
     EXPECT_GE(all.size(), 3u);
     for (HWND w : all) CheckStandard("about box (100)", about.m_hWnd, w, &faults);
     EXPECT_EQ(Lines(faults), "");
