@@ -129,7 +129,16 @@ BOOL CConfigDlg::OnInitDialog() {
 void CConfigDlg::LoadTexts() {
     for (const auto& t : kTexts) {
         CString text;
-        if (text.LoadString(t.nString)) SetDlgItemText(t.nID, text);
+        if (!text.LoadString(t.nString)) continue;
+        // The skinned button breaks its caption only at line feeds: where
+        // the template gives a button room for several lines, each word of
+        // the caption takes a line ("시간 설정" in a narrow, tall button).
+        CWnd* pItem = GetDlgItem(t.nID);
+        char szClass[16] = {};
+        if (pItem) ::GetClassNameA(pItem->m_hWnd, szClass, sizeof szClass);
+        if (lstrcmpiA(szClass, "Button") == 0 && (pItem->GetStyle() & BS_MULTILINE))
+            text.Replace(' ', '\n');
+        SetDlgItemText(t.nID, text);
     }
 }
 

@@ -17,6 +17,9 @@ public:
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    // Puts the values the main dialog writes (axes, position) back to the
+    // texts they opened with: no recording's data is shown.
+    void ShowEmptyValues();
 
     CQuorvelDlg* m_pMainDlg = nullptr;
     CThemeStatic* m_pStatic = nullptr;  // the label being styled
@@ -38,6 +41,10 @@ public:
     CThemeStatic* m_pValueLng = nullptr;   // 1082
     CThemeStatic* m_pValueSpeed = nullptr; // 1086
     CThemeButton* m_pCloseButton = nullptr; // 1037
+
+private:
+    // The opening texts of the axis and position values, for ShowEmptyValues.
+    CString m_strEmpty[5];
 
 protected:
     void InitTitle();

@@ -76,8 +76,17 @@ void CDlgDetail::InitControls() {
         if (row.nSize > 0) m_pStatic->SetColors(row.nSize, TRUE, kLabelText, row.crShadow, 1);
     }
     m_pStatic = nullptr;
+    CThemeStatic* const values[5] = {m_pValueX, m_pValueY, m_pValueZ, m_pValueLat, m_pValueLng};
+    for (int i = 0; i < 5; ++i)
+        if (values[i]) m_strEmpty[i] = values[i]->GetText();
     m_pCloseButton = dynamic_cast<CThemeButton*>(ReplaceControl(IDC_CLOSE));
     ApplyCloseButtonStyle(m_pCloseButton);
+}
+
+void CDlgDetail::ShowEmptyValues() {
+    CThemeStatic* const values[5] = {m_pValueX, m_pValueY, m_pValueZ, m_pValueLat, m_pValueLng};
+    for (int i = 0; i < 5; ++i)
+        if (values[i]) values[i]->SetText(m_strEmpty[i]);
 }
 
 void CDlgDetail::OnCloseButton() { ShowWindow(SW_HIDE); }

@@ -54,6 +54,9 @@ public:
     void ShowControlGroup(int nCmdShow);
     // The speed the speedometer shows (km/h), redrawn at once.
     void ShowSpeed(float fSpeedKmh);
+    // The date label, the speedometer and the detail values as before any
+    // record: a clip that opens shows none of the previous clip's data.
+    void ShowNoRecorderData();
 
     // Read by tests and the program-level driver.
     int GetSpeed() const { return int(m_nSpeed); }

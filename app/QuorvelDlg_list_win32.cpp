@@ -100,6 +100,7 @@ void CQuorvelDlg::OpenAndPlay(CString strPath) {
     MSG msg;
     while (::PeekMessageA(&msg, m_hWnd, WM_PLAYER_POSITION, WM_PLAYER_POSITION, PM_REMOVE)) {}
     m_bClipEndHandled = FALSE;
+    ShowNoRecorderData();
     if (!m_pPlayer->Open(strPath, 0, 0, 0, 0)) {
         AfxMessageBox(IDS_OPEN_FAILED, MB_OK);
         return;
@@ -148,7 +149,11 @@ void CQuorvelDlg::OnPlayerBadFile() {
         AfxMessageBox(IDS_DAMAGED_FILE);
         removeRow();
         m_nCurItem = plan.curItemAfter;
-        if (!m_pPlayList || m_pPlayList->GetItemCount() == 0) return;
+        if (!m_pPlayList || m_pPlayList->GetItemCount() == 0) {
+            // Nothing is left to play.
+            SetPlayFace(IDB_PLAY);
+            return;
+        }
         // The next step starts from the row before the removed one; the
         // mark must name a row for it to go on.
         m_pPlayList->SetSelectionMark(m_nCurItem >= 0 ? m_nCurItem : 0);

@@ -226,6 +226,13 @@ void CQuorvelDlg::OnPlayerGps(WPARAM index) {
     if (m_dlgDetail.m_pValueLng) m_dlgDetail.m_pValueLng->SetText(fix.longitudeText);
 }
 
+void CQuorvelDlg::ShowNoRecorderData() {
+    m_gLabels = GSensorLabels();
+    if (m_pLabelDate) m_pLabelDate->SetText("");
+    m_dlgDetail.ShowEmptyValues();
+    ShowSpeed(0);
+}
+
 void CQuorvelDlg::ShowSpeed(float fSpeedKmh) {
     m_fSpeedKmh = fSpeedKmh;
     InvalidateRect(&kDialRect, FALSE);

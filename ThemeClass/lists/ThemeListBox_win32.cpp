@@ -128,6 +128,10 @@ void CThemeListBox::OnSize(UINT nType, int cx, int cy) {
     CWnd::OnSize(nType, cx, cy);
     if (cx > 20 && cy > 20) {
         LayoutInner();
+        // A new height can end or start the rows' overflow: the strip is
+        // decided again, or a standard list that no longer scrolls would
+        // paint its own rows in it.
+        UpdateScrollBar();
         if (m_toolTip.GetSafeHwnd()) m_toolTip.UpdateTool(m_toolTip.GetText());
     }
 }
@@ -140,8 +144,11 @@ skin::Rect CThemeListBox::ClientRect() const {
     return ToSkin(rc);
 }
 
+// The strip's own visible style: while the list itself is hidden (a combo
+// box's drop-down list between drops) IsWindowVisible answers FALSE for it
+// whatever it will show.
 BOOL CThemeListBox::IsStripShown() const {
-    return m_pInner && m_pInner->GetSafeHwnd() && m_pInner->IsWindowVisible();
+    return m_pInner && m_pInner->GetSafeHwnd() && (m_pInner->GetStyle() & WS_VISIBLE) != 0;
 }
 
 skin::Rect CThemeListBox::RowArea() const {
@@ -163,7 +170,7 @@ void CThemeListBox::UpdateScrollBar() {
     if (!m_pInner || !m_pInner->GetSafeHwnd()) return;
     const bool show = m_bVScroll && skin::ListRowsOverflow(GetCount(), ItemHeight(), ClientRect(),
                                                            m_nOutlineThick);
-    if (show != (m_pInner->IsWindowVisible() != FALSE))
+    if (show != (IsStripShown() != FALSE))
         m_pInner->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 

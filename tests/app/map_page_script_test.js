@@ -1,7 +1,8 @@
 // The map page's script run with a small stand-in for the page's elements:
 // the position text, where the marker stands as positions come in, focus,
 // input the page must refuse, and that the page asks nothing of the network
-// and keeps to old script syntax. Usage: node map_page_script_test.js google.htm
+// and keeps to old script syntax; then, given a Chromium, the page itself in
+// it. Usage: node map_page_script_test.js google.htm [chromium]
 'use strict';
 const fs = require('fs');
 const vm = require('vm');
@@ -123,6 +124,80 @@ const W = 310, H = 360;
     try { p.call(call); } catch (e) { threw = true; }
     check(!threw, call + ': no script error');
     check(p.els.coords.innerHTML === before, call + ': position kept');
+  }
+}
+
+// ---- the page in a real browser engine (a headless Chromium, when its
+// path is given as the second argument): three positions, then focus. The
+// page is loaded from a file with nothing to fetch; a script added at its
+// end calls it as the program does and writes what the laid-out page shows
+// (the coordinate text, the marker's box against the grid's) into the page,
+// which Chromium prints.
+if (process.argv[3]) {
+  const os = require('os');
+  const path = require('path');
+  const { execFileSync } = require('child_process');
+  const calls = ['setLatLng(-33.5,-70.25)', 'setLatLng(37.566535,126.978)',
+                 'setLatLng(37.566535,126.98)', 'setFocus()'];
+  const probe =
+      '<script type="text/javascript">\n' +
+      'var seen = [];\n' +
+      'function look() {\n' +
+      '  var g = document.getElementById("grid").getBoundingClientRect();\n' +
+      '  var m = document.getElementById("marker");\n' +
+      '  var r = m.getBoundingClientRect();\n' +
+      '  seen.push({ coords: document.getElementById("coords").innerText,\n' +
+      '    shown: getComputedStyle(m).display !== "none",\n' +
+      '    x: r.left - g.left + r.width / 2, y: r.top - g.top + r.height / 2 });\n' +
+      '}\n' +
+      'function run() {\n' +
+      '  look();\n' +
+      calls.map((c) => '  ' + c + '; look();\n').join('') +
+      '  var out = document.createElement("pre"); out.id = "seen";\n' +
+      '  out.textContent = JSON.stringify(seen); document.body.appendChild(out);\n' +
+      '}\n' +
+      // After the page's own onload has drawn the grid.
+      'window.addEventListener("load", function () { setTimeout(run, 0); });\n' +
+      '</script>\n';
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mappage-'));
+  const page = path.join(dir, 'google.htm');
+  fs.writeFileSync(page, html.replace(/<\/body>/i, probe + '</body>'), 'latin1');
+  let dom = '';
+  try {
+    dom = execFileSync(process.argv[3],
+      ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-extensions',
+       '--user-data-dir=' + path.join(dir, 'profile'), '--virtual-time-budget=2000',
+       '--dump-dom', 'file://' + page],
+      { encoding: 'latin1', timeout: 60000, stdio: ['ignore', 'pipe', 'pipe'] });
+  } catch (e) {
+    check(false, 'chromium ran: ' + e.message);
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+  const out = /<pre id="seen">([\s\S]*?)<\/pre>/.exec(dom);
+  check(out, 'chromium: the probe ran in the page');
+  if (out) {
+    const seen = JSON.parse(out[1].replace(/&quot;/g, '"').replace(/&amp;/g, '&'));
+    // The same calls on the stand-in: the browser lays the marker out where
+    // the script puts it, and shows the same text.
+    const p = load();
+    const want = [{ coords: p.els.coords.innerHTML, shown: p.marker().shown, m: p.marker() }];
+    for (const c of calls) {
+      p.call(c);
+      want.push({ coords: p.els.coords.innerHTML, shown: p.marker().shown, m: p.marker() });
+    }
+    check(seen.length === want.length, 'chromium: every step seen');
+    for (let i = 0; i < Math.min(seen.length, want.length); i++) {
+      const s = seen[i], w = want[i], step = i ? calls[i - 1] : 'load';
+      check(s.coords === w.coords, 'chromium, ' + step + ': text "' + s.coords + '"');
+      check(s.shown === w.shown, 'chromium, ' + step + ': marker ' + (s.shown ? 'shown' : 'hidden'));
+      if (s.shown && w.shown)
+        check(Math.abs(s.x - w.m.x) <= 1 && Math.abs(s.y - w.m.y) <= 1,
+              'chromium, ' + step + ': marker at ' + s.x + ',' + s.y + ', not ' + w.m.x + ',' + w.m.y);
+    }
+    const last = seen[seen.length - 1];
+    check(last && Math.abs(last.x - W / 2) <= 1 && Math.abs(last.y - H / 2) <= 1,
+          'chromium: focus puts the marker in the middle ' + JSON.stringify(last));
+    check(last && last.coords === '37.5665350 N, 126.9800000 E', 'chromium: last position shown');
   }
 }
 

@@ -131,6 +131,8 @@ struct Picture {
     int CountColor(COLORREF c, const RECT& rect, int tol = 0) const;
     // Writes a 24-bit BMP, for looking at a failure.
     bool SaveBmp(const char* path) const;
+    // Writes a PNG (RGB, uncompressed deflate), for a person to look at.
+    bool SavePng(const char* path) const;
 };
 
 // The client area of a window as it stands on the screen (BitBlt from its
@@ -246,5 +248,34 @@ std::string WinePath(const std::string& unixPath);
 std::u16string WineName(const std::string& unixPath);
 // True when the file exists (a Unix path).
 bool WineFileExists(const std::string& unixPath);
+
+// A caption drawn with DrawTextA by the program's own code: the window it
+// was drawn for (the DC's window, else the window being painted), the
+// rectangle and format it was drawn with, and the extent it needs in the
+// font selected at the time (per line; per word where the format breaks
+// words, its height then that of all the lines it breaks into).
+struct DrawnCaption {
+    HWND window = nullptr;
+    bool windowDc = false;  // drawn on the window's own DC, in its client coordinates
+    std::string text;
+    RECT rect = {};
+    UINT format = 0;
+    SIZE needed = {};
+};
+
+// Records every caption drawn while it lives (one recorder at a time; on
+// the window thread). The import tables stay patched afterwards.
+class CaptionRecorder {
+public:
+    CaptionRecorder();
+    ~CaptionRecorder();
+    CaptionRecorder(const CaptionRecorder&) = delete;
+    CaptionRecorder& operator=(const CaptionRecorder&) = delete;
+    const std::vector<DrawnCaption>& captions() const { return captions_; }
+    void Clear() { captions_.clear(); }
+
+private:
+    std::vector<DrawnCaption> captions_;
+};
 
 }  // namespace uitest

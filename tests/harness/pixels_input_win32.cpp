@@ -33,6 +33,77 @@ bool Picture::SaveBmp(const char* path) const {
 
 namespace {
 
+uint32_t Crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutBe32(std::vector<uint8_t>* out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out->push_back(uint8_t(v >> s));
+}
+
+void PutChunk(std::vector<uint8_t>* out, const char* type, const std::vector<uint8_t>& data) {
+    PutBe32(out, uint32_t(data.size()));
+    const size_t start = out->size();
+    out->insert(out->end(), type, type + 4);
+    out->insert(out->end(), data.begin(), data.end());
+    PutBe32(out, Crc32(out->data() + start, out->size() - start));
+}
+
+}  // namespace
+
+bool Picture::SavePng(const char* path) const {
+    if (empty()) return false;
+    // Rows of filter type 0 and RGB, in a zlib stream of stored blocks.
+    std::vector<uint8_t> raw;
+    raw.reserve(size_t(height) * (size_t(width) * 3 + 1));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t v = pixels[size_t(y) * size_t(width) + size_t(x)];
+            raw.push_back(uint8_t(v >> 16));
+            raw.push_back(uint8_t(v >> 8));
+            raw.push_back(uint8_t(v));
+        }
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    uint32_t a = 1, b = 0;
+    for (uint8_t c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0; at < raw.size() || at == 0;) {
+        const size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
+        z.push_back(at + n == raw.size() ? 1 : 0);
+        z.push_back(uint8_t(n));
+        z.push_back(uint8_t(n >> 8));
+        z.push_back(uint8_t(~n));
+        z.push_back(uint8_t(~n >> 8));
+        z.insert(z.end(), raw.begin() + long(at), raw.begin() + long(at + n));
+        at += n;
+        if (n == 0) break;
+    }
+    PutBe32(&z, (b << 16) | a);
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> ihdr;
+    PutBe32(&ihdr, uint32_t(width));
+    PutBe32(&ihdr, uint32_t(height));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    PutChunk(&png, "IHDR", ihdr);
+    PutChunk(&png, "IDAT", z);
+    PutChunk(&png, "IEND", {});
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+namespace {
+
 // Runs draw(memoryDC) on a top-down 32-bit DIB section of w x h and copies
 // the bits out.
 template <typename Draw>

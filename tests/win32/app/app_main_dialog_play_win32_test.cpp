@@ -88,6 +88,30 @@ bool CutMediaData(const std::string& path) {
     return put == out.size();
 }
 
+// Renames the recorder's data track of a clip (handler "sdsm" named
+// "XBLB"), so that the clip plays as one that carries no data.
+bool DropDataTrack(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    std::vector<char> b(GetFileSize(h, nullptr));
+    DWORD got = 0;
+    ReadFile(h, b.data(), DWORD(b.size()), &got, nullptr);
+    const std::string tag = "sdsm";
+    bool renamed = false;
+    for (size_t at = 0; at + 28 <= b.size(); ++at) {
+        if (std::memcmp(&b[at], tag.data(), 4) != 0 || std::memcmp(&b[at + 16], "XBLB", 4) != 0)
+            continue;
+        b[at + 19] = 'Z';
+        SetFilePointer(h, LONG(at + 19), nullptr, FILE_BEGIN);
+        DWORD put = 0;
+        renamed = WriteFile(h, &b[at + 19], 1, &put, nullptr) && put == 1;
+        break;
+    }
+    CloseHandle(h);
+    return renamed;
+}
+
 std::string FileOf(const std::string& path) {
     const size_t slash = path.find_last_of('\\');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -299,4 +323,63 @@ TEST(MainDialogPlay, SingleClipAtItsEnd) {
     ASSERT_TRUE(WaitPlaying(d));
     EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PAUSE));
     EXPECT_LT(p->GetPosition(), 1500);
+}
+
+// A clip without recorder data after one with it: from the moment it opens
+// nothing shows the earlier clip's time, speed or position. And when every
+// clip of a list turns out damaged, the play button is left showing play.
+TEST(MainDialogPlay, NoValuesOfTheWrongClip) {
+    const std::string dir = MakeFolder("nodata", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
+                                                  {"b.mp4", "INFINITE/INFI_20240315_093004.mp4", 2}});
+    ASSERT_TRUE(DropDataTrack(dir + "\\b.mp4"));
+    Dialog d;
+    d.dlg->ChooseFolder(dir.c_str());
+    ASSERT_EQ(d.Rows().size(), 2u);
+    CDlgDetail& detail = d.dlg->GetDetailDialog();
+    auto text = [](CThemeStatic* s) { return s ? std::string(s->GetText()) : "<no label>"; };
+    d.DoubleClickRow(0);
+    ASSERT_TRUE(WaitPlaying(d));
+    ASSERT_TRUE(PumpUntil([&] {
+        return d.Text(IDC_DATE_LABEL).rfind("2024/03/15 09:30:", 0) == 0 &&
+               d.dlg->GetSpeedKmh() > 1.0f && text(detail.m_pValueLat) != "+000.000000 N" &&
+               text(detail.m_pValueX) != "+0.000";
+    })) << d.Text(IDC_DATE_LABEL) << " " << text(detail.m_pValueLat);
+    d.Command(IDC_NEXT);
+    ASSERT_TRUE(WaitPlaying(d));
+    ASSERT_EQ(PlayingFile(d), "b.mp4");
+    const auto pos = d.dlg->GetPlayer()->GetPosition();
+    ASSERT_TRUE(PumpUntil([&] { return d.dlg->GetPlayer()->GetPosition() > pos + 1000; }));
+    EXPECT_EQ(d.Text(IDC_DATE_LABEL), "");
+    EXPECT_EQ(d.dlg->GetSpeedKmh(), 0.0f);
+    const struct {
+        const char* name;
+        CThemeStatic* label;
+        const char* empty;
+    } values[] = {{"x", detail.m_pValueX, "+0.000"},
+                  {"y", detail.m_pValueY, "+0.000"},
+                  {"z", detail.m_pValueZ, "+0.000"},
+                  {"latitude", detail.m_pValueLat, "+000.000000 N"},
+                  {"longitude", detail.m_pValueLng, "+000.000000 E"}};
+    for (const auto& v : values) EXPECT_EQ(text(v.label), v.empty) << v.name;
+    EXPECT_TRUE(std::regex_match(text(detail.m_pValueSpeed), std::regex(" *0")))
+        << text(detail.m_pValueSpeed);
+    d.dlg->Close();
+}
+
+TEST(MainDialogPlay, EveryClipDamagedLeavesPlayShowing) {
+    const std::string dir = MakeFolder("alldamaged", {{"x.mp4", "", 1}, {"y.mp4", "", 2}});
+    uitest::MessageBoxCatcher boxes;
+    AfxSetMessageBoxHook(&uitest::AnswerMessageBox);
+    {
+        Dialog d;
+        d.dlg->ChooseFolder(dir.c_str());
+        ASSERT_EQ(d.Rows().size(), 2u);
+        d.DoubleClickRow(0);
+        EXPECT_TRUE(PumpUntil([&] { return d.Rows().empty(); }, 15000));
+        Pump(500);
+        EXPECT_EQ(boxes.count(), 2);
+        EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PLAY));
+        d.dlg->Close();
+    }
+    AfxSetMessageBoxHook(nullptr);
 }

@@ -261,6 +261,17 @@ TEST(MainDialog, PlayListHolds2048Clips) {
     d.dlg->ChooseFolder(dir.c_str());
     EXPECT_EQ(d.dlg->GetEntryCount(), 2048);
     EXPECT_EQ(d.dlg->GetPlayList()->GetItemCount(), 2048);
+    // The column and the vertical bar fit side by side: no horizontal bar
+    // takes a row.
+    HWND list = d.dlg->GetPlayList()->GetSafeHwnd();
+    uitest::PumpFor(200);
+    const LONG style = GetWindowLongA(list, GWL_STYLE);
+    EXPECT_TRUE(style & WS_VSCROLL);
+    EXPECT_FALSE(style & WS_HSCROLL) << "a horizontal scroll bar";
+    SCROLLINFO si = {sizeof si, SIF_ALL};
+    if (GetScrollInfo(list, SB_HORZ, &si)) {
+        EXPECT_LE(si.nMax - si.nMin + 1, int(si.nPage)) << si.nMax;
+    }
 }
 
 TEST(MainDialog, CloseRunsOnceWhicheverRoad) {

@@ -185,8 +185,11 @@ TEST(QuorvelResources, BitmapsHaveTheirSizesAndKeyColour) {
         }
         HGDIOBJ old = SelectObject(dc, bmp);
         // Strips have rounded frames on the key colour; the backs that the
-        // program copies as they are have no key colour in their corner.
-        const bool back = img.id == IDB_GRAPH_BACK || img.id == IDB_DIAL;
+        // program copies as they are, and the text buttons' strip (square,
+        // as the button paints no background under it), have no key colour
+        // in their corner.
+        const bool back =
+            img.id == IDB_GRAPH_BACK || img.id == IDB_DIAL || img.id == IDB_TEXT_BUTTON;
         const int frameW = bm.bmWidth / img.frames;
         for (int f = 0; f < img.frames; ++f) {
             const COLORREF corner = GetPixel(dc, f * frameW, 0);

@@ -76,6 +76,44 @@ TEST(ThemeListBox, StripShowsForTheSeventhRowAndNarrowsTheRows) {
     EXPECT_TRUE(s.list->GetInnerList()->IsWindowVisible()) << "the strip shows the scroll bar";
 }
 
+TEST(ThemeListBox, EveryResizeDecidesTheStripAgain) {
+    // As the combo box makes its drop-down list: created short, filled,
+    // then given its height. Dark rows, so that any pixel of the standard
+    // list (white, in the system font) stands out.
+    SkinStage stage;
+    CThemeListBox list;
+    list.Create(WS_CHILD | WS_VISIBLE, CRect(20, 20, 120, 80), stage.parentWnd(), kId);
+    list.SetNormalBackColors(0x2A2A2B, 0x2A2A2B);
+    list.SetBackColor(0x2A2A2B);
+    list.SetOutlineColors(0x404040, 0x404040);
+    for (int i = 0; i < 4; ++i) list.AddString("a");
+    EXPECT_TRUE(list.IsStripShown()) << "4 x 16 = 64 overflows 58";
+    struct Step {
+        int height;
+        bool strip;
+    };
+    // The last two steps while the list is hidden, as a drop-down list is
+    // sized between drops, then shown.
+    const Step steps[] = {{95, false}, {60, true}, {95, false}, {60, true}, {95, false}};
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+        const Step& st = steps[i];
+        if (i == 3) list.ShowWindow(SW_HIDE);
+        list.MoveWindow(20, 20, 100, st.height);
+        if (i == 4) list.ShowWindow(SW_SHOW);
+        themetest::Settle();
+        SCOPED_TRACE(st.height);
+        EXPECT_EQ(st.strip, list.IsStripShown() != FALSE);
+        if (st.strip) continue;
+        const uitest::Picture p = Shot(list.GetSafeHwnd());
+        ASSERT_FALSE(p.empty());
+        EXPECT_EQ(themetest::Count(p, RECT{0, 0, p.width, p.height},
+                                   themetest::NearColor(0xFFFFFF, 40)),
+                  0)
+            << "no pixel of the standard list";
+    }
+    list.DestroyWindow();
+}
+
 TEST(ThemeListBox, RowColoursSeparatorsAndOutline) {
     ListScene s;
     // A bold face, so the text colour shows in more than a few smoothed

@@ -1,0 +1,115 @@
+// The gallery: every dialog of the program as it stands on the screen,
+// saved as PNG under build/gallery/ for a person to look at (the main
+// dialog while a clip of the sample card plays, with the detail window
+// shown; the configuration dialog closed and with its drive list dropped
+// down; the map, detail, format and about dialogs). It checks only that
+// each picture was taken and written.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ThemeClass/ThemeCombo.h"
+#include "ThemeClass/ThemeListBox.h"
+#include "app/ConfigDlg.h"
+#include "app/DlgDetail.h"
+#include "app/DlgGoogle.h"
+#include "app/player_ctrl.h"
+#include "app/res/resource.h"
+#include "tests/win32/app_main_dialog_test.h"
+#include "tests/win32/app_format_alone.h"
+#include "tests/win32/app_modal_script.h"
+
+using maindlg::Pump;
+using maindlg::PumpUntil;
+
+namespace {
+
+std::string GalleryFolder() {
+    const std::string dir = uitest::WinePath(std::string(DC_SOURCE_DIR) + "/build/gallery");
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
+RECT ScreenRectOf(HWND w) {
+    RECT r = {};
+    GetWindowRect(w, &r);
+    return r;
+}
+
+// The screen under the windows given (the smallest rectangle holding them).
+void Save(const char* name, std::initializer_list<HWND> windows) {
+    RECT all = {};
+    for (HWND w : windows) {
+        const RECT r = ScreenRectOf(w);
+        UnionRect(&all, &all, &r);
+    }
+    Pump(200);
+    const uitest::Picture p = uitest::CaptureScreen(all);
+    ASSERT_FALSE(p.empty()) << name;
+    const std::string path = GalleryFolder() + "\\" + name + ".png";
+    EXPECT_TRUE(p.SavePng(path.c_str())) << path;
+}
+
+}  // namespace
+
+TEST(Gallery, MainDialogPlayingWithItsDetailAndMapDialogs) {
+    maindlg::Dialog d;
+    ASSERT_TRUE(d.dlg->GetSafeHwnd());
+    d.dlg->ChooseFolder(uitest::WinePath(std::string(DC_TESTDATA) + "/card/RIVAVEZU").c_str());
+    ASSERT_GT(d.Rows().size(), 1u);
+    d.DoubleClickRow(0);
+    ASSERT_TRUE(PumpUntil([&] {
+        return d.dlg->GetPlayer()->GetState() == CTRL_STATE_PLAYING &&
+               d.dlg->GetPlayer()->GetPosition() > 1500 && d.dlg->GetSpeedKmh() > 1.0f;
+    }));
+    d.Command(IDC_DETAIL);
+    Pump(300);
+    CDlgDetail& detail = d.dlg->GetDetailDialog();
+    Save("main_playing", {d.hwnd(), detail.m_hWnd});
+    Save("detail", {detail.m_hWnd});
+    detail.ShowWindow(SW_HIDE);
+    d.Command(IDC_MAP);
+    Pump(300);
+    CDlgGoogle& map = d.dlg->GetMapDialog();
+    if (!map.IsWindowVisible()) map.ShowWindow(SW_SHOW);
+    Save("map", {map.m_hWnd});
+    d.dlg->Close();
+}
+
+TEST(Gallery, ConfigurationDialogAndItsDriveList) {
+    CConfigDlg dlg;
+    apptest::ModalScript script;
+    script
+        .Then("open",
+              [&] { return dlg.GetSafeHwnd() && dlg.m_pComboDrive && dlg.IsWindowVisible(); })
+        .Wait(300)
+        .Do("closed", [&] { Save("config", {dlg.m_hWnd}); })
+        .Do("drop", [&] { dlg.m_pComboDrive->ShowDropList(); })
+        .Wait(300)
+        .Do("dropped",
+            [&] {
+                CThemeListBox* list = dlg.m_pComboDrive->GetListBox();
+                ASSERT_TRUE(list && list->GetSafeHwnd());
+                Save("config_drive_list", {dlg.m_hWnd, list->m_hWnd});
+            })
+        .Do("close", [&] { apptest::EndDialogOf(&dlg); });
+    script.OnTimeout([&dlg] { apptest::EndDialogOf(&dlg); });
+    script.Start();
+    dlg.DoModal();
+    EXPECT_TRUE(script.finished()) << "stuck at: " << script.stuck();
+}
+
+TEST(Gallery, FormatAndAboutDialogs) {
+    CDlgFormat format;
+    ASSERT_TRUE(apptest::ShowFormatAlone(&format));
+    Save("format", {format.m_hWnd});
+    apptest::DropFormatFailure(format.m_hWnd);
+    format.DestroyWindow();
+
+    CDialog about(IDD_ABOUTBOX);
+    ASSERT_TRUE(about.Create(IDD_ABOUTBOX, nullptr));
+    about.ShowWindow(SW_SHOW);
+    uitest::BringToFront(about.m_hWnd);
+    Save("about", {about.m_hWnd});
+    about.DestroyWindow();
+}
