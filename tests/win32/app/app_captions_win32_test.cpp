@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "ThemeClass/ThemeCombo.h"
-#include "ThemeClass/ThemeListBox.h"
+#include "ThemeClass/lists/ThemeCombo.h"
+#include "ThemeClass/lists/ThemeListBox.h"
 #include "app/ConfigDlg.h"
 #include "app/DlgDetail.h"
 #include "app/DlgGoogle.h"
 #include "app/res/resource.h"
 #include "tests/win32/app_main_dialog_test.h"
-#include "tests/win32/app_format_alone.h"
+#include "tests/win32/app/app_format_alone.h"
 #include "tests/win32/app_modal_script.h"
 
 using maindlg::Pump;
