@@ -142,6 +142,14 @@ static inline int NextEvent(VBits* b, VbLocal* l, int* run, int* a, int* neg, in
     return 0;
 }
 
+// MPEG quantisation: a block whose dequantised coefficients sum to an even
+// number has the lowest bit of its last coefficient flipped, so that encoder
+// and decoder transforms cannot drift apart on exact half-way outputs.
+static inline void MismatchControl(int16_t* blk, uint32_t* sum) {
+    blk[63] = int16_t(blk[63] ^ 1);
+    *sum |= kCoefClass.v[63];
+}
+
 // Inter block: dequantised as decoded.
 // The block loops read through a local copy of the bit reader, which the
 // compiler keeps in registers, and store it back whatever the outcome.
@@ -156,7 +164,7 @@ static inline int InterBlocks(Mp4vDecoder* d, VBits* b, int qp, int cbp) {
         int16_t* blk = d->blocks + 64 * k;
         ClearBlock(blk);
         uint32_t sum = 0;
-        int idx = -1, last;
+        int idx = -1, last, parity = 0;
         do {
             int run, a, neg;
             if (NextEvent<false, kMpeg4, kRvlc>(b, &l, &run, &a, &neg, &last) < 0) return -1;
@@ -172,7 +180,9 @@ static inline int InterBlocks(Mp4vDecoder* d, VBits* b, int qp, int cbp) {
             if (f > cap) f = cap;
             blk[pos] = int16_t((f ^ neg) - neg);
             sum |= kCoefClass.v[pos];
+            parity ^= f;
         } while (!last);
+        if (kMpegQuant && !(parity & 1)) MismatchControl(blk, &sum);
         d->summary[k] = sum;
     }
     VbPut(b, l);

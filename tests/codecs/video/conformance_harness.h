@@ -74,10 +74,12 @@ inline bool FfmpegDecode(const std::string& in, const std::string& out,
 // Decodes `in` with the tool and checks frame count, size line, and PSNR
 // (average at least 48 dB per plane, every frame at least 45 dB) against
 // `ref`; with maxDiff >= 0 also that no sample differs by more. Returns the
-// worst frame PSNR (negative when a check could not run).
+// worst frame PSNR of a plane (negative when a check could not run); with
+// worstPicture also the worst PSNR of a whole picture (its three planes as
+// one set of samples).
 inline double CompareWithReference(const std::string& name, const std::string& in,
                                    const std::string& ref, int width, int height,
-                                   int maxDiff = -1) {
+                                   int maxDiff = -1, double* worstPicture = nullptr) {
     std::string out = in + ".out.yuv";
     ToolRun r = RunTool(in, out);
     EXPECT_EQ(r.status, 0) << r.stdoutText << r.log;
@@ -93,7 +95,7 @@ inline double CompareWithReference(const std::string& name, const std::string& i
     EXPECT_EQ(r.stdoutText, expect);
     EXPECT_EQ(got.size(), want.size());
     if (got.size() != want.size() || frames == 0) return -1;
-    double sum[3] = {0, 0, 0}, worst = 99;
+    double sum[3] = {0, 0, 0}, worst = 99, worstPic = 99;
     for (size_t f = 0; f < frames; ++f) {
         const unsigned char* a = &got[f * fs];
         const unsigned char* b = &want[f * fs];
@@ -102,6 +104,7 @@ inline double CompareWithReference(const std::string& name, const std::string& i
             for (size_t i = 0; i < fs; ++i) m = std::max(m, abs(int(a[i]) - int(b[i])));
             EXPECT_LE(m, maxDiff) << "frame " << f;
         }
+        worstPic = std::min(worstPic, Psnr(a, b, fs));
         double p[3] = {Psnr(a, b, ysz), Psnr(a + ysz, b + ysz, csz),
                        Psnr(a + ysz + csz, b + ysz + csz, csz)};
         for (int k = 0; k < 3; ++k) {
@@ -113,6 +116,7 @@ inline double CompareWithReference(const std::string& name, const std::string& i
     for (int k = 0; k < 3; ++k) EXPECT_GE(sum[k] / double(frames), 48.0) << "plane " << k;
     printf("%-28s Y %.2f U %.2f V %.2f dB average, worst frame %.2f dB\n", name.c_str(),
            sum[0] / double(frames), sum[1] / double(frames), sum[2] / double(frames), worst);
+    if (worstPicture) *worstPicture = worstPic;
     remove(out.c_str());
     remove((out + ".log").c_str());
     return worst;

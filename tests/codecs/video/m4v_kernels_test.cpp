@@ -247,7 +247,9 @@ TEST(VideoBits, ReadsMatchABitByBitModel) {
 }
 
 // Inverse quantisation of inter coefficients, short codes and escapes,
-// up to the limits: at most 2047 up and 2048 down.
+// up to the limits: at most 2047 up and 2048 down. With the matrix (MPEG
+// quantisation) a block whose coefficients sum to an even number gets the
+// lowest bit of its last coefficient (63) flipped.
 TEST(VideoTexture, InterLevelsDequantisedAndClamped) {
     struct Event {
         int escape;  // 0: the short code of level 1 (run 0), else fixed-length
@@ -258,13 +260,14 @@ TEST(VideoTexture, InterLevelsDequantisedAndClamped) {
         int qp, mpegQuant;
         Event ev[2];
         int out[2];  // coefficients 0 and 1 of block 0
+        int last;    // coefficient 63
     } rows[] = {
-        {"short codes, H.263", 10, 0, {{0, 1}, {0, -1}}, {29, -29}},
-        {"escapes, H.263", 7, 0, {{1, 100}, {1, -3}}, {1407, -49}},
-        {"escapes past the limits, H.263", 31, 0, {{1, 2000}, {1, -2000}}, {2047, -2048}},
-        {"escapes, matrix", 4, 1, {{1, 9}, {1, -9}}, {76, -76}},
-        {"escapes past the limits, matrix", 31, 1, {{1, 2047}, {1, -2047}}, {2047, -2048}},
-        {"short codes, matrix", 3, 1, {{0, 1}, {0, -1}}, {9, -9}},
+        {"short codes, H.263", 10, 0, {{0, 1}, {0, -1}}, {29, -29}, 0},
+        {"escapes, H.263", 7, 0, {{1, 100}, {1, -3}}, {1407, -49}, 0},
+        {"escapes past the limits, H.263", 31, 0, {{1, 2000}, {1, -2000}}, {2047, -2048}, 0},
+        {"escapes, matrix, even sum", 4, 1, {{1, 9}, {1, -9}}, {76, -76}, 1},
+        {"escapes past the limits, matrix, odd sum", 31, 1, {{1, 2047}, {1, -2047}}, {2047, -2048}, 0},
+        {"short codes, matrix, even sum", 3, 1, {{0, 1}, {0, -1}}, {9, -9}, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -302,7 +305,8 @@ TEST(VideoTexture, InterLevelsDequantisedAndClamped) {
         ASSERT_EQ(rc, 0);
         EXPECT_EQ(blocks[0], r.out[0]);
         EXPECT_EQ(blocks[1], r.out[1]);
-        for (int i = 2; i < 64; ++i) ASSERT_EQ(blocks[size_t(i)], 0) << i;
+        for (int i = 2; i < 63; ++i) ASSERT_EQ(blocks[size_t(i)], 0) << i;
+        EXPECT_EQ(blocks[63], r.last);
         EXPECT_EQ(d.summary[0], SummaryOf(blocks.data()));
         EXPECT_EQ(blocks[64], 0x5555);  // blocks without coefficients untouched
         int used = (r.ev[0].escape ? 30 : 3) + (r.ev[1].escape ? 30 : 5);
