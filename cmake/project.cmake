@@ -73,6 +73,26 @@ function(dc_glob_sources out dir)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# Every test has a bound of its own, in seconds: the time it takes, three
+# times over and at least a minute. A Windows test that runs past it leaves
+# the backtraces of its threads in its log (scripts/wine-exec.sh reads
+# DC_TEST_BOUND); CTest's own time-out comes a little later, as the last
+# resort that kills without a word.
+set(DC_TEST_BOUND_DEFAULT 300)
+set(DC_TEST_BOUND_GRACE 45)  # for winedbg to save the backtraces
+function(dc_test_bound seconds)
+  foreach(t ${ARGN})
+    math(EXPR timeout "${seconds} + ${DC_TEST_BOUND_GRACE}")
+    get_test_property(${t} ENVIRONMENT env)
+    if(NOT env)
+      set(env "")
+    endif()
+    list(FILTER env EXCLUDE REGEX "^DC_TEST_(BOUND|NAME)=")
+    list(APPEND env "DC_TEST_BOUND=${seconds}" "DC_TEST_NAME=${t}")
+    set_tests_properties(${t} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}")
+  endforeach()
+endfunction()
+
 # One test executable per *_test.cpp file of a folder, registered with CTest.
 # Windows builds run them through the emulator (Wine) set by the toolchain.
 function(dc_add_tests dir)
@@ -91,8 +111,9 @@ function(dc_add_tests dir)
       DC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" DC_TESTDATA="${DC_TESTDATA}"
       DC_BINARY_DIR="${CMAKE_BINARY_DIR}")
     add_test(NAME ${t} COMMAND ${t})
-    set_tests_properties(${t} PROPERTIES TIMEOUT 600
+    set_tests_properties(${t} PROPERTIES
       ENVIRONMENT "DC_SOURCE_DIR=${CMAKE_SOURCE_DIR};DC_TESTDATA=${DC_TESTDATA}")
+    dc_test_bound(${DC_TEST_BOUND_DEFAULT} ${t})
     if(T_LABELS)
       set_tests_properties(${t} PROPERTIES LABELS "${T_LABELS}")
     endif()
