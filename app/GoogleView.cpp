@@ -53,8 +53,8 @@ DWORD WINAPI WatchThread(LPVOID param) {
     ConnectionWatch& w = Watch();
     for (;;) {
         DWORD dwFlags = 0;
-        const BOOL online = worker->pfn ? worker->pfn(&dwFlags, 0)
-                                        : ::InternetGetConnectedState(&dwFlags, 0);
+        const BOOL online =
+            worker->pfn ? worker->pfn(&dwFlags, 0) : ::InternetGetConnectedState(&dwFlags, 0);
         EnterCriticalSection(&w.lock);
         const bool current = w.generation == worker->generation;
         if (current) {
@@ -80,8 +80,10 @@ int ConnectionAnswer() {
     EnterCriticalSection(&w.lock);
     if (!w.started) {
         w.started = true;
-        WatchWorker* worker = new WatchWorker{w.pfn, w.generation, CreateEventA(nullptr, FALSE, FALSE, nullptr)};
-        HANDLE thread = worker->wake ? CreateThread(nullptr, 0, WatchThread, worker, 0, nullptr) : nullptr;
+        WatchWorker* worker =
+            new WatchWorker{w.pfn, w.generation, CreateEventA(nullptr, FALSE, FALSE, nullptr)};
+        HANDLE thread =
+            worker->wake ? CreateThread(nullptr, 0, WatchThread, worker, 0, nullptr) : nullptr;
         if (thread) {
             w.wake = worker->wake;
             CloseHandle(thread);

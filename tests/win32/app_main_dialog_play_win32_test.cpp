@@ -185,8 +185,9 @@ struct SendProbe {
 // answered throughout, and X closes the dialog as quickly as ever.
 TEST(MainDialogPlay, ConnectionCheckThatNeverReturnsHoldsNothingUp) {
     maindlg::ConnectionCheck never(NeverAnswers);
-    const std::string dir = MakeFolder("noanswer", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
-                                                    {"b.mp4", "REC_20240315_093000.mp4", 2}});
+    const std::string dir =
+        MakeFolder("noanswer", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
+                                {"b.mp4", "REC_20240315_093000.mp4", 2}});
     Dialog d;
     SendProbe probe(d.hwnd());
     d.dlg->ChooseFolder(dir.c_str());

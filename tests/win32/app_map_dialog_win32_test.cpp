@@ -42,8 +42,8 @@ void AnswerOnline(bool online) {
     g_online = online;
     const LONG before = CGoogleView::ConnectionAnswers();
     CGoogleView::RefreshConnection();
-    EXPECT_TRUE(uitest::PumpUntil([&] { return CGoogleView::ConnectionAnswers() > before; },
-                                  kAnswerBound));
+    EXPECT_TRUE(
+        uitest::PumpUntil([&] { return CGoogleView::ConnectionAnswers() > before; }, kAnswerBound));
     uitest::PumpFor(150);
 }
 
@@ -62,8 +62,8 @@ struct MapScene {
         dlg = new CDlgGoogle(CWnd::FromHandle(stage.host()));
         EXPECT_TRUE(dlg->Create(CDlgGoogle::IDD, CWnd::FromHandle(stage.host())));
         // The first answer comes from the check's worker after the view was made.
-        EXPECT_TRUE(uitest::PumpUntil([] { return CGoogleView::ConnectionAnswers() > 0; },
-                                      kAnswerBound));
+        EXPECT_TRUE(
+            uitest::PumpUntil([] { return CGoogleView::ConnectionAnswers() > 0; }, kAnswerBound));
         uitest::PumpFor(150);
     }
     ~MapScene() {
