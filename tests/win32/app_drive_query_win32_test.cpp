@@ -55,6 +55,13 @@ uitest::detail::ImportHook g_hooks[] = {
     {"kernel32.dll", "GetVolumeInformationA", reinterpret_cast<void*>(HeldVolume), &g_realVolume},
 };
 
+// The tables stay patched for the rest of the process; the holds above
+// decide what the hooks do.
+bool Hooked() {
+    static const int patched = uitest::detail::PatchImports(g_hooks, 3, false);
+    return patched > 0;
+}
+
 std::string Describe(const std::vector<recorder::DriveInfo>& drives) {
     std::string s;
     for (const auto& d : drives) s += std::string(1, d.letter) + "[" + d.label + "] ";
@@ -62,7 +69,7 @@ std::string Describe(const std::vector<recorder::DriveInfo>& drives) {
 }
 
 TEST(DriveQuery, AHeldDriveCostsNoMoreThanTheBound) {
-    ASSERT_GT(uitest::detail::PatchImports(g_hooks, 3, false), 0);
+    ASSERT_TRUE(Hooked());
     const std::vector<char> letters = {'R', 'S', 'T', 'U'};
     // Each query is quick here; the bound is far above what they take.
     const unsigned kBoundMs = 500;
@@ -104,7 +111,7 @@ TEST(DriveQuery, AHeldDriveCostsNoMoreThanTheBound) {
 }
 
 TEST(DriveQuery, AHeldSpaceQueryReadsAsNoDiskAfterTheBound) {
-    ASSERT_GT(uitest::detail::PatchImports(g_hooks, 3, false), 0);
+    ASSERT_TRUE(Hooked());
     const unsigned kBoundMs = 500;
     EXPECT_TRUE(DriveHasSpaceBounded('R', 10000)) << "the card drive has a size";
     g_holdSpace = 'R';

@@ -291,73 +291,78 @@ TEST(MapDialog, SystemBrowserWithoutAnEngineDoesNotHang) {
     CGoogleView::SetConnectedStateCheck(old);
 }
 
+// The map dialog made over a given connection check and the fake browser,
+// with the time its creation took; the check before is put back at the end.
+struct CheckScene {
+    htmltest::UseFakeBrowser fake;
+    CGoogleView::PFN_CONNECTED_STATE old;
+    uitest::Stage stage{200, 100, 20, 20};
+    CDlgGoogle dlg{CWnd::FromHandle(stage.host())};
+    DWORD createMs = 0;
+    bool created = false;
+    explicit CheckScene(CGoogleView::PFN_CONNECTED_STATE check)
+        : old(CGoogleView::SetConnectedStateCheck(check)) {
+        const DWORD start = GetTickCount();
+        created = dlg.Create(CDlgGoogle::IDD, CWnd::FromHandle(stage.host())) != FALSE;
+        createMs = GetTickCount() - start;
+    }
+    ~CheckScene() {
+        if (dlg.GetSafeHwnd()) dlg.DestroyWindow();
+        uitest::PumpPending();
+        CGoogleView::SetConnectedStateCheck(old);
+    }
+};
+
+// Each call is bounded far below the time a waiting call would take.
+const DWORD kCallBoundMs = 1000;
+
 // The check never returns: the dialog is made and used without waiting,
 // the machine counts as offline (no page, no position), and a check that
 // answers later, put in its place, is heard.
 TEST(MapDialog, CheckThatNeverReturnsHoldsNothingUp) {
-    htmltest::UseFakeBrowser fake;
-    CGoogleView::PFN_CONNECTED_STATE old = CGoogleView::SetConnectedStateCheck(NeverAnswers);
-    {
-        uitest::Stage stage{200, 100, 20, 20};
-        CDlgGoogle dlg(CWnd::FromHandle(stage.host()));
-        // Each call is bounded far below the time a waiting call would take.
-        const DWORD kCallBoundMs = 1000;
-        DWORD start = GetTickCount();
-        ASSERT_TRUE(dlg.Create(CDlgGoogle::IDD, CWnd::FromHandle(stage.host())));
-        EXPECT_LT(GetTickCount() - start, kCallBoundMs);
-        uitest::PumpFor(300);
-        EXPECT_EQ(CGoogleView::ConnectionAnswers(), 0);
-        EXPECT_TRUE(Log().urls.empty()) << "offline until an answer comes";
-        start = GetTickCount();
-        for (int i = 0; i < 20; ++i) {
-            Log().FireDocumentComplete("");
-            Log().FireDownloadComplete();
-            dlg.SetLatLng(37.5, 127.0);
-            dlg.SetMapFocus();
-        }
-        EXPECT_LT(GetTickCount() - start, kCallBoundMs);
-        EXPECT_TRUE(Log().scripts.empty());
-        // An answering check in its place: its first answer loads the page.
-        g_online = true;
-        CGoogleView::SetConnectedStateCheck(FakeConnectedState);
-        CGoogleView::RefreshConnection();
-        EXPECT_TRUE(uitest::PumpUntil([] { return !Log().urls.empty(); }, kAnswerBound));
-        EXPECT_EQ(Log().urls.size(), 1u);
-        dlg.DestroyWindow();
-        uitest::PumpPending();
+    CheckScene s(NeverAnswers);
+    ASSERT_TRUE(s.created);
+    EXPECT_LT(s.createMs, kCallBoundMs);
+    uitest::PumpFor(300);
+    EXPECT_EQ(CGoogleView::ConnectionAnswers(), 0);
+    EXPECT_TRUE(Log().urls.empty()) << "offline until an answer comes";
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < 20; ++i) {
+        Log().FireDocumentComplete("");
+        Log().FireDownloadComplete();
+        s.dlg.SetLatLng(37.5, 127.0);
+        s.dlg.SetMapFocus();
     }
-    CGoogleView::SetConnectedStateCheck(old);
+    EXPECT_LT(GetTickCount() - start, kCallBoundMs);
+    EXPECT_TRUE(Log().scripts.empty());
+    // An answering check in its place: its first answer loads the page.
+    g_online = true;
+    CGoogleView::SetConnectedStateCheck(FakeConnectedState);
+    CGoogleView::RefreshConnection();
+    EXPECT_TRUE(uitest::PumpUntil([] { return !Log().urls.empty(); }, kAnswerBound));
+    EXPECT_EQ(Log().urls.size(), 1u);
 }
 
 // The one test on the machine's own check (InternetGetConnectedState): on
 // its worker it holds nothing up, whether it answers or blocks. Its answer
 // decides the page.
 TEST(MapDialog, SystemCheckRunsOnItsWorker) {
-    htmltest::UseFakeBrowser fake;
-    CGoogleView::PFN_CONNECTED_STATE old = CGoogleView::SetConnectedStateCheck(nullptr);
-    {
-        uitest::Stage stage{200, 100, 20, 20};
-        CDlgGoogle dlg(CWnd::FromHandle(stage.host()));
-        const DWORD kCallBoundMs = 1000;
-        DWORD start = GetTickCount();
-        ASSERT_TRUE(dlg.Create(CDlgGoogle::IDD, CWnd::FromHandle(stage.host())));
-        dlg.SetLatLng(37.5, 127.0);
-        dlg.SetMapFocus();
-        EXPECT_LT(GetTickCount() - start, kCallBoundMs);
-        const bool answered =
-            uitest::PumpUntil([] { return CGoogleView::ConnectionAnswers() > 0; }, kAnswerBound);
-        uitest::PumpFor(150);
-        std::printf("the system's check %s\n",
-                    answered ? (Log().urls.empty() ? "answered offline" : "answered online")
-                             : "did not answer in time");
-        if (!answered) {
-            EXPECT_TRUE(Log().urls.empty());
-        }
-        EXPECT_LE(Log().urls.size(), 1u);
-        dlg.DestroyWindow();
-        uitest::PumpPending();
+    CheckScene s(nullptr);
+    ASSERT_TRUE(s.created);
+    const DWORD start = GetTickCount();
+    s.dlg.SetLatLng(37.5, 127.0);
+    s.dlg.SetMapFocus();
+    EXPECT_LT(s.createMs + (GetTickCount() - start), kCallBoundMs);
+    const bool answered =
+        uitest::PumpUntil([] { return CGoogleView::ConnectionAnswers() > 0; }, kAnswerBound);
+    uitest::PumpFor(150);
+    std::printf("the system's check %s\n",
+                answered ? (Log().urls.empty() ? "answered offline" : "answered online")
+                         : "did not answer in time");
+    if (!answered) {
+        EXPECT_TRUE(Log().urls.empty());
     }
-    CGoogleView::SetConnectedStateCheck(old);
+    EXPECT_LE(Log().urls.size(), 1u);
 }
 
 }  // namespace
