@@ -50,6 +50,8 @@ while kill -0 "$pid" 2>/dev/null; do
             echo
             echo "wine-exec: $name ran past its bound of $bound s, in ${at:-no test case yet}; thread backtraces follow"
             dump_threads "$1"
+            # The program may have said more while the backtraces were taken.
+            at=$(grep -a '^\[ RUN      \]' "$out" | tail -n1 | sed 's/^\[ RUN      \] //')
             echo "wine-exec: $name killed after $((SECONDS - start)) s, in ${at:-no test case yet}"
         } >&2
         kill -KILL "$pid" 2>/dev/null
