@@ -78,7 +78,7 @@ endfunction()
 # the backtraces of its threads in its log (scripts/wine-exec.sh reads
 # DC_TEST_BOUND); CTest's own time-out comes a little later, as the last
 # resort that kills without a word.
-set(DC_TEST_BOUND_DEFAULT 300)
+set(DC_TEST_BOUND_DEFAULT 60)
 set(DC_TEST_BOUND_GRACE 45)  # for winedbg to save the backtraces
 function(dc_test_bound seconds)
   foreach(t ${ARGN})
