@@ -78,7 +78,12 @@ endfunction()
 # the backtraces of its threads in its log (scripts/wine-exec.sh reads
 # DC_TEST_BOUND); CTest's own time-out comes a little later, as the last
 # resort that kills without a word.
-set(DC_TEST_BOUND_DEFAULT 60)
+if(DC_WINDOWS)
+  set(DC_TEST_BOUND_DEFAULT 60)
+else()
+  # Not yet measured natively (sanitizer builds, long comparisons).
+  set(DC_TEST_BOUND_DEFAULT 600)
+endif()
 set(DC_TEST_BOUND_GRACE 45)  # for winedbg to save the backtraces
 function(dc_test_bound seconds)
   foreach(t ${ARGN})
