@@ -43,6 +43,14 @@ dump_threads() {
     done
 }
 
+descendants() {
+    local c
+    for c in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+        echo "$c"
+        descendants "$c"
+    done
+}
+
 while kill -0 "$pid" 2>/dev/null; do
     if [ $((SECONDS - start)) -ge "$bound" ]; then
         at=$(grep -a '^\[ RUN      \]' "$out" | tail -n1 | sed 's/^\[ RUN      \] //')
@@ -54,7 +62,9 @@ while kill -0 "$pid" 2>/dev/null; do
             at=$(grep -a '^\[ RUN      \]' "$out" | tail -n1 | sed 's/^\[ RUN      \] //')
             echo "wine-exec: $name killed after $((SECONDS - start)) s, in ${at:-no test case yet}"
         } >&2
-        kill -KILL "$pid" 2>/dev/null
+        # The processes the program started (the player a test drives) go
+        # with it, or they would hold the screen and the card drives.
+        kill -KILL "$pid" $(descendants "$pid") 2>/dev/null
         wait "$pid" 2>/dev/null
         exit 124
     fi
