@@ -13,6 +13,7 @@
 #include "ThemeClass/controls/ThemeStatic.h"
 #include "app/CardFiles.h"
 #include "app/DlgFormat.h"
+#include "app/drive_query.h"
 #include "app/StylePreset_win32.h"
 #include "classlib/afxfiledlg.h"
 
@@ -282,19 +283,14 @@ void CConfigDlg::ScanDrives(BOOL bRescan) {
     std::memset(m_szDriveLetters, 0, sizeof m_szDriveLetters);
     m_nRecorderDrive = -1;
 
-    std::vector<recorder::DriveInfo> drives;
-    for (const std::string& root : recorder::SplitDriveRoots(buffer, sizeof buffer)) {
-        if (root.empty()) continue;
-        const char letter = root[0];
-        const unsigned type = ::GetDriveTypeA(recorder::DriveRoot(letter).c_str());
-        if (!recorder::DriveListed(letter, type)) continue;
-        char label[1024] = {};
-        char fileSystem[1024] = {};
-        ::GetVolumeInformationA(recorder::DriveRoot(letter).c_str(), label, sizeof label - 1,
-                                nullptr, nullptr, nullptr, fileSystem, sizeof fileSystem - 1);
-        drives.push_back({letter, type, label});
-    }
-    const recorder::DriveList list = recorder::BuildDriveList(drives);
+    std::vector<char> letters;
+    for (const std::string& root : recorder::SplitDriveRoots(buffer, sizeof buffer))
+        if (!root.empty()) letters.push_back(root[0]);
+    // A card pulled mid-scan can hold the volume query: the scan waits no
+    // longer than this for all drives together.
+    const unsigned kDriveQueryBoundMs = 2000;
+    const recorder::DriveList list =
+        recorder::BuildDriveList(QueryDrivesBounded(letters, kDriveQueryBoundMs));
     for (size_t i = 0; i < list.entries.size(); ++i) {
         if (m_pComboDrive) m_pComboDrive->AddString(list.entries[i].text.c_str());
         m_szDriveLetters[i] = list.entries[i].letter;
@@ -332,10 +328,9 @@ BOOL CConfigDlg::OnDeviceChange(UINT /*nEventType*/, DWORD_PTR /*dwData*/) {
 void CConfigDlg::OnSelchangeDrive() {
     const char letter = GetSelectedDrive();
     if (!letter) return;
-    ULARGE_INTEGER freeBytes{}, totalBytes{}, totalFree{};
-    if (!::GetDiskFreeSpaceExA(recorder::DriveRoot(letter).c_str(), &freeBytes, &totalBytes,
-                               &totalFree) ||
-        totalBytes.QuadPart == 0) {
+    // A card pulled mid-query counts as a bad disk after the bound.
+    const unsigned kSpaceQueryBoundMs = 2000;
+    if (!DriveHasSpaceBounded(letter, kSpaceQueryBoundMs)) {
         ShowMessage(IDS_BAD_DISK);
         return;
     }

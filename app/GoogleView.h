@@ -32,17 +32,29 @@ public:
     void SetOwnerSlot(CGoogleView** ppSlot) { m_ppOwnerSlot = ppSlot; }
 
     // The connection check (InternetGetConnectedState by default); returns
-    // the one it replaces. Null restores the default.
+    // the one it replaces. Null restores the default. The check runs on a
+    // worker of its own, never on the window thread: it can block for
+    // minutes. A new check forgets the last answer and starts a new worker.
     typedef BOOL(WINAPI* PFN_CONNECTED_STATE)(LPDWORD lpdwFlags, DWORD dwReserved);
     static PFN_CONNECTED_STATE SetConnectedStateCheck(PFN_CONNECTED_STATE pfn);
+    // Asks the worker for a fresh answer now instead of at its next round.
+    static void RefreshConnection();
+    // How many answers the current check has given so far (0: the machine
+    // still counts as offline).
+    static LONG ConnectionAnswers();
 
     BOOL m_bDocumentComplete;
     BOOL m_bDownloadComplete;
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The worker's last answer; never waits. Offline until the first one.
     static BOOL IsOnline();
+    void LoadPage();
     CGoogleView** m_ppOwnerSlot;
+    // The page waits for the first answer when the view was made before it.
+    BOOL m_bPageDue;
 };

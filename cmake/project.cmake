@@ -73,6 +73,31 @@ function(dc_glob_sources out dir)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# Every test has a bound of its own, in seconds: the time it takes, three
+# times over and at least a minute. A Windows test that runs past it leaves
+# the backtraces of its threads in its log (scripts/wine-exec.sh reads
+# DC_TEST_BOUND); CTest's own time-out comes a little later, as the last
+# resort that kills without a word.
+if(DC_WINDOWS)
+  set(DC_TEST_BOUND_DEFAULT 120)
+else()
+  # Not yet measured natively (sanitizer builds, long comparisons).
+  set(DC_TEST_BOUND_DEFAULT 600)
+endif()
+set(DC_TEST_BOUND_GRACE 45)  # for winedbg to save the backtraces
+function(dc_test_bound seconds)
+  foreach(t ${ARGN})
+    math(EXPR timeout "${seconds} + ${DC_TEST_BOUND_GRACE}")
+    get_test_property(${t} ENVIRONMENT env)
+    if(NOT env)
+      set(env "")
+    endif()
+    list(FILTER env EXCLUDE REGEX "^DC_TEST_(BOUND|NAME)=")
+    list(APPEND env "DC_TEST_BOUND=${seconds}" "DC_TEST_NAME=${t}")
+    set_tests_properties(${t} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}")
+  endforeach()
+endfunction()
+
 # One test executable, registered with CTest: NAME from SOURCE. The test
 # finds its helpers in its own folder and in each folder above it up to
 # ROOT (tests/<folder>/ shares helpers with its subfolders). Windows builds
@@ -95,8 +120,9 @@ function(dc_add_test name source root)
     DC_SOURCE_DIR="${CMAKE_SOURCE_DIR}" DC_TESTDATA="${DC_TESTDATA}"
     DC_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600
+  set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "DC_SOURCE_DIR=${CMAKE_SOURCE_DIR};DC_TESTDATA=${DC_TESTDATA}")
+  dc_test_bound(${DC_TEST_BOUND_DEFAULT} ${name})
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ThemeClass/controls/ThemeButton.h"
 #include "app/DlgDetail.h"
+#include "app/DlgGoogle.h"
 #include "app/player_ctrl_win32.h"
 #include "tests/win32/app/app_main_dialog_test.h"
 
@@ -162,7 +164,90 @@ private:
     static PlayerWindowPort* Base() { return PlayerWindowPort_Win32(); }
 };
 
+// A connection check that never returns, as the system's has been seen to
+// block inside Wine's network-interface service.
+BOOL WINAPI NeverAnswers(LPDWORD, DWORD) {
+    ::Sleep(INFINITE);
+    return FALSE;
+}
+
+// Sends to a window from a thread of its own until stopped, and keeps the
+// longest wait for an answer and the sends that got none within the bound.
+struct SendProbe {
+    static constexpr UINT kAnswerBoundMs = 2000;
+    HWND hwnd;
+    std::atomic<bool> stop{false};
+    std::atomic<DWORD> longestMs{0};
+    std::atomic<int> sent{0}, unanswered{0};
+    std::thread thread;
+    explicit SendProbe(HWND h) : hwnd(h) {
+        thread = std::thread([this] {
+            while (!stop) {
+                const DWORD start = GetTickCount();
+                DWORD_PTR result = 0;
+                if (!SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerBoundMs, &result))
+                    ++unanswered;
+                const DWORD took = GetTickCount() - start;
+                if (took > longestMs) longestMs = took;
+                ++sent;
+                ::Sleep(20);
+            }
+        });
+    }
+    void Stop() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+    ~SendProbe() { Stop(); }
+};
+
 }  // namespace
+
+// The map view's connection check never returns: the window thread never
+// waits for it. The map counts as offline, two clips play with their
+// records, the map opens and closes, messages sent from another thread are
+// answered throughout, and X closes the dialog as quickly as ever.
+TEST(MainDialogPlay, ConnectionCheckThatNeverReturnsHoldsNothingUp) {
+    maindlg::ConnectionCheck never(NeverAnswers);
+    const std::string dir =
+        MakeFolder("noanswer", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
+                                {"b.mp4", "REC_20240315_093000.mp4", 2}});
+    Dialog d;
+    SendProbe probe(d.hwnd());
+    d.dlg->ChooseFolder(dir.c_str());
+    ASSERT_EQ(d.Rows().size(), 2u);
+    d.DoubleClickRow(0);
+    ASSERT_TRUE(WaitPlaying(d));
+    EXPECT_EQ(PlayingFile(d), "a.mp4");
+    // GPS records reach the labels and the map's position call.
+    CDlgDetail& detail = d.dlg->GetDetailDialog();
+    EXPECT_TRUE(PumpUntil([&] {
+        return detail.m_pValueLat && std::string(detail.m_pValueLat->GetText()) != "+000.000000 N";
+    }));
+    CPlayerCtrl* p = d.dlg->GetPlayer();
+    EXPECT_TRUE(PumpUntil([&] { return p->GetPosition() > 1500; }));
+    d.Command(IDC_MAP);
+    CDlgGoogle& map = d.dlg->GetMapDialog();
+    EXPECT_TRUE(map.IsWindowVisible());
+    Pump(300);
+    EXPECT_EQ(CGoogleView::ConnectionAnswers(), 0) << "the check is still asking";
+    SendMessageA(map.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_CLOSE, BN_CLICKED),
+                 LPARAM(::GetDlgItem(map.m_hWnd, IDC_CLOSE)));
+    EXPECT_FALSE(map.IsWindowVisible());
+    d.Command(IDC_NEXT);
+    EXPECT_TRUE(WaitPlaying(d));
+    EXPECT_EQ(PlayingFile(d), "b.mp4");
+    Pump(500);
+    probe.Stop();
+    EXPECT_GT(probe.sent.load(), 20);
+    EXPECT_EQ(probe.unanswered.load(), 0) << "longest wait " << probe.longestMs.load() << " ms";
+    // X, as the user closes the program.
+    const DWORD start = GetTickCount();
+    d.Click(IDC_CLOSE);
+    EXPECT_TRUE(PumpUntil([&] { return d.dlg->IsClosed(); }, 2000));
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    EXPECT_EQ(d.dlg->GetPlayer(), nullptr);
+}
 
 // Play pressed on a paused clip while a seek of it has not landed yet (the
 // controller reads busy): the seek lands and the clip plays on from there.

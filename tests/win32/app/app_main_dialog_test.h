@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wininet.h>
 
 #include <cstdio>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "ThemeClass/lists/ThemeListCtrl.h"
 #include "ThemeClass/controls/ThemeSlider.h"
 #include "ThemeClass/controls/ThemeStatic.h"
+#include "app/GoogleView.h"
 #include "app/QuorvelDlg.h"
 #include "app/player_ctrl.h"
 #include "tests/harness/harness.h"
@@ -20,6 +22,21 @@
 namespace maindlg {
 
 const DWORD kBound = 20000;  // ends a wait that would hang; never a speed goal
+
+// No test of the main dialog depends on the machine's network stack: its
+// map view asks this check, which says "online" at once, unless a test
+// installs another.
+inline BOOL WINAPI OnlineAtOnce(LPDWORD lpdwFlags, DWORD) {
+    if (lpdwFlags) *lpdwFlags = INTERNET_CONNECTION_LAN;
+    return TRUE;
+}
+struct ConnectionCheck {
+    CGoogleView::PFN_CONNECTED_STATE old;
+    explicit ConnectionCheck(CGoogleView::PFN_CONNECTED_STATE pfn)
+        : old(CGoogleView::SetConnectedStateCheck(pfn)) {}
+    ~ConnectionCheck() { CGoogleView::SetConnectedStateCheck(old); }
+};
+inline ConnectionCheck g_onlineAtOnce(OnlineAtOnce);
 
 // Dispatches for ms, passing keys through the dialogs' PreTranslateMessage.
 inline void Pump(DWORD ms) {

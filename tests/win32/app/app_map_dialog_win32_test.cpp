@@ -1,13 +1,16 @@
 // The map dialog and its view in a real window: the page's address, the
 // position calls gated by the page's two completion events and by the
 // connection, the focus call, the close button, who deletes the view, and
-// the system's browser control where Wine has no engine behind it. The
-// browser is the recording fake unless a test says otherwise.
+// the system's browser control where Wine has no engine behind it, and the
+// connection check on its worker (one that never returns holds nothing up).
+// The browser is the recording fake and the check a fake unless a test says
+// otherwise.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <wininet.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/DlgGoogle.h"
@@ -26,6 +29,24 @@ BOOL WINAPI FakeConnectedState(LPDWORD lpdwFlags, DWORD) {
     return g_online ? TRUE : FALSE;
 }
 
+BOOL WINAPI NeverAnswers(LPDWORD, DWORD) {
+    ::Sleep(INFINITE);
+    return FALSE;
+}
+
+const DWORD kAnswerBound = 5000;  // the worker's answer to a fake; never a speed goal
+
+// The connection as the view sees it: a fresh answer of the fake, and the
+// view's own wait for the first answer (it looks every 50 ms) run out.
+void AnswerOnline(bool online) {
+    g_online = online;
+    const LONG before = CGoogleView::ConnectionAnswers();
+    CGoogleView::RefreshConnection();
+    EXPECT_TRUE(
+        uitest::PumpUntil([&] { return CGoogleView::ConnectionAnswers() > before; }, kAnswerBound));
+    uitest::PumpFor(150);
+}
+
 // The map dialog created as the main dialog creates it (modeless, hidden),
 // over the fake browser and the fake connection check.
 struct MapScene {
@@ -40,7 +61,10 @@ struct MapScene {
         uitest::MoveCursor(5, 1010);
         dlg = new CDlgGoogle(CWnd::FromHandle(stage.host()));
         EXPECT_TRUE(dlg->Create(CDlgGoogle::IDD, CWnd::FromHandle(stage.host())));
-        uitest::PumpFor(50);
+        // The first answer comes from the check's worker after the view was made.
+        EXPECT_TRUE(
+            uitest::PumpUntil([] { return CGoogleView::ConnectionAnswers() > 0; }, kAnswerBound));
+        uitest::PumpFor(150);
     }
     ~MapScene() {
         if (dlg) {
@@ -115,7 +139,7 @@ TEST(MapDialog, PositionRunsOnlyOnceThePageReportedBothCompletions) {
     for (const auto& c : cases) {
         MapScene s;
         s.Complete(c.document, c.download);
-        g_online = c.online;
+        if (!c.online) AnswerOnline(false);
         s.dlg->SetLatLng(-33.5, -70.25);
         if (c.runs) {
             ASSERT_EQ(Log().scripts.size(), 1u) << c.name;
@@ -156,7 +180,7 @@ TEST(MapDialog, OfflineAtCreationNothingEverRuns) {
     MapScene s(/*online=*/false);
     EXPECT_TRUE(Log().urls.empty()) << "the page is not loaded";
     EXPECT_NE(s.dlg->m_pView, nullptr) << "the view is made all the same";
-    g_online = true;  // back online later: the page is still never loaded
+    AnswerOnline(true);  // back online later: the page is still never loaded
     s.Complete(true, true);
     s.dlg->SetLatLng(1.0, 2.0);
     s.dlg->SetMapFocus();
@@ -265,6 +289,80 @@ TEST(MapDialog, SystemBrowserWithoutAnEngineDoesNotHang) {
     }
     AfxSetHtmlBrowserFactory(oldFactory);
     CGoogleView::SetConnectedStateCheck(old);
+}
+
+// The map dialog made over a given connection check and the fake browser,
+// with the time its creation took; the check before is put back at the end.
+struct CheckScene {
+    htmltest::UseFakeBrowser fake;
+    CGoogleView::PFN_CONNECTED_STATE old;
+    uitest::Stage stage{200, 100, 20, 20};
+    CDlgGoogle dlg{CWnd::FromHandle(stage.host())};
+    DWORD createMs = 0;
+    bool created = false;
+    explicit CheckScene(CGoogleView::PFN_CONNECTED_STATE check)
+        : old(CGoogleView::SetConnectedStateCheck(check)) {
+        const DWORD start = GetTickCount();
+        created = dlg.Create(CDlgGoogle::IDD, CWnd::FromHandle(stage.host())) != FALSE;
+        createMs = GetTickCount() - start;
+    }
+    ~CheckScene() {
+        if (dlg.GetSafeHwnd()) dlg.DestroyWindow();
+        uitest::PumpPending();
+        CGoogleView::SetConnectedStateCheck(old);
+    }
+};
+
+// Each call is bounded far below the time a waiting call would take.
+const DWORD kCallBoundMs = 1000;
+
+// The check never returns: the dialog is made and used without waiting,
+// the machine counts as offline (no page, no position), and a check that
+// answers later, put in its place, is heard.
+TEST(MapDialog, CheckThatNeverReturnsHoldsNothingUp) {
+    CheckScene s(NeverAnswers);
+    ASSERT_TRUE(s.created);
+    EXPECT_LT(s.createMs, kCallBoundMs);
+    uitest::PumpFor(300);
+    EXPECT_EQ(CGoogleView::ConnectionAnswers(), 0);
+    EXPECT_TRUE(Log().urls.empty()) << "offline until an answer comes";
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < 20; ++i) {
+        Log().FireDocumentComplete("");
+        Log().FireDownloadComplete();
+        s.dlg.SetLatLng(37.5, 127.0);
+        s.dlg.SetMapFocus();
+    }
+    EXPECT_LT(GetTickCount() - start, kCallBoundMs);
+    EXPECT_TRUE(Log().scripts.empty());
+    // An answering check in its place: its first answer loads the page.
+    g_online = true;
+    CGoogleView::SetConnectedStateCheck(FakeConnectedState);
+    CGoogleView::RefreshConnection();
+    EXPECT_TRUE(uitest::PumpUntil([] { return !Log().urls.empty(); }, kAnswerBound));
+    EXPECT_EQ(Log().urls.size(), 1u);
+}
+
+// The one test on the machine's own check (InternetGetConnectedState): on
+// its worker it holds nothing up, whether it answers or blocks. Its answer
+// decides the page.
+TEST(MapDialog, SystemCheckRunsOnItsWorker) {
+    CheckScene s(nullptr);
+    ASSERT_TRUE(s.created);
+    const DWORD start = GetTickCount();
+    s.dlg.SetLatLng(37.5, 127.0);
+    s.dlg.SetMapFocus();
+    EXPECT_LT(s.createMs + (GetTickCount() - start), kCallBoundMs);
+    const bool answered =
+        uitest::PumpUntil([] { return CGoogleView::ConnectionAnswers() > 0; }, kAnswerBound);
+    uitest::PumpFor(150);
+    std::printf("the system's check %s\n",
+                answered ? (Log().urls.empty() ? "answered offline" : "answered online")
+                         : "did not answer in time");
+    if (!answered) {
+        EXPECT_TRUE(Log().urls.empty());
+    }
+    EXPECT_LE(Log().urls.size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+# Bounds of the tests that need more than the default two minutes (see
+# dc_test_bound), from durations measured in a full Windows run with 8 jobs
+# on a machine shared with other builds: three times each, rounded up.
+if(DC_WINDOWS)
+  # The wrapper's bound, proved on a program that hangs on purpose; only
+  # this check runs it. Taking the backtraces is most of its time.
+  add_executable(hang_on_purpose "${CMAKE_SOURCE_DIR}/tests/win32/hang_on_purpose/hang_on_purpose.cpp")
+  add_test(NAME wine_exec_bound_check
+    COMMAND bash "${CMAKE_SOURCE_DIR}/tests/win32/hang_on_purpose/wine_exec_bound_check.sh"
+            "${CMAKE_SOURCE_DIR}/scripts/wine-exec.sh" "$<TARGET_FILE:hang_on_purpose>")
+  dc_test_bound(60 wine_exec_bound_check app_program_cards_setup)
+  dc_test_bound(450 app_config_dialog_win32_test)
+  dc_test_bound(420 player_mt_win32_test)
+  dc_test_bound(240 app_format_dialog_standin_win32_test app_format_dialog_win32_test
+    app_main_dialog_engine_end_win32_test)
+  dc_test_bound(180 packet_queue_mt_win32_test app_main_dialog_process_win32_test
+    player_paths_mt_win32_test app_program_uidrive_win32_test app_main_dialog_play_win32_test)
+  # One case alone took 242 s on the loaded machine.
+  dc_test_bound(720 app_program_playback_uidrive_win32_test)
+  dc_test_bound(120 app_player_ctrl_win32_test write_ring_mt_win32_test
+    audio_renderer_mt_win32_test app_main_dialog_win32_test)
+  dc_test_bound(90 theme_draw_win32_test mkres_ole_win32_test os_contract_win32_test
+    clock_win32_test text_decoder_win32_test display_layer_win32_test stream_win32_test
+    classlib_str_win32_test display_geometry_win32_test strutil_win32_test
+    classlib_cmdui_win32_test)
+endif()
