@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& line : lines) {
         if (line.empty()) __builtin_trap();
         for (const CString& field : line)
-            if (std::memchr(static_cast<LPCTSTR>(field), ',', field.GetLength()))
-                __builtin_trap();
+            if (std::memchr(static_cast<LPCTSTR>(field), ',', field.GetLength())) __builtin_trap();
     }
     // A grid of a few hundred cells at most, for the rebuild.
     size_t cells = 0;

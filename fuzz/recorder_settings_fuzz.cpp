@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ClockValid(c) && result != ClockResult::BadValue) __builtin_trap();
 
     // The rest again as GetLogicalDriveStrings' buffer, and as labels.
-    const std::vector<std::string> roots = SplitDriveRoots(reinterpret_cast<const char*>(data + 5), n);
+    const std::vector<std::string> roots =
+        SplitDriveRoots(reinterpret_cast<const char*>(data + 5), n);
     std::vector<DriveInfo> drives;
     for (size_t i = 0; i < roots.size(); ++i) {
         if (roots[i].size() > 4) __builtin_trap();
