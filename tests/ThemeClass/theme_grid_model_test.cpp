@@ -306,12 +306,12 @@ TEST(GridModel, SelectedMapFollowsTheSelectedBit) {
                     ++bits;
                     EXPECT_TRUE(g.IsCellSelected(r, c)) << r << "," << c;
                 }
-        EXPECT_EQ(bits, g.GetSelectedCount());
+        EXPECT_EQ(bits, g.GetSelectedCellCount());
     };
     g.SetItemState(4, 1, GRID_STATE_SELECTED);
     g.SetItemState(70000, 0, GRID_STATE_SELECTED);  // 70000 & 0xFFFF == 4464
     g.SetItemState(4464, 0, GRID_STATE_SELECTED);
-    EXPECT_EQ(3, g.GetSelectedCount());
+    EXPECT_EQ(3, g.GetSelectedCellCount());
     expectInvariant();
     CThemeGridItem item;
     item.row = 5;
@@ -325,15 +325,15 @@ TEST(GridModel, SelectedMapFollowsTheSelectedBit) {
     g.SetItem(&item);
     expectInvariant();
     g.DeleteRow(1);  // clears the selection
-    EXPECT_EQ(0, g.GetSelectedCount());
+    EXPECT_EQ(0, g.GetSelectedCellCount());
     expectInvariant();
     g.SetItemState(69999, 1, GRID_STATE_SELECTED);
     g.SetRowCount(100);  // the selected cell goes with its row
-    EXPECT_EQ(0, g.GetSelectedCount());
+    EXPECT_EQ(0, g.GetSelectedCellCount());
     g.SetItemState(7, 1, GRID_STATE_SELECTED);
     g.PrevSelectedMap()[TestGrid::SelectionKey(7, 1)] = CThemeGridCellId(7, 1);
-    g.ClearSelection();
-    EXPECT_EQ(0, g.GetSelectedCount());
+    g.ClearSelectedCells();
+    EXPECT_EQ(0, g.GetSelectedCellCount());
     EXPECT_TRUE(g.PrevSelectedMap().empty());
     expectInvariant();
 }
