@@ -176,7 +176,16 @@ BOOL CThemeGridModel::SetColumnCount(int n) {
 
 BOOL CThemeGridModel::SetFixedRowCount(int n) {
     if (n < 0) return FALSE;
-    if (n > m_nRows && !SetRowCount(n)) return FALSE;
+    if (n > m_nRows) {
+        // The rows made here are header rows from the start, so a check-box
+        // column gives them no check box.
+        const int fixed = m_nFixedRows;
+        m_nFixedRows = n;
+        if (!SetRowCount(n)) {
+            m_nFixedRows = fixed;
+            return FALSE;
+        }
+    }
     if (m_idCurrentCell.row >= 0 && m_idCurrentCell.row < n) ClearFocusCell();
     m_nFixedRows = n;
     return TRUE;

@@ -158,6 +158,21 @@ TEST(GridModel, CheckBoxColumns) {
     EXPECT_FALSE(g.IsCheckBoxColumn(3));
     g.SetRowCount(7);
     EXPECT_EQ(-1, g.GetItemImage(6, 2));
+    // Growing leaves the rows that were there as they are.
+    g.SetCheckBoxColumn(1);
+    g.SetItemImage(2, 1, 5);
+    g.SetRowCount(9);
+    EXPECT_EQ(5, g.GetItemImage(2, 1));
+    EXPECT_EQ(0, g.GetItemImage(8, 1));
+    // Rows that SetFixedRowCount adds are header rows: no check box.
+    TestGrid h(1, 3, 0, 0);
+    h.SetCheckBoxColumn(1);
+    ASSERT_TRUE(h.SetFixedRowCount(3));
+    EXPECT_EQ(3, h.GetRowCount());
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(row == 0 ? 0 : -1, h.GetItemImage(row, 1)) << row;
+    h.SetRowCount(5);
+    EXPECT_EQ(0, h.GetItemImage(3, 1));
+    EXPECT_EQ(0, h.GetItemImage(4, 1));
 }
 
 TEST(GridModel, InsertAndDelete) {

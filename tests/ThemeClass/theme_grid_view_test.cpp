@@ -925,6 +925,7 @@ TEST(GridView, FindNextCell) {
          GRID_FIND_ABOVE | GRID_STATE_READONLY,
          {4, 3}},
         {"left along the row", {4, 5}, GRID_FIND_LEFT | GRID_STATE_READONLY, {4, 3}},
+        {"left, not into the fixed column", {4, 2}, GRID_FIND_LEFT | GRID_STATE_READONLY, {}},
         {"right along the row", {4, 1}, GRID_FIND_RIGHT | GRID_STATE_MODIFIED, {4, 4}},
         {"any of two bits",
          {4, 1},
@@ -942,6 +943,9 @@ TEST(GridView, FindNextCell) {
     g.SetItemState(5, 1, GRID_STATE_SELECTED);
     g.SetItemState(4, 3, GRID_STATE_READONLY);
     g.SetItemState(4, 4, GRID_STATE_MODIFIED);
+    // Header cells with the bits sought: a search must not end on them.
+    g.SetItemState(0, 3, GRID_STATE_SELECTED);
+    g.SetItemState(4, 0, GRID_STATE_READONLY);
     for (const Case& c : cases) EXPECT_EQ(c.found, g.FindNextCell(c.start, c.flags)) << c.name;
 }
 
