@@ -300,6 +300,28 @@ int CPlayerCtrl::GetEngineVersion() const {
     return int(b);
 }
 
+int CPlayerCtrl::GetClipInfo(CtrlClipInfo* info) const {
+    std::memset(info, 0, sizeof(*info));
+    const char* slash = std::strrchr(m_szPath, '\\');
+    std::snprintf(info->fileName, sizeof(info->fileName), "%s", slash ? slash + 1 : m_szPath);
+    int h, m, s;
+    SplitTime(int32_t(m_info.duration), &h, &m, &s);
+    if (h < 1)
+        std::snprintf(info->duration, sizeof(info->duration), "%02d:%02d", m, s);
+    else
+        std::snprintf(info->duration, sizeof(info->duration), "%02d:%02d:%02d", h, m, s);
+    std::snprintf(info->pictureSize, sizeof(info->pictureSize), "%d x %d",
+                  int(m_info.video[0].width), int(m_info.video[0].height));
+    std::snprintf(info->videoCodec, sizeof(info->videoCodec), "0x%08X",
+                  unsigned(m_info.video[0].codec));
+    std::snprintf(info->audioCodec, sizeof(info->audioCodec), "0x%08X",
+                  unsigned(m_info.audio[0].codec));
+    info->frameRate = m_info.video[0].frameRate;
+    info->sampleRate = m_info.audio[0].sampleRate;
+    info->channels = m_info.audio[0].channels;
+    return 1;
+}
+
 void CPlayerCtrl::KeepError(const PlayerStatus& status) {
     if (status.lastError != 0) {
         m_nLastError = int32_t(status.lastError);

@@ -101,6 +101,18 @@ bool ClipEndedShort(int32_t durationMs, int32_t endMs);
 // "mm:ss/mm:ss", or "hh:mm:ss/hh:mm:ss" from a duration of one hour.
 void FormatTimeText(char* out, size_t outSize, int32_t durationMs, int32_t positionMs);
 
+// What GetClipInfo tells about the open clip.
+struct CtrlClipInfo {
+    char fileName[CTRL_PATH_MAX];  // after the path's last backslash
+    char duration[16];             // "mm:ss", or "hh:mm:ss" from one hour
+    char pictureSize[32];          // "640 x 480"
+    char videoCodec[16];           // "0x%08X" of the codec tags
+    char audioCodec[16];
+    uint32_t frameRate;  // of the first video track
+    uint32_t sampleRate;  // of the first audio track
+    uint32_t channels;
+};
+
 class CPlayerCtrl {
 public:
     CPlayerCtrl(const PlayerEngineApi* api, PlayerWindowPort* port);
@@ -145,6 +157,9 @@ public:
     bool GetVideoSize(int* width, int* height) const;
     int GetEngineVersion() const;
     int GetReserved() const { return 0; }
+    // Fills the record from the path last opened and the clip's summary;
+    // returns 1.
+    int GetClipInfo(CtrlClipInfo* info) const;
 
     uint32_t GetVolume() const { return m_nVolume; }
     const TextSampleTable& Samples() const { return *m_samples; }

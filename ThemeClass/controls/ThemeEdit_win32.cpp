@@ -80,7 +80,7 @@ void CThemeEdit::RebuildFont() {
     CFont font;
     // Not bold is weight 100, lighter than the usual 400.
     font.CreateFont(m_nFontSize, 0, 0, 0, m_bBold ? 700 : 100, FALSE, FALSE, 0, DEFAULT_CHARSET,
-                    OUT_STRING_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, 0,
+                    OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, 0,
                     skin::kSkinFontFace);
     // The edit takes the new font before the old one goes, so it never
     // holds a deleted font.

@@ -146,6 +146,52 @@ public:
     // The creator of a kind called directly (the scroll bar has no template
     // class of its own); null when the kind has no creator or it failed.
     CWnd* CreateControlOfKind(int nKind, UINT nID, LPCTSTR lpszName);
+    // Each kind's creator under its own name.
+    CWnd* CreateStatic(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindStatic, nID, lpszName);
+    }
+    CWnd* CreateGroup(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindGroup, nID, lpszName);
+    }
+    CWnd* CreateButton(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindButton, nID, lpszName);
+    }
+    CWnd* CreateCheck(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindCheck, nID, lpszName);
+    }
+    CWnd* CreateRadio(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindRadio, nID, lpszName);
+    }
+    CWnd* CreateEdit(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindEdit, nID, lpszName);
+    }
+    CWnd* CreateListBox(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindListBox, nID, lpszName);
+    }
+    CWnd* CreateCombo(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindCombo, nID, lpszName);
+    }
+    CWnd* CreateProgress(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindProgress, nID, lpszName);
+    }
+    CWnd* CreateListCtrl(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindListCtrl, nID, lpszName);
+    }
+    CWnd* CreateSlider(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindSlider, nID, lpszName);
+    }
+    CWnd* CreateScroll(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindScroll, nID, lpszName);
+    }
+    CWnd* CreatePicture(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindPicture, nID, lpszName);
+    }
+    CWnd* CreateGrid(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindGrid, nID, lpszName);
+    }
+    CWnd* CreateMenu(UINT nID, LPCTSTR lpszName) {
+        return CreateControlOfKind(skin::kKindMenu, nID, lpszName);
+    }
     BOOL IsDescendant(CWnd* pWnd) const;
     // A hidden skinned menu host holding a menu resource and the index of
     // the submenu it opens; null when the host window cannot be made.
@@ -190,6 +236,53 @@ public:
     void LoadDialogSkin();
     // Reads a control's keys of its kind and applies them.
     void LoadControlSkin(int nKind, CWnd* pControl, LPCTSTR lpszName);
+    // Each kind's loader under its own name; nothing happens for a null
+    // control.
+    void LoadStaticSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindStatic, pControl, lpszName);
+    }
+    void LoadGroupSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindGroup, pControl, lpszName);
+    }
+    void LoadButtonSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindButton, pControl, lpszName);
+    }
+    void LoadCheckSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindCheck, pControl, lpszName);
+    }
+    void LoadRadioSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindRadio, pControl, lpszName);
+    }
+    void LoadEditSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindEdit, pControl, lpszName);
+    }
+    void LoadListBoxSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindListBox, pControl, lpszName);
+    }
+    void LoadComboSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindCombo, pControl, lpszName);
+    }
+    void LoadProgressSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindProgress, pControl, lpszName);
+    }
+    void LoadListCtrlSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindListCtrl, pControl, lpszName);
+    }
+    void LoadSliderSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindSlider, pControl, lpszName);
+    }
+    void LoadScrollSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindScroll, pControl, lpszName);
+    }
+    void LoadPictureSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindPicture, pControl, lpszName);
+    }
+    void LoadGridSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindGrid, pControl, lpszName);
+    }
+    void LoadMenuSkin(CWnd* pControl, LPCTSTR lpszName) {
+        LoadControlSkin(skin::kKindMenu, pControl, lpszName);
+    }
     void SaveLayout();
     void SaveDialogPos();
     void ReloadSkin();
@@ -215,6 +308,14 @@ protected:
 
     void DrawBackground(CDC* pDC);
     void DrawBackImage(CDC* pDC, CBitmap* pBitmap, const CRect& rc);
+    // Back draw type 1, and back image fill type 2 (a pattern brush tiling
+    // from the DC's origin).
+    void DrawBackColor(CDC* pDC, const CRect& rc) { pDC->FillSolidRect(&rc, m_crBack); }
+    void DrawTiledImage(CDC* pDC, CBitmap* pBitmap, const CRect& rc);
+    // The dialog's own tool in its tool tip, under the template id.
+    void AddToolTip(LPCTSTR lpszText) { m_ToolTip.SetTool(this, (UINT_PTR)m_nIDD, lpszText); }
+    void UpdateToolTip(LPCTSTR lpszText) { m_ToolTip.UpdateTool(lpszText); }
+    void RemoveToolTip() { m_ToolTip.RemoveTool(); }
     void DrawCaption(CDC* pDC);
 
     // The skin block.
@@ -255,7 +356,11 @@ protected:
     CThemeToolTip m_ToolTip;
     UINT m_nIDD;
     CDlgResizeWnd* m_pResizeWnd;
-    // One array per kind, indexed by skin::ThemeControlKind (0 unused).
+    // One array per kind, indexed by skin::ThemeControlKind (0 unused): the
+    // class library's m_arrStatic, m_arrGroup, m_arrButton, m_arrCheck,
+    // m_arrRadio, m_arrEdit, m_arrListBox, m_arrCombo, m_arrProgress,
+    // m_arrListCtrl, m_arrSlider, m_arrScroll, m_arrPicture, m_arrGrid and
+    // m_arrMenu as one table.
     CArray<CWnd*> m_arrControls[skin::kLastKind + 1];
     CArray<CThemeDialog*> m_arrChildDialog;
     CArray<ChildWindowRecord> m_arrChildWindow;

@@ -154,9 +154,9 @@ BOOL CThemeDialog::LoadInactiveImageResource(UINT nIDBitmap) {
 
 void CThemeDialog::SetToolTip(LPCTSTR lpszText) {
     if (m_ToolTip.GetSafeHwnd())
-        m_ToolTip.UpdateTool(lpszText);
+        UpdateToolTip(lpszText);
     else
-        m_ToolTip.SetTool(this, (UINT_PTR)m_nIDD, lpszText);
+        AddToolTip(lpszText);
 }
 
 void CThemeDialog::SetImageFolder(LPCTSTR lpszFolder) {
@@ -191,7 +191,7 @@ void CThemeDialog::DrawBackground(CDC* pDC) {
     CRect rc;
     GetClientRect(&rc);
     if (m_nBackDrawType == 1) {
-        pDC->FillSolidRect(&rc, m_crBack);
+        DrawBackColor(pDC, rc);
     } else if (m_nBackDrawType == 2) {
         CBitmap* img = (!m_bActive && m_bInactiveImage) ? &m_bmpInactive : &m_bmpBack;
         DrawBackImage(pDC, img, rc);
@@ -204,20 +204,21 @@ void CThemeDialog::DrawBackImage(CDC* pDC, CBitmap* pBitmap, const CRect& rc) {
     switch (m_nBackImageFillType) {
         case 0: DrawNineGridImage(pDC, pBitmap, rc); break;
         case 1: DrawTransparentImage(pDC, pBitmap, rc.left, rc.top, rc.right, rc.bottom); break;
-        case 2: {
-            CBrush brush;
-            brush.CreatePatternBrush(pBitmap);
-            CBrush* old = pDC->SelectObject(&brush);
-            pDC->PatBlt(rc.left, rc.top, rc.Width(), rc.Height(), PATCOPY);
-            pDC->SelectObject(old);
-            break;
-        }
+        case 2: DrawTiledImage(pDC, pBitmap, rc); break;
         case 3:
             DrawAlignedImage(pDC, pBitmap, rc.left, rc.top, rc.right, rc.bottom,
                              m_nBackImageAlignFormat);
             break;
         default: break;
     }
+}
+
+void CThemeDialog::DrawTiledImage(CDC* pDC, CBitmap* pBitmap, const CRect& rc) {
+    CBrush brush;
+    brush.CreatePatternBrush(pBitmap);
+    CBrush* old = pDC->SelectObject(&brush);
+    pDC->PatBlt(rc.left, rc.top, rc.Width(), rc.Height(), PATCOPY);
+    pDC->SelectObject(old);
 }
 
 void CThemeDialog::DrawCaption(CDC* pDC) {
@@ -299,7 +300,7 @@ void CThemeDialog::OnDestroy() {
         }
         arr.RemoveAll();
     }
-    if (m_ToolTip.GetSafeHwnd()) m_ToolTip.RemoveTool();
+    if (m_ToolTip.GetSafeHwnd()) RemoveToolTip();
     if (m_pResizeWnd) {
         m_pResizeWnd->DestroyWindow();
         delete m_pResizeWnd;

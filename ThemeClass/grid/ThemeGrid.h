@@ -90,6 +90,11 @@ public:
     BOOL RedrawColumn(int nCol);
     void InvalidateCell(const CThemeGridCellId& cell);
     void InvalidateCellRange(const CThemeGridCellRange& range);
+    void InvalidateCell(const CThemeGridCellRange& range) { InvalidateCellRange(range); }
+    // A text's size plus the margins: header text in the logical font in
+    // semi-bold (as the table measures its headings), other text in the
+    // window font.
+    SIZE MeasureText(const CString& text, BOOL header) const;
     CFont* GetGridFont() { return &m_GridFont; }
 
     // ---- editing
@@ -160,6 +165,7 @@ protected:
     COLORREF GetSystemColor(int index) const override;
     void InvalidateAll() override;
     void RedrawCell(int row, int col) override;
+    void PaintCellNow(int row, int col) override { RedrawCell(row, col, nullptr); }
     bool HasWindow() const override;
     void ApplyScrollBars(const GridScrollBars& bars) override;
     void SetScrollPosition(int bar, int pos) override;

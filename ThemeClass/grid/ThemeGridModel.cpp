@@ -98,7 +98,7 @@ BOOL CThemeGridModel::IsCellSelected(int row, int col) const {
     return m_SelectedCellMap.count(SelectionKey(row, col)) != 0;
 }
 
-void CThemeGridModel::ClearSelection() {
+void CThemeGridModel::ClearSelectedCells() {
     for (const auto& e : m_SelectedCellMap)
         if (CThemeGridCell* c = GetCell(e.second.row, e.second.col))
             c->state &= ~GRID_STATE_SELECTED;
@@ -176,7 +176,16 @@ BOOL CThemeGridModel::SetColumnCount(int n) {
 
 BOOL CThemeGridModel::SetFixedRowCount(int n) {
     if (n < 0) return FALSE;
-    if (n > m_nRows && !SetRowCount(n)) return FALSE;
+    if (n > m_nRows) {
+        // The rows made here are header rows from the start, so a check-box
+        // column gives them no check box.
+        const int fixed = m_nFixedRows;
+        m_nFixedRows = n;
+        if (!SetRowCount(n)) {
+            m_nFixedRows = fixed;
+            return FALSE;
+        }
+    }
     if (m_idCurrentCell.row >= 0 && m_idCurrentCell.row < n) ClearFocusCell();
     m_nFixedRows = n;
     return TRUE;
@@ -359,7 +368,7 @@ const LOGFONTA* CThemeGridModel::GetItemFont(int row, int col) const {
 int CThemeGridModel::InsertColumn(LPCTSTR heading, UINT format, int column) {
     if (column < -1 || column > m_nCols) return -1;
     if (column == -1) column = m_nCols;
-    ClearSelection();
+    ClearSelectedCells();
     if (m_nRows == 0 && !SetRowCount(1)) return -1;
     m_arColWidths.insert(m_arColWidths.begin() + column, 0);
     for (int r = 0; r < m_nRows; ++r) {
@@ -389,7 +398,7 @@ int CThemeGridModel::InsertColumn(LPCTSTR heading, UINT format, int column) {
 int CThemeGridModel::InsertRow(LPCTSTR heading, int row) {
     if (row < -1 || row > m_nRows) return -1;
     if (row == -1) row = m_nRows;
-    ClearSelection();
+    ClearSelectedCells();
     if (m_nCols == 0 && !SetColumnCount(1)) return -1;
     m_arRowHeights.insert(m_arRowHeights.begin() + row, 0);
     Row* data = new Row(static_cast<size_t>(m_nCols), nullptr);
@@ -405,7 +414,7 @@ int CThemeGridModel::InsertRow(LPCTSTR heading, int row) {
 
 BOOL CThemeGridModel::DeleteColumn(int column) {
     if (column < 0 || column >= m_nCols) return FALSE;
-    ClearSelection();
+    ClearSelectedCells();
     for (int r = 0; r < m_nRows; ++r) {
         Row* row = m_RowData[r];
         if (!row) continue;
@@ -448,7 +457,7 @@ BOOL CThemeGridModel::DeleteColumn(int column) {
 
 BOOL CThemeGridModel::DeleteRow(int row) {
     if (row < 0 || row >= m_nRows) return FALSE;
-    ClearSelection();
+    ClearSelectedCells();
     Row* data = m_RowData[row];
     if (data) {
         for (int c = 0; c < static_cast<int>(data->size()); ++c) EmptyAndDelete((*data)[c], row, c);
@@ -472,7 +481,7 @@ BOOL CThemeGridModel::DeleteBodyRows() {
 }
 
 BOOL CThemeGridModel::DeleteAllItems() {
-    ClearSelection();
+    ClearSelectedCells();
     ClearFocusCell();
     for (CThemeGridComboList* l : m_ComboLists) delete l;
     m_ComboLists.clear();

@@ -216,11 +216,11 @@ public:
     // Moves the focus, keeping the cells' focused bits in step.
     void SetFocusCellId(int row, int col);
     // The number of selected cells, and whether one is.
-    int GetSelectedCount() const { return static_cast<int>(m_SelectedCellMap.size()); }
+    int GetSelectedCellCount() const { return static_cast<int>(m_SelectedCellMap.size()); }
     BOOL IsCellSelected(int row, int col) const;
     // Clears every selected bit and empties the selected map and the map of
     // previously selected cells.
-    void ClearSelection();
+    void ClearSelectedCells();
     // The key under which a cell stands in the selected maps; distinct for
     // every row and column a grid can hold.
     static uint64_t SelectionKey(int row, int col) {

@@ -24,7 +24,7 @@ void GridSwapRows(CThemeGridModel& grid, int row1, int row2) {
 }
 
 void GridResetForSort(CThemeGridView& grid) {
-    grid.ClearSelection();
+    grid.ClearSelectedCells();
     grid.SetFocusCell(-1, -1);
 }
 

@@ -376,15 +376,22 @@ CThemeGridCellId CThemeGridView::SetFocusCell(int row, int col) {
     return prev;
 }
 
-void CThemeGridView::SelectRange(int minRow, int minCol, int maxRow, int maxCol, BOOL) {
+void CThemeGridView::SelectRange(int minRow, int minCol, int maxRow, int maxCol,
+                                 BOOL forceRepaint) {
     if (!m_bEnableSelection) return;
+    const auto redraw = [this, forceRepaint](int row, int col) {
+        if (forceRepaint)
+            PaintCellNow(row, col);
+        else
+            RedrawCell(row, col);
+    };
     const CThemeGridCellRange range(minRow, minCol, maxRow, maxCol);
     // Copies: the setters below change the selected map.
     const std::map<uint64_t, CThemeGridCellId> selected = m_SelectedCellMap;
     for (const auto& e : selected) {
         const CThemeGridCellId c = e.second;
         SetItemState(c.row, c.col, GetItemState(c.row, c.col) & ~GRID_STATE_SELECTED);
-        if (!range.InRange(c.row, c.col)) RedrawCell(c.row, c.col);
+        if (!range.InRange(c.row, c.col)) redraw(c.row, c.col);
     }
     if (!m_bSingleRowSelection) {
         const std::map<uint64_t, CThemeGridCellId> kept = m_PrevSelectedCellMap;
@@ -392,7 +399,7 @@ void CThemeGridView::SelectRange(int minRow, int minCol, int maxRow, int maxCol,
             const CThemeGridCellId c = e.second;
             if (!IsValid(c)) continue;
             SetItemState(c.row, c.col, GetItemState(c.row, c.col) | GRID_STATE_SELECTED);
-            RedrawCell(c.row, c.col);
+            redraw(c.row, c.col);
         }
     }
     if (range.IsValid(m_nRows, m_nCols))
@@ -401,7 +408,7 @@ void CThemeGridView::SelectRange(int minRow, int minCol, int maxRow, int maxCol,
                 const UINT s = GetItemState(r, c);
                 if (s & GRID_STATE_SELECTED) continue;
                 SetItemState(r, c, s | GRID_STATE_SELECTED);
-                RedrawCell(r, c);
+                redraw(r, c);
             }
 }
 
@@ -410,6 +417,11 @@ void CThemeGridView::ClearSelectionRange() {
     m_PrevSelectedCellMap.clear();
     SelectRange(-1, -1, -1, -1, FALSE);
     SetFocusCell(-1, -1);
+}
+
+int CThemeGridView::GetSelectedCount() const {
+    const CThemeGridCellRange r = GetSelectionRange();
+    return r.IsValid(m_nRows, m_nCols) ? r.Count() : 0;
 }
 
 CThemeGridCellRange CThemeGridView::GetSelectionRange() const {

@@ -150,6 +150,21 @@ public:
     BOOL GetCellRect(int row, int col, RECT* rect) const;
     BOOL GetTextRect(int row, int col, RECT* rect) const;
     BOOL GetCellRangeRect(const CThemeGridCellRange& range, RECT* rect) const;
+    // The same operations under their class-library names.
+    CThemeGridCellId GetFirstVisibleCell() const { return GetTopLeftNonFixedCell(); }
+    CThemeGridCellRange GetVisibleCellRange(RECT* rect = nullptr) const {
+        return GetVisibleNonFixedCellRange(rect);
+    }
+    CThemeGridCellRange GetFullyVisibleCellRange() const {
+        return GetUnobstructedNonFixedCellRange();
+    }
+    CThemeGridCellId CellFromPoint(POINT pt, BOOL allowFixed = TRUE) const {
+        return GetCellFromPt(pt, allowFixed);
+    }
+    BOOL GetCellTopLeft(int row, int col, POINT* pt) const { return GetCellOrigin(row, col, pt); }
+    BOOL GetRangeRect(const CThemeGridCellRange& range, RECT* rect) const {
+        return GetCellRangeRect(range, rect);
+    }
     BOOL IsCellVisible(int row, int col) const;
     BOOL IsOnColumnDivider(POINT pt) const;
     BOOL IsOnRowDivider(POINT pt) const;
@@ -165,7 +180,12 @@ public:
     CThemeGridCellId SetFocusCell(const CThemeGridCellId& c) { return SetFocusCell(c.row, c.col); }
     void SelectRange(int minRow, int minCol, int maxRow, int maxCol, BOOL forceRepaint = FALSE);
     void ClearSelectionRange();
+    // The same as ClearSelectionRange, for callers that know it by this name.
+    void ClearSelection() { ClearSelectionRange(); }
     CThemeGridCellRange GetSelectionRange() const;
+    // The number of cells of GetSelectionRange (0 when nothing is selected),
+    // which counts unselected cells between selected ones too.
+    int GetSelectedCount() const;
     void SelectAllCells();
     void SelectColumns(const CThemeGridCellId& cell);
     void SelectRows(const CThemeGridCellId& cell);
@@ -205,6 +225,8 @@ public:
 protected:
     // ---- hooks for the window
     virtual bool HasWindow() const { return true; }
+    // Draws a cell at once rather than invalidating it (a forced repaint).
+    virtual void PaintCellNow(int row, int col) { RedrawCell(row, col); }
     // The table changed: the scroll bars follow and the window repaints.
     void OnTableChanged() override {
         UpdateScrollBars();

@@ -184,18 +184,23 @@ SIZE CThemeGrid::GetClientSize() const {
 
 COLORREF CThemeGrid::GetSystemColor(int index) const { return ::GetSysColor(index); }
 
-SIZE CThemeGrid::MeasureText(const CString& text) const {
-    // Header text: the logical font in semi-bold.
+SIZE CThemeGrid::MeasureText(const CString& text) const { return MeasureText(text, TRUE); }
+
+SIZE CThemeGrid::MeasureText(const CString& text, BOOL header) const {
     HDC hDC = ::GetDC(m_hWnd);
     if (!hDC) return SIZE{0, 0};
-    LOGFONTA lf = m_Logfont;
-    lf.lfWeight = 600;
-    HFONT hFont = ::CreateFontIndirectA(&lf);
-    HGDIOBJ hOld = ::SelectObject(hDC, hFont);
+    HFONT hFont = nullptr;
+    if (header) {
+        LOGFONTA lf = m_Logfont;
+        lf.lfWeight = 600;
+        hFont = ::CreateFontIndirectA(&lf);
+    }
+    HGDIOBJ hWindowFont = m_GridFont.GetSafeHandle();
+    HGDIOBJ hOld = ::SelectObject(hDC, hFont ? hFont : hWindowFont);
     SIZE size = {0, 0};
     ::GetTextExtentPoint32A(hDC, text, text.GetLength(), &size);
     ::SelectObject(hDC, hOld);
-    ::DeleteObject(hFont);
+    if (hFont) ::DeleteObject(hFont);
     ::ReleaseDC(m_hWnd, hDC);
     size.cx += 2 * m_nMargin;
     size.cy += 2 * m_nMargin;

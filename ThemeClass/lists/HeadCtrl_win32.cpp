@@ -177,7 +177,8 @@ void CHeadCtrl::OnPaint() {
             } else {
                 CRect rcText = rc;
                 rcText.top += (rc.Height() - tm.tmHeight * lines) / 2;
-                dc.DrawText(text.c_str(), -1, &rcText, DT_CENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
+                // The lines break where the text does; a long one is cut short.
+                dc.DrawText(text.c_str(), -1, &rcText, DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
             }
         }
     }

@@ -295,7 +295,8 @@ BOOL CThemePicture::CreateOffscreen(int nWidth, int nHeight) {
     m_hOldBitmap = SelectObject(m_hMemDC, m_hBitmap);
     m_clrBack = GetSysColor(COLOR_BTNFACE);
     RECT rc = {0, 0, nWidth, nHeight};
-    FillRect(m_hMemDC, &rc, GetSysColorBrush(COLOR_BTNFACE));
+    // A system-colour brush value: colour index 4 plus one.
+    FillRect(m_hMemDC, &rc, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_MENU + 1)));
     m_bReady = TRUE;
     return TRUE;
 }

@@ -70,8 +70,16 @@ const PlayerEngineApi kFakeApi = {
         g_engine->calls.push_back("seek");
         return 1;
     },
-    [](PlayerContext*, uint32_t, uint32_t) { return 1; },
-    [](PlayerContext*, uint32_t, uint32_t) { return 1; },
+    [](PlayerContext*, uint32_t delta, uint32_t mode) {
+        g_engine->calls.push_back("stepForward " + std::to_string(delta) + " " +
+                                  std::to_string(mode));
+        return 1;
+    },
+    [](PlayerContext*, uint32_t delta, uint32_t mode) {
+        g_engine->calls.push_back("stepBackward " + std::to_string(delta) + " " +
+                                  std::to_string(mode));
+        return 1;
+    },
     [](PlayerContext*, uint32_t percent) {
         g_engine->speed = percent;
         return 1;
@@ -84,7 +92,10 @@ const PlayerEngineApi kFakeApi = {
         g_engine->video = *v;
         return 0;
     },
-    [](PlayerContext*, VideoOutConfig* v) { return 0; },
+    [](PlayerContext*, VideoOutConfig* v) {
+        *v = g_engine->video;
+        return 0;
+    },
     [](PlayerContext*, PlayerStatus* s) {
         *s = g_engine->status;
         g_engine->status.lastError = 0;  // the engine clears it when read
@@ -597,4 +608,169 @@ TEST(PlayerCtrl, ClipEndedShort) {
         {"longest clip, end far short", INT32_MAX, 1000, true},
     };
     for (const Case& c : cases) EXPECT_EQ(ClipEndedShort(c.durationMs, c.endMs), c.cut) << c.name;
+}
+
+TEST(PlayerCtrl, ClipInfo) {
+    struct Case {
+        const char* name;
+        const char* path;
+        uint32_t duration, width, height, videoCodec, audioCodec;
+        const char* fileName;
+        const char* durationText;
+        const char* size;
+        const char* videoText;
+        const char* audioText;
+    };
+    const Case cases[] = {
+        {"short clip", "D:\\RIVAVEZU\\20100501_090500.mp4", 754000, 640, 480, 0x7634706D,
+         0x6134706D, "20100501_090500.mp4", "12:34", "640 x 480", "0x7634706D", "0x6134706D"},
+        {"just under an hour", "R:\\a.mp4", 3599999, 320, 240, 0, 0, "a.mp4", "59:59",
+         "320 x 240", "0x00000000", "0x00000000"},
+        {"from one hour with hours", "R:\\x\\long.mp4", 3723000, 1280, 720, 0xFFFFFFFF, 1,
+         "long.mp4", "01:02:03", "1280 x 720", "0xFFFFFFFF", "0x00000001"},
+        {"no backslash keeps the whole name", "clip.mp4", 0, 0, 0, 0, 0, "clip.mp4", "00:00",
+         "0 x 0", "0x00000000", "0x00000000"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.engine.info.duration = c.duration;
+        f.engine.info.videoCount = 1;
+        f.engine.info.audioCount = 1;
+        f.engine.info.video[0].width = c.width;
+        f.engine.info.video[0].height = c.height;
+        f.engine.info.video[0].codec = c.videoCodec;
+        f.engine.info.video[0].frameRate = 30;
+        f.engine.info.audio[0].codec = c.audioCodec;
+        f.engine.info.audio[0].sampleRate = 22050;
+        f.engine.info.audio[0].channels = 2;
+        f.OpenClip(c.path);
+        CtrlClipInfo info;
+        std::memset(&info, 0x5A, sizeof(info));
+        EXPECT_EQ(f.ctrl->GetClipInfo(&info), 1) << c.name;
+        EXPECT_STREQ(info.fileName, c.fileName) << c.name;
+        EXPECT_STREQ(info.duration, c.durationText) << c.name;
+        EXPECT_STREQ(info.pictureSize, c.size) << c.name;
+        EXPECT_STREQ(info.videoCodec, c.videoText) << c.name;
+        EXPECT_STREQ(info.audioCodec, c.audioText) << c.name;
+        EXPECT_EQ(info.frameRate, 30u) << c.name;
+        EXPECT_EQ(info.sampleRate, 22050u) << c.name;
+        EXPECT_EQ(info.channels, 2u) << c.name;
+    }
+}
+
+// The operations the dialogs do not call, each against the fake engine:
+// what reaches the engine and what comes back.
+TEST(PlayerCtrl, OperationsNothingCalls) {
+    struct Case {
+        const char* name;
+        bool open;             // a clip with pictures is open first
+        bool audioOnly;        // the clip has no video track
+        int (*run)(CPlayerCtrl&);
+        int result;
+        const char* lastCall;  // the engine's last recorded call, "" for none
+        uint32_t videoFlags;   // the video config handed over, 0: none
+        int videoField;        // its word (index) that carries the value
+        uintptr_t videoValue;
+        int state;             // the controller state after, 0: not checked
+    };
+    const Case cases[] = {
+        {"step forward while playing pauses first", true, false,
+         [](CPlayerCtrl& c) { return c.StepForward(); }, 1, "stepForward 0 4", 0, 0, 0,
+         CTRL_STATE_STEPPING},
+        {"step backward", true, false, [](CPlayerCtrl& c) { return c.StepBackward(); }, 1,
+         "stepBackward 0 4", 0, 0, 0, CTRL_STATE_STEPPING},
+        {"video device", false, false, [](CPlayerCtrl& c) { return c.SetVideoDevice(3); }, 0, "",
+         1, 0, 3, 0},
+        {"show flag", false, false, [](CPlayerCtrl& c) { return c.SetVideoShowFlag(1); }, 0, "",
+         8, 11, 1, 0},
+        {"video parameter is kept",
+         false,
+         false,
+         [](CPlayerCtrl& c) { return c.SetVideoParam(5) + 100 * c.GetVideoParam(); },
+         500,
+         "",
+         4,
+         6,
+         5,
+         0},
+        {"video config read back",
+         false,
+         false,
+         [](CPlayerCtrl& c) {
+             c.SetVideoDevice(2);
+             c.SetVideoParam(9);  // the fake keeps only the last config handed over
+             int device = -1, param = -1;
+             const int r = c.GetVideoConfig(&device, &param);
+             return r * 10000 + device * 100 + param;
+         },
+         9 * 10000 + 0 * 100 + 9, "", 4, 6, 9, 0},
+        {"aux flag", false, false,
+         [](CPlayerCtrl& c) {
+             const int before = c.GetAuxFlag();
+             c.SetAuxFlag(7);
+             return before * 10 + c.GetAuxFlag();
+         },
+         7, "", 0, 0, 0, 0},
+        {"close clears the aux flag", true, false,
+         [](CPlayerCtrl& c) {
+             c.SetAuxFlag(1);
+             c.Close();
+             return c.GetAuxFlag();
+         },
+         0, "", 0, 0, 0, CTRL_STATE_CLOSED},
+        {"engine version is the second value", false, false,
+         [](CPlayerCtrl& c) { return c.GetEngineVersion(); }, 31, "", 0, 0, 0, 0},
+        {"reserved", false, false, [](CPlayerCtrl& c) { return c.GetReserved(); }, 0, "", 0, 0,
+         0, 0},
+        {"pictures: not audio only", true, false,
+         [](CPlayerCtrl& c) { return int(c.IsAudioOnly()); }, 0, "", 0, 0, 0, 0},
+        {"sound only", true, true, [](CPlayerCtrl& c) { return int(c.IsAudioOnly()); }, 1, "", 0,
+         0, 0, 0},
+        {"video size of an open clip", true, false,
+         [](CPlayerCtrl& c) {
+             int w = 0, h = 0;
+             return c.GetVideoSize(&w, &h) ? w * 1000 + h : -1;
+         },
+         640 * 1000 + 480, "", 0, 0, 0, 0},
+        {"no video size while closed", false, false,
+         [](CPlayerCtrl& c) {
+             int w = 0, h = 0;
+             return c.GetVideoSize(&w, &h) ? w * 1000 + h : -1;
+         },
+         -1, "", 0, 0, 0, 0},
+        {"no video size for sound only", true, true,
+         [](CPlayerCtrl& c) {
+             int w = 0, h = 0;
+             return c.GetVideoSize(&w, &h) ? w * 1000 + h : -1;
+         },
+         -1, "", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.engine.info.audioCount = 1;
+        f.engine.info.videoCount = c.audioOnly ? 0 : 1;
+        f.engine.info.video[0].width = 640;
+        f.engine.info.video[0].height = 480;
+        if (c.open) {
+            f.OpenClip();
+            f.Report(PLAYER_STATE_PLAYING, 1000);
+        }
+        f.engine.video = VideoOutConfig{};
+        f.engine.calls.clear();
+        EXPECT_EQ(c.run(*f.ctrl), c.result) << c.name;
+        if (c.lastCall[0]) {
+            ASSERT_GE(f.engine.calls.size(), 2u) << c.name;
+            EXPECT_EQ(f.engine.calls.back(), c.lastCall) << c.name;
+            // A step pauses the playing engine first.
+            EXPECT_EQ(f.engine.calls[f.engine.calls.size() - 2], "pause") << c.name;
+        }
+        EXPECT_EQ(f.engine.video.flags, c.videoFlags) << c.name;
+        for (int i = 0; c.videoFlags && i < 13; ++i) {
+            EXPECT_EQ(f.engine.video.fields[i], i == c.videoField ? c.videoValue : 0u)
+                << c.name << " word " << i;
+        }
+        if (c.state) {
+            EXPECT_EQ(f.ctrl->GetState(), c.state) << c.name;
+        }
+    }
 }

@@ -158,6 +158,21 @@ TEST(GridModel, CheckBoxColumns) {
     EXPECT_FALSE(g.IsCheckBoxColumn(3));
     g.SetRowCount(7);
     EXPECT_EQ(-1, g.GetItemImage(6, 2));
+    // Growing leaves the rows that were there as they are.
+    g.SetCheckBoxColumn(1);
+    g.SetItemImage(2, 1, 5);
+    g.SetRowCount(9);
+    EXPECT_EQ(5, g.GetItemImage(2, 1));
+    EXPECT_EQ(0, g.GetItemImage(8, 1));
+    // Rows that SetFixedRowCount adds are header rows: no check box.
+    TestGrid h(1, 3, 0, 0);
+    h.SetCheckBoxColumn(1);
+    ASSERT_TRUE(h.SetFixedRowCount(3));
+    EXPECT_EQ(3, h.GetRowCount());
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(row == 0 ? 0 : -1, h.GetItemImage(row, 1)) << row;
+    h.SetRowCount(5);
+    EXPECT_EQ(0, h.GetItemImage(3, 1));
+    EXPECT_EQ(0, h.GetItemImage(4, 1));
 }
 
 TEST(GridModel, InsertAndDelete) {
@@ -306,12 +321,12 @@ TEST(GridModel, SelectedMapFollowsTheSelectedBit) {
                     ++bits;
                     EXPECT_TRUE(g.IsCellSelected(r, c)) << r << "," << c;
                 }
-        EXPECT_EQ(bits, g.GetSelectedCount());
+        EXPECT_EQ(bits, g.GetSelectedCellCount());
     };
     g.SetItemState(4, 1, GRID_STATE_SELECTED);
     g.SetItemState(70000, 0, GRID_STATE_SELECTED);  // 70000 & 0xFFFF == 4464
     g.SetItemState(4464, 0, GRID_STATE_SELECTED);
-    EXPECT_EQ(3, g.GetSelectedCount());
+    EXPECT_EQ(3, g.GetSelectedCellCount());
     expectInvariant();
     CThemeGridItem item;
     item.row = 5;
@@ -325,15 +340,15 @@ TEST(GridModel, SelectedMapFollowsTheSelectedBit) {
     g.SetItem(&item);
     expectInvariant();
     g.DeleteRow(1);  // clears the selection
-    EXPECT_EQ(0, g.GetSelectedCount());
+    EXPECT_EQ(0, g.GetSelectedCellCount());
     expectInvariant();
     g.SetItemState(69999, 1, GRID_STATE_SELECTED);
     g.SetRowCount(100);  // the selected cell goes with its row
-    EXPECT_EQ(0, g.GetSelectedCount());
+    EXPECT_EQ(0, g.GetSelectedCellCount());
     g.SetItemState(7, 1, GRID_STATE_SELECTED);
     g.PrevSelectedMap()[TestGrid::SelectionKey(7, 1)] = CThemeGridCellId(7, 1);
-    g.ClearSelection();
-    EXPECT_EQ(0, g.GetSelectedCount());
+    g.ClearSelectedCells();
+    EXPECT_EQ(0, g.GetSelectedCellCount());
     EXPECT_TRUE(g.PrevSelectedMap().empty());
     expectInvariant();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -424,7 +425,7 @@ TEST(GridView, ShiftExtendsFromTheAnchor) {
     g.OnLButtonUp(CentreOf(g, 2, 2));
     ASSERT_TRUE(g.OnKeyDown(GRID_KEY_RIGHT, GRID_MOD_SHIFT));
     ASSERT_TRUE(g.OnKeyDown(GRID_KEY_DOWN, GRID_MOD_SHIFT));
-    EXPECT_EQ(4, g.GetSelectedCount());
+    EXPECT_EQ(4, g.GetSelectedCellCount());
     const CThemeGridCellRange r = g.GetSelectionRange();
     EXPECT_EQ(2, r.GetMinRow());
     EXPECT_EQ(2, r.GetMinCol());
@@ -471,31 +472,31 @@ TEST(GridView, ClicksAndTheSelection) {
     EXPECT_EQ(GRID_MOUSE_NOTHING, g.GetMouseMode());
     EXPECT_EQ(CThemeGridCellId(2, 2), g.GetFocusCell());
     EXPECT_EQ(Notice({2, 2, GRID_NOTIFY_LBUTTON_UP}), g.notices.back());
-    EXPECT_EQ(1, g.GetSelectedCount());
+    EXPECT_EQ(1, g.GetSelectedCellCount());
     // Ctrl-click keeps it.
     g.OnLButtonDown(CentreOf(g, 4, 4), GRID_MOD_CTRL, true);
     g.OnLButtonUp(CentreOf(g, 4, 4));
     EXPECT_TRUE(g.IsCellSelected(2, 2));
     EXPECT_TRUE(g.IsCellSelected(4, 4));
-    EXPECT_EQ(2, g.GetSelectedCount());
+    EXPECT_EQ(2, g.GetSelectedCellCount());
     ExpectInvariant(g, "ctrl-click");
     // Clearing then leaves nothing selected, also not the cells kept for Ctrl.
     g.ClearSelectionRange();
-    EXPECT_EQ(0, g.GetSelectedCount());
+    EXPECT_EQ(0, g.GetSelectedCellCount());
     EXPECT_TRUE(g.PrevSelectedMap().empty());
     EXPECT_FALSE(g.GetSelectionRange().IsValid(g.GetRowCount(), g.GetColumnCount()));
     EXPECT_EQ(CThemeGridCellId(), g.GetFocusCell());
     ExpectInvariant(g, "cleared after ctrl-click");
     // A later plain selection does not bring them back either.
     g.SelectRange(5, 5, 5, 5);
-    EXPECT_EQ(1, g.GetSelectedCount());
+    EXPECT_EQ(1, g.GetSelectedCellCount());
     // Ctrl-click then plain click: the plain click drops the earlier cells.
     g.OnLButtonDown(CentreOf(g, 1, 1), GRID_MOD_CTRL, true);
     g.OnLButtonUp(CentreOf(g, 1, 1));
-    EXPECT_EQ(2, g.GetSelectedCount());
+    EXPECT_EQ(2, g.GetSelectedCellCount());
     g.OnLButtonDown(CentreOf(g, 3, 4), 0, true);
     g.OnLButtonUp(CentreOf(g, 3, 4));
-    EXPECT_EQ(1, g.GetSelectedCount());
+    EXPECT_EQ(1, g.GetSelectedCellCount());
     EXPECT_TRUE(g.IsCellSelected(3, 4));
     ExpectInvariant(g, "plain click");
     // Dragging with the button held extends the rectangle from the anchor.
@@ -503,7 +504,7 @@ TEST(GridView, ClicksAndTheSelection) {
     g.OnMouseMove(CentreOf(g, 4, 3), true);
     EXPECT_EQ(CThemeGridCellId(4, 3), g.GetFocusCell());
     g.OnLButtonUp(CentreOf(g, 4, 3));
-    EXPECT_EQ(6, g.GetSelectedCount());
+    EXPECT_EQ(6, g.GetSelectedCellCount());
     ExpectInvariant(g, "drag");
 }
 
@@ -525,7 +526,7 @@ TEST(GridView, HeaderPresses) {
         ViewGrid g(SIZE{400, 400});
         g.SetHeaderSort(c.sortOnClick);
         g.OnLButtonDown(CentreOf(g, c.row, c.col), 0, true);
-        EXPECT_EQ(c.selected, g.GetSelectedCount()) << c.name;
+        EXPECT_EQ(c.selected, g.GetSelectedCellCount()) << c.name;
         EXPECT_EQ(c.sortedColumn >= 0 ? std::vector<int>{c.sortedColumn} : std::vector<int>{},
                   g.sorts)
             << c.name;
@@ -635,7 +636,7 @@ TEST(GridView, ReleaseAfterPress) {
     d.OnLButtonDown(CentreOf(d, 3, 3), 0, true);
     EXPECT_EQ(GRID_MOUSE_PREPARE_DRAG, d.GetMouseMode());
     d.OnLButtonUp(CentreOf(d, 3, 3));
-    EXPECT_EQ(0, d.GetSelectedCount());
+    EXPECT_EQ(0, d.GetSelectedCellCount());
     ExpectInvariant(d, "drag released");
 }
 
@@ -814,7 +815,7 @@ TEST(GridView, SelectionOperations) {
             case 2: g.SelectRows(c.cell); break;
             default: g.SelectCells(c.cell); break;
         }
-        EXPECT_EQ(c.count, g.GetSelectedCount()) << c.name;
+        EXPECT_EQ(c.count, g.GetSelectedCellCount()) << c.name;
         const CThemeGridCellRange r = g.GetSelectionRange();
         EXPECT_EQ(c.range[0], r.GetMinRow()) << c.name;
         EXPECT_EQ(c.range[1], r.GetMinCol()) << c.name;
@@ -924,6 +925,7 @@ TEST(GridView, FindNextCell) {
          GRID_FIND_ABOVE | GRID_STATE_READONLY,
          {4, 3}},
         {"left along the row", {4, 5}, GRID_FIND_LEFT | GRID_STATE_READONLY, {4, 3}},
+        {"left, not into the fixed column", {4, 2}, GRID_FIND_LEFT | GRID_STATE_READONLY, {}},
         {"right along the row", {4, 1}, GRID_FIND_RIGHT | GRID_STATE_MODIFIED, {4, 4}},
         {"any of two bits",
          {4, 1},
@@ -941,6 +943,9 @@ TEST(GridView, FindNextCell) {
     g.SetItemState(5, 1, GRID_STATE_SELECTED);
     g.SetItemState(4, 3, GRID_STATE_READONLY);
     g.SetItemState(4, 4, GRID_STATE_MODIFIED);
+    // Header cells with the bits sought: a search must not end on them.
+    g.SetItemState(0, 3, GRID_STATE_SELECTED);
+    g.SetItemState(4, 0, GRID_STATE_READONLY);
     for (const Case& c : cases) EXPECT_EQ(c.found, g.FindNextCell(c.start, c.flags)) << c.name;
 }
 
@@ -975,7 +980,7 @@ TEST(GridView, OtherButtons) {
         std::vector<int> codes;
         for (const Notice& n : g.notices) codes.push_back(n.code);
         EXPECT_EQ(c.codes, codes) << c.name;
-        EXPECT_EQ(0, g.GetSelectedCount()) << c.name;
+        EXPECT_EQ(0, g.GetSelectedCellCount()) << c.name;
         EXPECT_EQ(c.focused ? CThemeGridCellId(4, 4) : CThemeGridCellId(), g.GetFocusCell())
             << c.name;
         ExpectInvariant(g, c.name);
@@ -1011,7 +1016,7 @@ TEST(GridView, AutoScrollOverTheHeaders) {
     // from the anchor to the first visible row.
     g.OnAutoScrollTimer(Pt(75, 5));
     EXPECT_EQ(CThemeGridCellId(3, 2), g.GetFocusCell());
-    EXPECT_EQ(3, g.GetSelectedCount());
+    EXPECT_EQ(3, g.GetSelectedCellCount());
     // Left of it: the focus moves left.
     g.OnAutoScrollTimer(Pt(5, 60));
     EXPECT_EQ(CThemeGridCellId(3, 1), g.GetFocusCell());
@@ -1040,3 +1045,82 @@ TEST(GridView, TableChangesFollowTheScrollBars) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view that records which cells are invalidated and which are drawn at
+// once.
+class PaintGrid : public ViewGrid {
+public:
+    PaintGrid() : ViewGrid(SIZE{400, 400}) {}
+    std::vector<CThemeGridCellId> invalidated, paintedNow;
+
+protected:
+    void RedrawCell(int row, int col) override { invalidated.push_back({row, col}); }
+    void PaintCellNow(int row, int col) override { paintedNow.push_back({row, col}); }
+};
+
+}  // namespace
+
+// The selected count is the size of the selection's bounding range; clearing
+// drops the focus too and repaints the cells; a forced repaint draws cells
+// at once instead of invalidating them.
+TEST(GridView, SelectedCountClearingAndForcedRepaint) {
+    struct Case {
+        const char* name;
+        void (*select)(PaintGrid&);
+        int count;      // GetSelectedCount
+        int cellCount;  // cells whose selected bit is set
+    };
+    const Case cases[] = {
+        {"nothing", [](PaintGrid&) {}, 0, 0},
+        {"one cell", [](PaintGrid& g) { g.SelectRange(2, 2, 2, 2); }, 1, 1},
+        {"two by three", [](PaintGrid& g) { g.SelectRange(2, 1, 3, 3); }, 6, 6},
+        {"two cells apart count the range between them",
+         [](PaintGrid& g) {
+             g.OnLButtonDown(CentreOf(g, 2, 2), 0, true);
+             g.OnLButtonUp(CentreOf(g, 2, 2));
+             g.OnLButtonDown(CentreOf(g, 4, 4), GRID_MOD_CTRL, true);
+             g.OnLButtonUp(CentreOf(g, 4, 4));
+         },
+         9, 2},
+    };
+    for (const Case& c : cases) {
+        PaintGrid g;
+        c.select(g);
+        g.SetFocusCell(3, 3);
+        EXPECT_EQ(c.count, g.GetSelectedCount()) << c.name;
+        EXPECT_EQ(c.cellCount, g.GetSelectedCellCount()) << c.name;
+        std::vector<CThemeGridCellId> selected;
+        for (const auto& e : g.SelectedMap()) selected.push_back(e.second);
+        g.invalidated.clear();
+        g.ClearSelection();
+        EXPECT_EQ(0, g.GetSelectedCount()) << c.name;
+        EXPECT_EQ(0, g.GetSelectedCellCount()) << c.name;
+        EXPECT_EQ(CThemeGridCellId(), g.GetFocusCell()) << c.name;
+        EXPECT_EQ(0u, g.GetItemState(3, 3) & GRID_STATE_FOCUSED) << c.name;
+        for (const CThemeGridCellId& cell : selected)
+            EXPECT_NE(g.invalidated.end(),
+                      std::find(g.invalidated.begin(), g.invalidated.end(), cell))
+                << c.name << " " << cell.row << "," << cell.col;
+        EXPECT_NE(g.invalidated.end(),
+                  std::find(g.invalidated.begin(), g.invalidated.end(), CThemeGridCellId(3, 3)))
+            << c.name << " the focus cell";
+    }
+    for (const BOOL force : {FALSE, TRUE}) {
+        PaintGrid g;
+        g.SelectRange(1, 1, 2, 2);
+        g.invalidated.clear();
+        g.paintedNow.clear();
+        g.SelectRange(2, 2, 3, 3, force);
+        // (1,1) (1,2) (2,1) leave; (2,3) (3,2) (3,3) join.
+        const std::vector<CThemeGridCellId>& now = force ? g.paintedNow : g.invalidated;
+        const std::vector<CThemeGridCellId>& other = force ? g.invalidated : g.paintedNow;
+        for (const CThemeGridCellId cell : {CThemeGridCellId(1, 1), CThemeGridCellId(1, 2),
+                                            CThemeGridCellId(2, 1), CThemeGridCellId(2, 3),
+                                            CThemeGridCellId(3, 2), CThemeGridCellId(3, 3)})
+            EXPECT_NE(now.end(), std::find(now.begin(), now.end(), cell))
+                << "force " << force << " " << cell.row << "," << cell.col;
+        EXPECT_TRUE(other.empty()) << "force " << force;
+    }
+}

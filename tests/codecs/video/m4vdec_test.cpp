@@ -1,6 +1,7 @@
 // Interface, header and picture-level behaviour of the video decoder.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -392,9 +393,15 @@ TEST(VideoDecoderFrames, IncompleteUnitWaits) {
 }
 
 TEST(VideoDecoderFrames, TruncatedIntraPictureIsConcealed) {
-    std::string path = std::string(DC_TESTDATA) + "/video/mpeg4_qcif_lowq.m4v";
+    const std::string dir = std::string(DC_TESTDATA) + "/video";
+    // The conformance streams, made here when no other test made them yet.
+    ASSERT_EQ(0, system((std::string(DC_SOURCE_DIR) + "/tests/codecs/video/make_streams.sh '" +
+                         dir + "' >/dev/null")
+                            .c_str()))
+        << "stream generation failed (ffmpeg?)";
+    std::string path = dir + "/mpeg4_qcif_lowq.m4v";
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f) GTEST_SKIP() << "run the conformance suite first (" << path << ")";
+    ASSERT_NE(nullptr, f) << "no test stream " << path;
     std::vector<uint8_t> s(1 << 20);
     s.resize(fread(s.data(), 1, s.size(), f));
     fclose(f);

@@ -95,8 +95,8 @@ class PlayerCtrlEngineTest : public ::testing::TestWithParam<ClipCase> {};
 TEST_P(PlayerCtrlEngineTest, OpensPlaysAndReportsTheRecords) {
     const ClipCase& c = GetParam();
     const std::string clip = uitest::WinePath(kCard + "/" + c.path);
-    if (GetFileAttributesA(clip.c_str()) == INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "no sample card (the native tests make it: tools/mkcard)";
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(clip.c_str()))
+        << "no sample card " << clip << " (the native tests make it: tools/mkcard)";
 
     {
         std::lock_guard<std::mutex> hold(g_overlayLock);

@@ -4,6 +4,7 @@
 // column and the drop-down combo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <utility>
@@ -57,7 +58,15 @@ TEST(GridInput, ClicksAndCtrlClicks) {
             }
         }
         EXPECT_EQ(c.selected, Selected(s.grid)) << c.name;
-        EXPECT_EQ(static_cast<int>(c.selected.size()), s.grid.GetSelectedCount()) << c.name;
+        EXPECT_EQ(static_cast<int>(c.selected.size()), s.grid.GetSelectedCellCount()) << c.name;
+        // The count is that of the range around the selected cells.
+        int minRow = 1 << 30, minCol = 1 << 30, maxRow = -1, maxCol = -1;
+        for (const auto& cell : c.selected) {
+            minRow = std::min(minRow, cell.first), maxRow = std::max(maxRow, cell.first);
+            minCol = std::min(minCol, cell.second), maxCol = std::max(maxCol, cell.second);
+        }
+        EXPECT_EQ((maxRow - minRow + 1) * (maxCol - minCol + 1), s.grid.GetSelectedCount())
+            << c.name;
         EXPECT_EQ(GRID_MOUSE_NOTHING, s.grid.Mode()) << c.name;
         // Resetting after a Ctrl-click leaves nothing selected.
         s.grid.ClearSelectionRange();

@@ -213,7 +213,7 @@ TEST(GridTransfer, HeaderPressesSort) {
         EXPECT_EQ(st.ascending, s.grid.GetSortAscending());
         // The press selects the sorted column.
         EXPECT_EQ(CThemeGridCellRange(1, st.col, 5, st.col).Count(),
-                  s.grid.GetSelectedCount());
+                  s.grid.GetSelectedCellCount());
         EXPECT_TRUE(s.grid.IsCellSelected(3, st.col));
         bool pressed = false;
         for (const Note& n : s.notes)
@@ -224,7 +224,7 @@ TEST(GridTransfer, HeaderPressesSort) {
     s.grid.SetFocusCell(2, 2);
     EXPECT_TRUE(s.grid.SortRowsByText(1, TRUE));
     EXPECT_EQ(CThemeGridCellId(-1, -1), s.grid.GetFocusCell());
-    EXPECT_EQ(0, s.grid.GetSelectedCount());
+    EXPECT_EQ(0, s.grid.GetSelectedCellCount());
     EXPECT_EQ(2, s.grid.GetSortColumn());
     EXPECT_FALSE(s.grid.SortRowsByText(3, TRUE)) << "a column past the count";
     s.Click(0, 1);
