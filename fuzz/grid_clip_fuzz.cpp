@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "ThemeClass/ThemeGridClip.h"
+#include "ThemeClass/grid/ThemeGridClip.h"
 
 namespace {
 

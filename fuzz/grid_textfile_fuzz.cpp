@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ThemeClass/ThemeGridTextFile.h"
+#include "ThemeClass/grid/ThemeGridTextFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;
