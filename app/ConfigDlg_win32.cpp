@@ -398,6 +398,6 @@ void CConfigDlg::OnMove(int x, int y) { CThemeDialog::OnMove(x, y); }
 LRESULT CConfigDlg::OnNcHitTest(CPoint) { return HTNOWHERE; }
 
 int CConfigDlg::BrowseFile(HWND hOwner, LPCSTR lpszFilter, LPCSTR lpszInitialDir, LPSTR lpszPath) {
-    return AfxGetOpenFilePath(hOwner, lpszFilter, 0, lpszInitialDir,
-                              OPENFILENAME_SIZE_VERSION_400A, lpszPath);
+    return AfxGetOpenFilePath(hOwner, lpszFilter, 0, lpszInitialDir, OPENFILENAME_SIZE_VERSION_400A,
+                              lpszPath);
 }

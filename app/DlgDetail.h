@@ -24,23 +24,23 @@ public:
     CQuorvelDlg* m_pMainDlg = nullptr;
     CThemeStatic* m_pStatic = nullptr;  // the label being styled
     // Captions and headings.
-    CThemeStatic* m_pCapX = nullptr;      // 1075
-    CThemeStatic* m_pCapY = nullptr;      // 1076
-    CThemeStatic* m_pCapZ = nullptr;      // 1077
-    CThemeStatic* m_pHeadAccel = nullptr; // 1074
-    CThemeStatic* m_pCapLat = nullptr;    // 1079
-    CThemeStatic* m_pCapLng = nullptr;    // 1080
-    CThemeStatic* m_pHeadPos = nullptr;   // 1087
-    CThemeStatic* m_pCapSpeed = nullptr;  // 1081
-    CThemeStatic* m_pUnitKmh = nullptr;   // 1051
+    CThemeStatic* m_pCapX = nullptr;       // 1075
+    CThemeStatic* m_pCapY = nullptr;       // 1076
+    CThemeStatic* m_pCapZ = nullptr;       // 1077
+    CThemeStatic* m_pHeadAccel = nullptr;  // 1074
+    CThemeStatic* m_pCapLat = nullptr;     // 1079
+    CThemeStatic* m_pCapLng = nullptr;     // 1080
+    CThemeStatic* m_pHeadPos = nullptr;    // 1087
+    CThemeStatic* m_pCapSpeed = nullptr;   // 1081
+    CThemeStatic* m_pUnitKmh = nullptr;    // 1051
     // The value labels the main dialog writes (null until initialised).
-    CThemeStatic* m_pValueX = nullptr;     // 1083
-    CThemeStatic* m_pValueY = nullptr;     // 1084
-    CThemeStatic* m_pValueZ = nullptr;     // 1085
-    CThemeStatic* m_pValueLat = nullptr;   // 1078
-    CThemeStatic* m_pValueLng = nullptr;   // 1082
-    CThemeStatic* m_pValueSpeed = nullptr; // 1086
-    CThemeButton* m_pCloseButton = nullptr; // 1037
+    CThemeStatic* m_pValueX = nullptr;       // 1083
+    CThemeStatic* m_pValueY = nullptr;       // 1084
+    CThemeStatic* m_pValueZ = nullptr;       // 1085
+    CThemeStatic* m_pValueLat = nullptr;     // 1078
+    CThemeStatic* m_pValueLng = nullptr;     // 1082
+    CThemeStatic* m_pValueSpeed = nullptr;   // 1086
+    CThemeButton* m_pCloseButton = nullptr;  // 1037
 
 private:
     // The opening texts of the axis and position values, for ShowEmptyValues.

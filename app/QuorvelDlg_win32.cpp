@@ -150,8 +150,7 @@ LRESULT CQuorvelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_QUORVEL_CLIPEND:
             // Only for the clip that reported it: a clip started since (Next,
             // a double click) has an end of its own.
-            if (wParam == m_nClipSerial && m_pPlayer &&
-                m_pPlayer->GetState() != CTRL_STATE_CLOSED)
+            if (wParam == m_nClipSerial && m_pPlayer && m_pPlayer->GetState() != CTRL_STATE_CLOSED)
                 OnClipEnd();
             break;
         default: break;

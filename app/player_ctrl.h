@@ -108,7 +108,7 @@ struct CtrlClipInfo {
     char pictureSize[32];          // "640 x 480"
     char videoCodec[16];           // "0x%08X" of the codec tags
     char audioCodec[16];
-    uint32_t frameRate;  // of the first video track
+    uint32_t frameRate;   // of the first video track
     uint32_t sampleRate;  // of the first audio track
     uint32_t channels;
 };

@@ -13,11 +13,11 @@
 #define CN_UPDATE_COMMAND_UI ((UINT)-1)
 
 // void OnUpdateXxx(CCmdUI* pCmdUI)
-#define ON_UPDATE_COMMAND_UI(id, fn)                                      \
-    {                                                                     \
-        WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(id),         \
-            AFX_THUNK(pThis->fn((CCmdUI*)lParam); return TRUE;)           \
-    }                                                                     \
+#define ON_UPDATE_COMMAND_UI(id, fn)                              \
+    {                                                             \
+        WM_COMMAND, CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(id), \
+            AFX_THUNK(pThis->fn((CCmdUI*)lParam); return TRUE;)   \
+    }                                                             \
     ,
 
 // The standard edit commands.
@@ -35,8 +35,8 @@ public:
     CCmdUI();
     virtual ~CCmdUI() = default;
 
-    UINT m_nID;      // the command
-    UINT m_nIndex;   // its position in m_pMenu
+    UINT m_nID;     // the command
+    UINT m_nIndex;  // its position in m_pMenu
     UINT m_nIndexMax;
     HMENU m_pMenu;   // the menu whose item is updated, or null
     CWnd* m_pOther;  // the control updated instead, or null

@@ -32,8 +32,7 @@ public:
     // The browser's place in the host's client area.
     virtual void SetRect(const RECT& rc) = 0;
     virtual HRESULT Navigate(LPCTSTR lpszURL, DWORD dwFlags, LPCTSTR lpszTargetFrameName,
-                             LPCTSTR lpszHeaders, const void* lpvPostData,
-                             DWORD dwPostDataLen) = 0;
+                             LPCTSTR lpszHeaders, const void* lpvPostData, DWORD dwPostDataLen) = 0;
     // Script error dialogs off (TRUE) or on.
     virtual HRESULT SetSilent(BOOL bSilent) = 0;
     // Whether a document is loaded (something to run a script in).

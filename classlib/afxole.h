@@ -150,6 +150,6 @@ public:
 private:
     CPoint ToClient(POINTL pt) const;
     CWnd* m_pWnd;
-    IDataObject* m_pDragData;  // the data of the drag in progress
+    IDataObject* m_pDragData;   // the data of the drag in progress
     DROPEFFECT m_dwLastEffect;  // what the last enter or move over chose
 };

@@ -58,10 +58,10 @@ public:
     UINT GetFromPage() const { return m_nMinPage; }
     UINT GetToPage() const { return m_nMaxPage; }
 
-    CPrintDialog* m_pPD;         // the dialog of the job
-    BOOL m_bContinuePrinting;    // cleared to end the job early
+    CPrintDialog* m_pPD;       // the dialog of the job
+    BOOL m_bContinuePrinting;  // cleared to end the job early
     UINT m_nCurPage;
-    CRect m_rectDraw;            // where the current step draws
+    CRect m_rectDraw;  // where the current step draws
 
 private:
     UINT m_nMinPage, m_nMaxPage;

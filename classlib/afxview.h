@@ -21,17 +21,17 @@ struct CRuntimeClass {
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNCREATE(class_name)                                \
-public:                                                              \
-    static const CRuntimeClass class##class_name;                    \
-    static CObject* CreateObject();                                  \
+#define DECLARE_DYNCREATE(class_name)             \
+public:                                           \
+    static const CRuntimeClass class##class_name; \
+    static CObject* CreateObject();               \
     const CRuntimeClass* GetRuntimeClass() const override;
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                  \
-    CObject* class_name::CreateObject() { return new class_name; }                        \
-    const CRuntimeClass class_name::class##class_name = {                                 \
-        #class_name, (int)sizeof(class_name), class_name::CreateObject,                   \
-        RUNTIME_CLASS(base_class_name)};                                                  \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                       \
+    CObject* class_name::CreateObject() { return new class_name; }                             \
+    const CRuntimeClass class_name::class##class_name = {#class_name, (int)sizeof(class_name), \
+                                                         class_name::CreateObject,             \
+                                                         RUNTIME_CLASS(base_class_name)};      \
     const CRuntimeClass* class_name::GetRuntimeClass() const { return &class##class_name; }
 
 #ifndef AFX_IDW_PANE_FIRST
@@ -65,4 +65,3 @@ private:
     friend CView* AfxCreateView(CWnd*, CCreateContext*, UINT);
     BOOL* m_pbWindowMade = nullptr;  // set while AfxCreateView waits for the window
 };
-

@@ -39,7 +39,6 @@ struct CRuntimeClass;
 #include "afxmsg.h"
 #include "afxgdi.h"
 
-
 // Root of every class with a message map.
 class CCmdTarget : public CObject {
 public:

@@ -1,8 +1,13 @@
 #include "classlib/afxcmdui.h"
 
 CCmdUI::CCmdUI()
-    : m_nID(0), m_nIndex(0), m_nIndexMax(0), m_pMenu(nullptr), m_pOther(nullptr),
-      m_nEnabled(-1), m_nChecked(-1) {}
+    : m_nID(0),
+      m_nIndex(0),
+      m_nIndexMax(0),
+      m_pMenu(nullptr),
+      m_pOther(nullptr),
+      m_nEnabled(-1),
+      m_nChecked(-1) {}
 
 void CCmdUI::Enable(BOOL bOn) {
     m_nEnabled = bOn ? 1 : 0;
@@ -42,8 +47,8 @@ void CCmdUI::SetText(LPCTSTR lpszText) {
 BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
     if (!pTarget) return FALSE;
     m_nEnabled = m_nChecked = -1;
-    if (pTarget->DispatchMsg(WM_COMMAND, CN_UPDATE_COMMAND_UI, m_nID, WM_COMMAND, 0,
-                             (LPARAM)this, nullptr))
+    if (pTarget->DispatchMsg(WM_COMMAND, CN_UPDATE_COMMAND_UI, m_nID, WM_COMMAND, 0, (LPARAM)this,
+                             nullptr))
         return TRUE;
     if (bDisableIfNoHandler) Enable(FALSE);
     return FALSE;

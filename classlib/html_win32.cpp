@@ -259,8 +259,8 @@ public:
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
         return E_NOTIMPL;
     }
-    STDMETHODIMP Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams,
-                        VARIANT*, EXCEPINFO*, UINT*) override {
+    STDMETHODIMP Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams, VARIANT*,
+                        EXCEPINFO*, UINT*) override {
         if (!m_pEvents) return S_OK;
         switch (dispIdMember) {
             case DISPID_DOCUMENTCOMPLETE: {
@@ -269,7 +269,8 @@ public:
                 std::string url;
                 if (pDispParams && pDispParams->cArgs >= 2) {
                     const VARIANT& v = pDispParams->rgvarg[0];
-                    const VARIANT* p = (V_VT(&v) == (VT_BYREF | VT_VARIANT)) ? V_VARIANTREF(&v) : &v;
+                    const VARIANT* p =
+                        (V_VT(&v) == (VT_BYREF | VT_VARIANT)) ? V_VARIANTREF(&v) : &v;
                     if (p && V_VT(p) == VT_BSTR) url = FromWide(V_BSTR(p));
                 }
                 m_pEvents->OnBrowserDocumentComplete(url.c_str());

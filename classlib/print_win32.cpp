@@ -61,8 +61,12 @@ int CPrintDialog::GetCopies() const {
 // --- The job's record ------------------------------------------------------------------
 
 CPrintInfo::CPrintInfo()
-    : m_pPD(nullptr), m_bContinuePrinting(TRUE), m_nCurPage(1), m_rectDraw(0, 0, 0, 0),
-      m_nMinPage(1), m_nMaxPage(0xFFFF) {}
+    : m_pPD(nullptr),
+      m_bContinuePrinting(TRUE),
+      m_nCurPage(1),
+      m_rectDraw(0, 0, 0, 0),
+      m_nMinPage(1),
+      m_nMaxPage(0xFFFF) {}
 
 CPrintInfo::~CPrintInfo() = default;
 
@@ -93,8 +97,7 @@ int CPrinterPageSink::AbortDoc() { return ::AbortDoc(m_dc.m_hDC); }
 // --- Pages kept as metafiles ---------------------------------------------------------
 
 CMetafilePageSink::CMetafilePageSink(CSize paper, int dpi)
-    : m_paper(paper), m_dpi(dpi > 0 ? dpi : 300), m_state(idle), m_nFailPage(0),
-      m_nFailResult(1) {
+    : m_paper(paper), m_dpi(dpi > 0 ? dpi : 300), m_state(idle), m_nFailPage(0), m_nFailResult(1) {
     m_attrib.Attach(::CreateCompatibleDC(nullptr));
 }
 

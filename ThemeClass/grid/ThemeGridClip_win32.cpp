@@ -127,7 +127,8 @@ DROPEFFECT CThemeGrid::OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState,
         if (IsValid(cell)) return DROPEFFECT_NONE;
     } else if (cell != old) {
         if (IsValid(old)) {
-            SetItemState(old.row, old.col, GetItemState(old.row, old.col) & ~GRID_STATE_DROPHILITED);
+            SetItemState(old.row, old.col,
+                         GetItemState(old.row, old.col) & ~GRID_STATE_DROPHILITED);
             RedrawCell(old.row, old.col);
         }
         m_LastDragOverCell = cell;
@@ -173,8 +174,8 @@ CImageList* CThemeGrid::MakeDragImage(CPoint* pHotSpot) {
     CClientDC screen(this);
     CDC dc;
     CBitmap bitmap;
-    BOOL ok = dc.CreateCompatibleDC(&screen) &&
-              bitmap.CreateCompatibleBitmap(&screen, width, height);
+    BOOL ok =
+        dc.CreateCompatibleDC(&screen) && bitmap.CreateCompatibleBitmap(&screen, width, height);
     if (ok) {
         CBitmap* pOld = dc.SelectObject(&bitmap);
         DrawCell(&dc, cell.row, cell.col, rect, TRUE);

@@ -72,8 +72,10 @@ void CThemeGrid::EraseBkgnd(CDC* pDC) {
     GetVisibleNonFixedCellRange(&vr);
     const CRect vis(vr);
     const int fixedW = GetFixedColumnWidth(), fixedH = GetFixedRowHeight();
-    if (clip.left < fixedW) Fill(pDC, CRect(clip.left, clip.top, fixedW, vis.bottom), m_crFixedBkColor);
-    if (clip.top < fixedH) Fill(pDC, CRect(fixedW - 1, clip.top, vis.right, fixedH), m_crFixedBkColor);
+    if (clip.left < fixedW)
+        Fill(pDC, CRect(clip.left, clip.top, fixedW, vis.bottom), m_crFixedBkColor);
+    if (clip.top < fixedH)
+        Fill(pDC, CRect(fixedW - 1, clip.top, vis.right, fixedH), m_crFixedBkColor);
     CRect inside;
     if (inside.IntersectRect(&vis, &clip)) {
         inside.left = std::max<LONG>(inside.left, fixedW);
@@ -197,8 +199,7 @@ BOOL CThemeGrid::DrawCell(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseB
         pDC->FillSolidRect(&whole, ::GetSysColor(COLOR_HIGHLIGHT));
         pDC->SetTextColor(::GetSysColor(COLOR_HIGHLIGHTTEXT));
     } else {
-        if (m_pfnBackColor && m_pfnBackColor(GetOwnerWindow(), nRow, nCol, &back))
-            bEraseBk = TRUE;
+        if (m_pfnBackColor && m_pfnBackColor(GetOwnerWindow(), nRow, nCol, &back)) bEraseBk = TRUE;
         if (bEraseBk) pDC->FillSolidRect(&whole, back);
         pDC->SetTextColor(text);
     }
@@ -231,7 +232,8 @@ BOOL CThemeGrid::DrawHeaderCell(CDC* pDC, int nRow, int nCol, CRect rect, BOOL) 
         cell->backColor == GRID_COLOR_DEFAULT ? m_crFixedBkColor : cell->backColor;
     const COLORREF text =
         cell->textColor == GRID_COLOR_DEFAULT ? m_crFixedTextColor : cell->textColor;
-    if (!printing) pDC->FillSolidRect(CRect(rect.left, rect.top, rect.right + 1, rect.bottom + 1), back);
+    if (!printing)
+        pDC->FillSolidRect(CRect(rect.left, rect.top, rect.right + 1, rect.bottom + 1), back);
     const int saved = pDC->SaveDC();
     pDC->SetTextColor(text);
     const CThemeGridCellId focus = m_idCurrentCell;

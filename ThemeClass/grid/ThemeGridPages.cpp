@@ -19,8 +19,7 @@ GridPageLayout GridLayoutPages(const std::vector<int>& bodyRowHeights, int fixed
     l.paper = paper;
     l.logical.cx = virtualWidth + 2 * GRID_PRINT_SIDE_MARGIN * charSize.cx;
     l.logical.cy = GridMulDiv(l.logical.cx, paper.cy, paper.cx);
-    l.rowsHeight =
-        l.logical.cy - fixedRowsHeight - GRID_PRINT_RESERVED_LINES * charSize.cy;
+    l.rowsHeight = l.logical.cy - fixedRowsHeight - GRID_PRINT_RESERVED_LINES * charSize.cy;
     l.pageCount = 1;
     l.firstRow.push_back(0);
     long running = 0;
@@ -38,8 +37,7 @@ GridPageLayout GridLayoutPages(const std::vector<int>& bodyRowHeights, int fixed
     return l;
 }
 
-void GridPageRows(const GridPageLayout& layout, int page, int bodyRowCount, int* first,
-                  int* end) {
+void GridPageRows(const GridPageLayout& layout, int page, int bodyRowCount, int* first, int* end) {
     *first = *end = 0;
     if (page < 1 || page > layout.pageCount) return;
     *first = layout.firstRow[static_cast<size_t>(page - 1)];

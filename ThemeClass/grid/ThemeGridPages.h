@@ -19,10 +19,10 @@ enum : int {
 };
 
 struct GridPageLayout {
-    SIZE charSize = {0, 0};   // average character width and height
-    SIZE paper = {0, 0};      // the printer's resolution, in device pixels
-    SIZE logical = {0, 0};    // the page in grid pixels
-    int rowsHeight = 0;       // the page height left for body rows
+    SIZE charSize = {0, 0};  // average character width and height
+    SIZE paper = {0, 0};     // the printer's resolution, in device pixels
+    SIZE logical = {0, 0};   // the page in grid pixels
+    int rowsHeight = 0;      // the page height left for body rows
     int pageCount = 0;
     // The first body row of each page (index into the body rows).
     std::vector<int> firstRow;

@@ -39,8 +39,8 @@ BOOL MakeBold(CFont& from, CFont& to) {
 }  // namespace
 
 void CThemeGrid::Print() {
-    CPrintDialog dlg(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS |
-                                PD_HIDEPRINTTOFILE | PD_NOSELECTION);
+    CPrintDialog dlg(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE |
+                                PD_NOSELECTION);
     if (dlg.DoModal() != IDOK) return;
     HDC hdc = dlg.GetPrinterDC();
     if (!hdc) return;
@@ -93,8 +93,8 @@ void CThemeGrid::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
     m_PaperSize = CSize(pInfo->m_rectDraw.Width(), pInfo->m_rectDraw.Height());
     std::vector<int> heights;
     for (int r = m_nFixedRows; r < m_nRows; ++r) heights.push_back(GetRowHeight(r));
-    m_PageLayout = GridLayoutPages(heights, GetFixedRowHeight(), GetTotalWidth(), m_CharSize,
-                                   m_PaperSize);
+    m_PageLayout =
+        GridLayoutPages(heights, GetFixedRowHeight(), GetTotalWidth(), m_CharSize, m_PaperSize);
     m_LogicalPageSize = m_PageLayout.logical;
     m_nPageHeight = m_PageLayout.rowsHeight;
     pInfo->SetMaxPage(static_cast<UINT>(m_PageLayout.pageCount));
@@ -114,7 +114,8 @@ void CThemeGrid::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     pDC->SetWindowOrg(left, top);
 
     // Header band, then the gap.
-    pInfo->m_rectDraw.SetRect(0, 0, m_LogicalPageSize.cx - 2 * GRID_PRINT_SIDE_MARGIN * m_CharSize.cx,
+    pInfo->m_rectDraw.SetRect(0, 0,
+                              m_LogicalPageSize.cx - 2 * GRID_PRINT_SIDE_MARGIN * m_CharSize.cx,
                               GRID_PRINT_HEADER_LINES * m_CharSize.cy);
     PrintPageHeader(pDC, pInfo);
     top += (GRID_PRINT_HEADER_LINES + GRID_PRINT_GAP_LINES) * m_CharSize.cy;
@@ -150,7 +151,8 @@ void CThemeGrid::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     pDC->RestoreDC(clip);
 
     // Footer band at the page's bottom.
-    pInfo->m_rectDraw.SetRect(0, 0, m_LogicalPageSize.cx - 2 * GRID_PRINT_SIDE_MARGIN * m_CharSize.cx,
+    pInfo->m_rectDraw.SetRect(0, 0,
+                              m_LogicalPageSize.cx - 2 * GRID_PRINT_SIDE_MARGIN * m_CharSize.cx,
                               GRID_PRINT_FOOTER_LINES * m_CharSize.cy);
     pDC->SetWindowOrg(left, GRID_PRINT_FOOTER_LINES * m_CharSize.cy - m_LogicalPageSize.cy);
     PrintPageFooter(pDC, pInfo);

@@ -72,8 +72,8 @@ BOOL GridSortRowsByCallback(CThemeGridView& grid, GridCompareFn compare, int col
     GridResetForSort(grid);
     if (grid.GetFixedRowCount() >= grid.GetRowCount())
         return compare && col >= 0 && col < grid.GetColumnCount();
-    return GridSortRowsByCallback(grid, compare, col, ascending, sortParam,
-                                  grid.GetFixedRowCount(), -1);
+    return GridSortRowsByCallback(grid, compare, col, ascending, sortParam, grid.GetFixedRowCount(),
+                                  -1);
 }
 
 void GridNextSortOrder(int clickedCol, int* sortCol, BOOL* ascending) {

@@ -21,7 +21,8 @@ std::vector<CString> GridSplitTextLine(const char* line, size_t size) {
     size_t start = 0;
     for (;;) {
         const void* comma = std::memchr(line + start, ',', size - start);
-        const size_t end = comma ? static_cast<size_t>(static_cast<const char*>(comma) - line) : size;
+        const size_t end =
+            comma ? static_cast<size_t>(static_cast<const char*>(comma) - line) : size;
         fields.emplace_back(CString(line + start, static_cast<int>(end - start)));
         if (!comma) break;
         start = end + 1;

@@ -233,8 +233,7 @@ void CThemeGrid::InvalidateCell(const CThemeGridCellId& cell) {
 
 void CThemeGrid::InvalidateCellRange(const CThemeGridCellRange& range) {
     if (!HasWindow() || !m_bAllowDraw) return;
-    const CThemeGridCellRange visible =
-        range.Intersect(GetVisibleNonFixedCellRange());
+    const CThemeGridCellRange visible = range.Intersect(GetVisibleNonFixedCellRange());
     CRect rect;
     if (!GetCellRangeRect(visible, &rect)) return;
     rect.right++;

@@ -170,8 +170,7 @@ void CThemeListBox::UpdateScrollBar() {
     if (!m_pInner || !m_pInner->GetSafeHwnd()) return;
     const bool show = m_bVScroll && skin::ListRowsOverflow(GetCount(), ItemHeight(), ClientRect(),
                                                            m_nOutlineThick);
-    if (show != (IsStripShown() != FALSE))
-        m_pInner->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (show != (IsStripShown() != FALSE)) m_pInner->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
 // ---- items

@@ -171,11 +171,10 @@ int32_t DecodeCommon(AacDecHandle* h, AacDecConfig* cfg, const AacDecInput* in, 
             else
                 kernel = cfg->sbrKernel == 2 ? 1 : 0;
         }
-        s->sbrInitialised =
-            SbrDecoderInit(h->work->sbr, fo.sampleRate, 1024, cfg->sbrDownSampled, kernel,
-                           h->scratch)
-                ? 1
-                : 0;
+        s->sbrInitialised = SbrDecoderInit(h->work->sbr, fo.sampleRate, 1024, cfg->sbrDownSampled,
+                                           kernel, h->scratch)
+                                ? 1
+                                : 0;
     }
     if (s->sbrInitialised && (probe || cfg->skipSbr != 1)) {
         int32_t ch = s->channels;

@@ -14,12 +14,12 @@ enum {
     kPsMaxEnvelopes = 5,  // 4 transmitted + 1 appended
     kPsMaxBands = 34,
     kPsStereoBands = 20,
-    kPsGroups = 22,        // processing groups
-    kPsHybridBands = 10,   // sub-subbands of QMF bands 0..2
-    kPsSlots = 32,         // QMF slots of a frame
-    kPsHybridDelay = 6,    // slots
-    kPsAllpassBands = 30,  // the 10 sub-subbands and QMF bands 3..22
-    kPsMutedExp = -1000,   // a slot exponent that marks a silent high band
+    kPsGroups = 22,           // processing groups
+    kPsHybridBands = 10,      // sub-subbands of QMF bands 0..2
+    kPsSlots = 32,            // QMF slots of a frame
+    kPsHybridDelay = 6,       // slots
+    kPsAllpassBands = 30,     // the 10 sub-subbands and QMF bands 3..22
+    kPsMutedExp = -1000,      // a slot exponent that marks a silent high band
     kPsLinkRing = 3 + 4 + 5,  // all-pass link delays, slots
 };
 

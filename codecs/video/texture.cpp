@@ -111,7 +111,8 @@ template <bool kIntraTable, bool kMpeg4, bool kRvlc>
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-static inline int NextEvent(VBits* b, VbLocal* l, int* run, int* a, int* neg, int* last) {
+static inline int
+NextEvent(VBits* b, VbLocal* l, int* run, int* a, int* neg, int* last) {
     uint32_t e = 0;
     if (!kRvlc) {
         if (l->bits < 25) {

@@ -624,8 +624,8 @@ TEST(PlayerCtrl, ClipInfo) {
     const Case cases[] = {
         {"short clip", "D:\\RIVAVEZU\\20100501_090500.mp4", 754000, 640, 480, 0x7634706D,
          0x6134706D, "20100501_090500.mp4", "12:34", "640 x 480", "0x7634706D", "0x6134706D"},
-        {"just under an hour", "R:\\a.mp4", 3599999, 320, 240, 0, 0, "a.mp4", "59:59",
-         "320 x 240", "0x00000000", "0x00000000"},
+        {"just under an hour", "R:\\a.mp4", 3599999, 320, 240, 0, 0, "a.mp4", "59:59", "320 x 240",
+         "0x00000000", "0x00000000"},
         {"from one hour with hours", "R:\\x\\long.mp4", 3723000, 1280, 720, 0xFFFFFFFF, 1,
          "long.mp4", "01:02:03", "1280 x 720", "0xFFFFFFFF", "0x00000001"},
         {"no backslash keeps the whole name", "clip.mp4", 0, 0, 0, 0, 0, "clip.mp4", "00:00",
@@ -663,15 +663,15 @@ TEST(PlayerCtrl, ClipInfo) {
 TEST(PlayerCtrl, OperationsNothingCalls) {
     struct Case {
         const char* name;
-        bool open;             // a clip with pictures is open first
-        bool audioOnly;        // the clip has no video track
+        bool open;       // a clip with pictures is open first
+        bool audioOnly;  // the clip has no video track
         int (*run)(CPlayerCtrl&);
         int result;
         const char* lastCall;  // the engine's last recorded call, "" for none
         uint32_t videoFlags;   // the video config handed over, 0: none
         int videoField;        // its word (index) that carries the value
         uintptr_t videoValue;
-        int state;             // the controller state after, 0: not checked
+        int state;  // the controller state after, 0: not checked
     };
     const Case cases[] = {
         {"step forward while playing pauses first", true, false,
@@ -679,23 +679,14 @@ TEST(PlayerCtrl, OperationsNothingCalls) {
          CTRL_STATE_STEPPING},
         {"step backward", true, false, [](CPlayerCtrl& c) { return c.StepBackward(); }, 1,
          "stepBackward 0 4", 0, 0, 0, CTRL_STATE_STEPPING},
-        {"video device", false, false, [](CPlayerCtrl& c) { return c.SetVideoDevice(3); }, 0, "",
-         1, 0, 3, 0},
-        {"show flag", false, false, [](CPlayerCtrl& c) { return c.SetVideoShowFlag(1); }, 0, "",
-         8, 11, 1, 0},
-        {"video parameter is kept",
-         false,
-         false,
-         [](CPlayerCtrl& c) { return c.SetVideoParam(5) + 100 * c.GetVideoParam(); },
-         500,
-         "",
-         4,
-         6,
-         5,
-         0},
-        {"video config read back",
-         false,
-         false,
+        {"video device", false, false, [](CPlayerCtrl& c) { return c.SetVideoDevice(3); }, 0, "", 1,
+         0, 3, 0},
+        {"show flag", false, false, [](CPlayerCtrl& c) { return c.SetVideoShowFlag(1); }, 0, "", 8,
+         11, 1, 0},
+        {"video parameter is kept", false, false,
+         [](CPlayerCtrl& c) { return c.SetVideoParam(5) + 100 * c.GetVideoParam(); }, 500, "", 4, 6,
+         5, 0},
+        {"video config read back", false, false,
          [](CPlayerCtrl& c) {
              c.SetVideoDevice(2);
              c.SetVideoParam(9);  // the fake keeps only the last config handed over
@@ -720,12 +711,12 @@ TEST(PlayerCtrl, OperationsNothingCalls) {
          0, "", 0, 0, 0, CTRL_STATE_CLOSED},
         {"engine version is the second value", false, false,
          [](CPlayerCtrl& c) { return c.GetEngineVersion(); }, 31, "", 0, 0, 0, 0},
-        {"reserved", false, false, [](CPlayerCtrl& c) { return c.GetReserved(); }, 0, "", 0, 0,
-         0, 0},
+        {"reserved", false, false, [](CPlayerCtrl& c) { return c.GetReserved(); }, 0, "", 0, 0, 0,
+         0},
         {"pictures: not audio only", true, false,
          [](CPlayerCtrl& c) { return int(c.IsAudioOnly()); }, 0, "", 0, 0, 0, 0},
-        {"sound only", true, true, [](CPlayerCtrl& c) { return int(c.IsAudioOnly()); }, 1, "", 0,
-         0, 0, 0},
+        {"sound only", true, true, [](CPlayerCtrl& c) { return int(c.IsAudioOnly()); }, 1, "", 0, 0,
+         0, 0},
         {"video size of an open clip", true, false,
          [](CPlayerCtrl& c) {
              int w = 0, h = 0;

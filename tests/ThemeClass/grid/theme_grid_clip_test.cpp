@@ -42,8 +42,7 @@ TEST(GridClip, CopyBlockBytes) {
     const Case cases[] = {
         {"2x2 with an empty cell", {1, 1, 2, 2}, {1, 1, 2, 2}, std::string("a\tb\nc\t \0", 8)},
         {"one cell", {3, 3, 3, 3}, {3, 3, 3, 3}, std::string("f\0", 2)},
-        {"unselected cells give nothing", {1, 1, 1, 1}, {1, 1, 2, 2},
-         std::string("a\t\n\t\0", 5)},
+        {"unselected cells give nothing", {1, 1, 1, 1}, {1, 1, 2, 2}, std::string("a\t\n\t\0", 5)},
         {"a row", {2, 1, 2, 3}, {2, 1, 2, 3}, std::string("c\t \ty\0", 6)},
         {"invalid range", {1, 1, 1, 1}, {2, 2, 1, 1}, std::string()},
     };
@@ -98,11 +97,23 @@ TEST(GridClip, PasteIntoCells) {
     const Case cases[] = {
         {"two lines of two", "1,2\n3\t4", {1, 1}, {}, TRUE, {"1|2|o", "3|4|o", "o|o|o"}},
         {"empty line clears", "x\n\ny", {1, 1}, {}, TRUE, {"x|o|o", "|o|o", "y|o|o"}},
-        {"stops at the last row and column", "a,b,c\nd,e,f\ng,h,i\nj", {2, 2}, {}, TRUE,
+        {"stops at the last row and column",
+         "a,b,c\nd,e,f\ng,h,i\nj",
+         {2, 2},
+         {},
+         TRUE,
          {"o|o|o", "o|a|b", "o|d|e"}},
-        {"read-only targets keep their text", "1,2\n3,4", {1, 1}, {{1, 2}, {2, 1}}, TRUE,
+        {"read-only targets keep their text",
+         "1,2\n3,4",
+         {1, 1},
+         {{1, 2}, {2, 1}},
+         TRUE,
          {"1|o|o", "o|4|o", "o|o|o"}},
-        {"read-only start pastes nothing", "1,2", {1, 1}, {{1, 1}}, FALSE,
+        {"read-only start pastes nothing",
+         "1,2",
+         {1, 1},
+         {{1, 1}},
+         FALSE,
          {"o|o|o", "o|o|o", "o|o|o"}},
         {"invalid start", "1", {9, 1}, {}, FALSE, {"o|o|o", "o|o|o", "o|o|o"}},
     };
@@ -128,8 +139,8 @@ TEST(GridClip, PasteAnnouncesEachCellAndDropsItsSelection) {
     FixtureGrid g(3, 3, 1, 1);
     g.SelectRange(1, 1, 2, 2);
     const std::string text = "p,q";
-    ASSERT_TRUE(GridPasteFields(g, {1, 1}, GridSplitPasteText(text.data(), text.size()),
-                                Recorder(g)));
+    ASSERT_TRUE(
+        GridPasteFields(g, {1, 1}, GridSplitPasteText(text.data(), text.size()), Recorder(g)));
     const std::vector<GridNotice> want = {{1, 1, -105}, {1, 1, -106}, {1, 2, -105}, {1, 2, -106}};
     EXPECT_EQ(want, g.notices);
     EXPECT_TRUE(g.GetModified(1, 1));

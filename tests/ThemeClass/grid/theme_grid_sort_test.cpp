@@ -24,7 +24,9 @@ SortRun RunSort(std::vector<int> keys, int low, int high, bool ascending) {
     SortRun run{std::move(keys), {}};
     GridQuickSort<int>(
         low, high, ascending, [&](int i) { return run.keys[i]; },
-        [](int a, int b) { return a < b ? -1 : a > b ? 1 : 0; },
+        [](int a, int b) { return a < b   ? -1
+                                  : a > b ? 1
+                                          : 0; },
         [&](int a, int b) {
             run.swaps.emplace_back(a, b);
             std::swap(run.keys[a], run.keys[b]);
@@ -71,7 +73,9 @@ TEST(GridSort, EqualKeysAreNeverSwapped) {
         GridQuickSort<int>(
             0, static_cast<int>(keys.size()) - 1, round % 2 == 0,
             [&](int i) { return run.keys[i]; },
-            [](int a, int b) { return a < b ? -1 : a > b ? 1 : 0; },
+            [](int a, int b) { return a < b   ? -1
+                                      : a > b ? 1
+                                              : 0; },
             [&](int a, int b) {
                 ASSERT_NE(run.keys[a], run.keys[b]) << "round " << round;
                 std::swap(run.keys[a], run.keys[b]);
@@ -92,10 +96,10 @@ TEST(GridSort, TextOrderIsByUnsignedByteAndCase) {
         int sign;
     };
     const Case cases[] = {
-        {"B", "a", -1},          // upper case before lower case
-        {"a", "a", 0},           {"ab", "a", 1},
-        {"z", "\xB0\xA1", -1},   // a double-byte lead byte orders after ASCII
-        {"\x7F", "\x80", -1},    {"", "a", -1},
+        {"B", "a", -1},  // upper case before lower case
+        {"a", "a", 0},         {"ab", "a", 1},
+        {"z", "\xB0\xA1", -1},  // a double-byte lead byte orders after ASCII
+        {"\x7F", "\x80", -1},  {"", "a", -1},
     };
     for (const Case& k : cases) {
         const int r = GridCompareText(k.a, k.b);
@@ -108,13 +112,13 @@ TEST(GridSort, TextOrderIsByUnsignedByteAndCase) {
 struct SortGrid : FixtureGrid {
     SortGrid() : FixtureGrid(7, 3, 1, 1) { FillKeys(*this); }
     static void FillKeys(FixtureGrid& g) {
-    const char* keys[] = {"pear", "Apple", "fig", "apple", "fig", "banana"};
-    for (int i = 0; i < 6; ++i) {
-        g.SetItemText(i + 1, 1, keys[i]);
-        g.SetItemText(i + 1, 2, std::to_string(i + 1).c_str());
-        g.SetItemData(i + 1, 1, static_cast<LPARAM>(10 * std::string(keys[i]).size() + i));
-        g.SetRowHeight(i + 1, 10 + i);
-    }
+        const char* keys[] = {"pear", "Apple", "fig", "apple", "fig", "banana"};
+        for (int i = 0; i < 6; ++i) {
+            g.SetItemText(i + 1, 1, keys[i]);
+            g.SetItemText(i + 1, 2, std::to_string(i + 1).c_str());
+            g.SetItemData(i + 1, 1, static_cast<LPARAM>(10 * std::string(keys[i]).size() + i));
+            g.SetRowHeight(i + 1, 10 + i);
+        }
     }
 };
 
@@ -135,17 +139,16 @@ TEST(GridSort, GridSorts) {
         {"text descending", 1, 1, -1, FALSE, TRUE, false, "pear|fig|fig|banana|apple|Apple"},
         {"text ranged", 1, 2, 4, TRUE, TRUE, false, "pear|Apple|apple|fig|fig|banana"},
         {"data ascending", 1, 1, -1, TRUE, TRUE, true, "fig|fig|pear|Apple|apple|banana"},
-        {"column past the count", 3, 1, -1, TRUE, FALSE, false,
-         "pear|Apple|fig|apple|fig|banana"},
+        {"column past the count", 3, 1, -1, TRUE, FALSE, false, "pear|Apple|fig|apple|fig|banana"},
         {"negative column", -1, 1, -1, TRUE, FALSE, false, "pear|Apple|fig|apple|fig|banana"},
         {"high past the rows", 1, 1, 7, TRUE, FALSE, false, "pear|Apple|fig|apple|fig|banana"},
         {"negative low", 1, -1, 3, TRUE, FALSE, false, "pear|Apple|fig|apple|fig|banana"},
     };
     for (const Case& k : cases) {
         SortGrid g;
-        const BOOL r = k.byData ? GridSortRowsByCallback(g, ByValue, k.col, k.ascending, 1,
-                                                         k.low, k.high)
-                                : GridSortRowsByText(g, k.col, k.ascending, k.low, k.high);
+        const BOOL r =
+            k.byData ? GridSortRowsByCallback(g, ByValue, k.col, k.ascending, 1, k.low, k.high)
+                     : GridSortRowsByText(g, k.col, k.ascending, k.low, k.high);
         EXPECT_EQ(k.result, r) << k.name;
         EXPECT_EQ(k.keys, g.Column(1)) << k.name;
         // Whole rows move: the name and the height go with the key.

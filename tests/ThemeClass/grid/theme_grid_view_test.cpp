@@ -1116,9 +1116,9 @@ TEST(GridView, SelectedCountClearingAndForcedRepaint) {
         // (1,1) (1,2) (2,1) leave; (2,3) (3,2) (3,3) join.
         const std::vector<CThemeGridCellId>& now = force ? g.paintedNow : g.invalidated;
         const std::vector<CThemeGridCellId>& other = force ? g.invalidated : g.paintedNow;
-        for (const CThemeGridCellId cell : {CThemeGridCellId(1, 1), CThemeGridCellId(1, 2),
-                                            CThemeGridCellId(2, 1), CThemeGridCellId(2, 3),
-                                            CThemeGridCellId(3, 2), CThemeGridCellId(3, 3)})
+        for (const CThemeGridCellId cell :
+             {CThemeGridCellId(1, 1), CThemeGridCellId(1, 2), CThemeGridCellId(2, 1),
+              CThemeGridCellId(2, 3), CThemeGridCellId(3, 2), CThemeGridCellId(3, 3)})
             EXPECT_NE(now.end(), std::find(now.begin(), now.end(), cell))
                 << "force " << force << " " << cell.row << "," << cell.col;
         EXPECT_TRUE(other.empty()) << "force " << force;

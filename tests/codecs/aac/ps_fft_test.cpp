@@ -35,8 +35,8 @@ TEST(PsFft, MatchesDft) {
     struct Case {
         int n;
         int direction;  // -1 inverse
-    } cases[] = {{2, 1}, {2, -1}, {4, 1}, {8, 1}, {8, -1}, {16, -1}, {32, 1},
-                 {64, 1}, {256, -1}, {512, 1}, {2048, 1}, {2048, -1}};
+    } cases[] = {{2, 1},  {2, -1}, {4, 1},    {8, 1},   {8, -1},   {16, -1},
+                 {32, 1}, {64, 1}, {256, -1}, {512, 1}, {2048, 1}, {2048, -1}};
     std::mt19937 rng(11);
     for (const Case& c : cases) {
         const int n = c.n;
@@ -68,14 +68,16 @@ TEST(PsFft, MatchesDft) {
             // (2^(s-1) A sqrt(2)); the m - s stages after it pass that error
             // on at most doubled. Summed: 2 sqrt(2) (n - 1) + m n A sqrt(2)
             // 0.75 / 32768.
-            const double bound = 2 * std::sqrt(2.0) * (n - 1) + m * n * a * std::sqrt(2.0) * 0.75 / 32768;
+            const double bound =
+                2 * std::sqrt(2.0) * (n - 1) + m * n * a * std::sqrt(2.0) * 0.75 / 32768;
             double worst = 0;
             for (int k = 0; k < n; k++)
                 worst = std::fmax(worst, std::abs(std::complex<double>(re[k], im[k]) - want[k]));
             EXPECT_LE(worst, bound) << "n " << n << " direction " << c.direction;
             // The bound is loose; a wrong twiddle step or sign errs by about
             // the signal itself, the rounding by far less than 1e-3 of it.
-            EXPECT_LE(worst, 1e-3 * a * std::sqrt((double)n)) << "n " << n << " direction " << c.direction;
+            EXPECT_LE(worst, 1e-3 * a * std::sqrt((double)n))
+                << "n " << n << " direction " << c.direction;
         }
     }
 }

@@ -431,7 +431,8 @@ TEST(PsDecorrelate, UnclampedChainsMatchTheSaturatingTwin) {
                 sRe[i] = (int32_t)input(rng);
                 sIm[i] = (int32_t)input(rng);
             }
-            int32_t d1Re[kPsSignalBands], d1Im[kPsSignalBands], d2Re[kPsSignalBands], d2Im[kPsSignalBands];
+            int32_t d1Re[kPsSignalBands], d1Im[kPsSignalBands], d2Re[kPsSignalBands],
+                d2Im[kPsSignalBands];
             PsDecorrelate(&a, sRe, sIm, d1Re, d1Im);
             PsDecorrelateSaturating(&b, sRe, sIm, d2Re, d2Im);
             a.slotCount++;

@@ -160,7 +160,8 @@ TEST(SbrDec, HeaderStates) {
                 list.item[0] = {p.buf, 4, p.bits - 4, 13, 0};
             }
             std::vector<int16_t> in = Core(frame++), out(4096);
-            EXPECT_EQ(SbrDecodeFrameList(&d, &list, in.data(), 1024, 1, out.data(), 2048), st.result);
+            EXPECT_EQ(SbrDecodeFrameList(&d, &list, in.data(), 1024, 1, out.data(), 2048),
+                      st.result);
             EXPECT_EQ(d.headerState, st.state);
             if (st.k0) {
                 EXPECT_EQ(d.tables.k0, st.k0);

@@ -78,8 +78,8 @@ inline bool FfmpegDecode(const std::string& in, const std::string& out,
 // worstPicture also the worst PSNR of a whole picture (its three planes as
 // one set of samples).
 inline double CompareWithReference(const std::string& name, const std::string& in,
-                                   const std::string& ref, int width, int height,
-                                   int maxDiff = -1, double* worstPicture = nullptr) {
+                                   const std::string& ref, int width, int height, int maxDiff = -1,
+                                   double* worstPicture = nullptr) {
     std::string out = in + ".out.yuv";
     ToolRun r = RunTool(in, out);
     EXPECT_EQ(r.status, 0) << r.stdoutText << r.log;

@@ -198,9 +198,9 @@ TEST(VideoBits, ReadsMatchABitByBitModel) {
     struct Row {
         const char* name;
         int size;
-    } rows[] = {{"empty", 0},      {"1 byte", 1},     {"3 bytes", 3},    {"4 bytes", 4},
-                {"5 bytes", 5},    {"7 bytes", 7},    {"8 bytes", 8},    {"9 bytes", 9},
-                {"15 bytes", 15},  {"16 bytes", 16},  {"17 bytes", 17},  {"33 bytes", 33},
+    } rows[] = {{"empty", 0},      {"1 byte", 1},    {"3 bytes", 3},   {"4 bytes", 4},
+                {"5 bytes", 5},    {"7 bytes", 7},   {"8 bytes", 8},   {"9 bytes", 9},
+                {"15 bytes", 15},  {"16 bytes", 16}, {"17 bytes", 17}, {"33 bytes", 33},
                 {"100 bytes", 100}};
     srand(11);
     for (const Row& r : rows) {
@@ -266,7 +266,12 @@ TEST(VideoTexture, InterLevelsDequantisedAndClamped) {
         {"escapes, H.263", 7, 0, {{1, 100}, {1, -3}}, {1407, -49}, 0},
         {"escapes past the limits, H.263", 31, 0, {{1, 2000}, {1, -2000}}, {2047, -2048}, 0},
         {"escapes, matrix, even sum", 4, 1, {{1, 9}, {1, -9}}, {76, -76}, 1},
-        {"escapes past the limits, matrix, odd sum", 31, 1, {{1, 2047}, {1, -2047}}, {2047, -2048}, 0},
+        {"escapes past the limits, matrix, odd sum",
+         31,
+         1,
+         {{1, 2047}, {1, -2047}},
+         {2047, -2048},
+         0},
         {"short codes, matrix, even sum", 3, 1, {{0, 1}, {0, -1}}, {9, -9}, 1},
     };
     for (const Row& r : rows) {

@@ -98,13 +98,15 @@ TEST(DetailDialog, LabelColoursAndSizesOnScreen) {
         label->SetText("88");  // one text for all, so the sizes compare
         const uitest::Picture p = themetest::Shot(label->m_hWnd);
         ASSERT_FALSE(p.empty()) << c.name;
-        EXPECT_TRUE(uitest::ColorNear(p.At(0, 0), 0x000000, 8)) << c.name << " back " << Hex(p.At(0, 0));
+        EXPECT_TRUE(uitest::ColorNear(p.At(0, 0), 0x000000, 8))
+            << c.name << " back " << Hex(p.At(0, 0));
         EXPECT_GT(CountNear(p, c.text, 12), 0) << c.name << ": text colour " << Hex(c.text);
         if (c.shadow != 0x000000) {
             EXPECT_GT(CountNear(p, c.shadow, 30), 0) << c.name << ": shadow " << Hex(c.shadow);
         }
         if (c.text != 0xFFFFFF) {
-            EXPECT_EQ(CountNear(p, 0xFFFFFF, 10), 0) << c.name << ": the preset's white is replaced";
+            EXPECT_EQ(CountNear(p, 0xFFFFFF, 10), 0)
+                << c.name << ": the preset's white is replaced";
         }
         ink[i] = InkHeight(p);
         EXPECT_GT(ink[i], 0) << c.name;
@@ -127,7 +129,8 @@ TEST(DetailDialog, LabelColoursAndSizesOnScreen) {
     EXPECT_GT(themetest::Count(d, RECT{1, 1, d.width - 1, 40}, themetest::NearColor(0x1414C8, 30)),
               0)
         << "title text";
-    EXPECT_TRUE(uitest::ColorNear(d.At(3, d.height - 3), 0x646464, 6)) << Hex(d.At(3, d.height - 3));
+    EXPECT_TRUE(uitest::ColorNear(d.At(3, d.height - 3), 0x646464, 6))
+        << Hex(d.At(3, d.height - 3));
 }
 
 // What the main dialog writes shows, and survives hiding by "X".

@@ -36,11 +36,11 @@ namespace {
 
 // What the status thread does with a clip after reporting it plays.
 enum class Ending {
-    PlaysOn,          // plays until stopped
-    FailsAtOnce,      // ends with an error right after its first report
-    FailsWhileStopped // ends with an error just as a stop arrives: the stop
-                      // comes between the engine's look at its state and
-                      // its end-of-stream message
+    PlaysOn,           // plays until stopped
+    FailsAtOnce,       // ends with an error right after its first report
+    FailsWhileStopped  // ends with an error just as a stop arrives: the stop
+                       // comes between the engine's look at its state and
+                       // its end-of-stream message
 };
 
 struct StandInEngine {
@@ -52,7 +52,7 @@ struct StandInEngine {
     std::atomic<bool> stoppedInEndMessage{false};
     std::atomic<bool> aboutToEnd{false};
     std::atomic<int> refusedOpens{0};
-    std::vector<Ending> endings;  // per open, in order; PlaysOn after the list
+    std::vector<Ending> endings;       // per open, in order; PlaysOn after the list
     std::vector<std::string> records;  // the clip's data track, 100 ms apart
     size_t nextRecord = 0;
     std::mutex lock;
@@ -194,10 +194,12 @@ TEST(MainDialogEngineEnd, TheNextRowStartsAfterTheEngineLetGoOfItsEndMessage) {
         int row;  // the row that plays at the end
     };
     const Case cases[] = {
-        {"the first clip fails after playing", {Ending::FailsAtOnce}, false,
-         {"a.mp4", "b.mp4"}, 1},
-        {"the first clip fails while Next closes it", {Ending::FailsWhileStopped}, true,
-         {"a.mp4", "b.mp4"}, 1},
+        {"the first clip fails after playing", {Ending::FailsAtOnce}, false, {"a.mp4", "b.mp4"}, 1},
+        {"the first clip fails while Next closes it",
+         {Ending::FailsWhileStopped},
+         true,
+         {"a.mp4", "b.mp4"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,8 +259,8 @@ TEST(MainDialogEngineEnd, QueuedRecordReportsAreTakenUpAsOne) {
     // Ten position records, each a tenth of a degree further north.
     for (int i = 0; i < 10; ++i) {
         char line[96];
-        std::snprintf(line, sizeof line, "$GPRMC,093000,A,37%02d.0000,N,12700.0000,E,10.0,45.0,150324,,",
-                      i * 6);
+        std::snprintf(line, sizeof line,
+                      "$GPRMC,093000,A,37%02d.0000,N,12700.0000,E,10.0,45.0,150324,,", i * 6);
         engine.records.push_back(line);
     }
     g_engine = &engine;
@@ -268,7 +270,8 @@ TEST(MainDialogEngineEnd, QueuedRecordReportsAreTakenUpAsOne) {
         d.dlg->ChooseFolder(dir.c_str());
         ASSERT_EQ(d.Rows().size(), 1u);
         d.DoubleClickRow(0);
-        ASSERT_TRUE(PumpUntil([&] { return d.dlg->GetPlayer()->GetState() == CTRL_STATE_PLAYING; }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return d.dlg->GetPlayer()->GetState() == CTRL_STATE_PLAYING; }));
         ASSERT_EQ(d.dlg->GetPlayer()->Samples().count, 10u);
         // What a paused second of redraws leaves queued, ending on record 7.
         const int queued = 500;

@@ -414,8 +414,9 @@ TEST(MainDialogPlay, SingleClipAtItsEnd) {
 // nothing shows the earlier clip's time, speed or position. And when every
 // clip of a list turns out damaged, the play button is left showing play.
 TEST(MainDialogPlay, NoValuesOfTheWrongClip) {
-    const std::string dir = MakeFolder("nodata", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
-                                                  {"b.mp4", "INFINITE/INFI_20240315_093004.mp4", 2}});
+    const std::string dir =
+        MakeFolder("nodata", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
+                              {"b.mp4", "INFINITE/INFI_20240315_093004.mp4", 2}});
     ASSERT_TRUE(DropDataTrack(dir + "\\b.mp4"));
     Dialog d;
     d.dlg->ChooseFolder(dir.c_str());
@@ -428,7 +429,8 @@ TEST(MainDialogPlay, NoValuesOfTheWrongClip) {
         return d.Text(IDC_DATE_LABEL).rfind("2024/03/15 09:30:", 0) == 0 &&
                d.dlg->GetSpeedKmh() > 1.0f && text(detail.m_pValueLat) != "+000.000000 N" &&
                text(detail.m_pValueX) != "+0.000";
-    })) << d.Text(IDC_DATE_LABEL) << " " << text(detail.m_pValueLat);
+    })) << d.Text(IDC_DATE_LABEL)
+        << " " << text(detail.m_pValueLat);
     d.Command(IDC_NEXT);
     ASSERT_TRUE(WaitPlaying(d));
     ASSERT_EQ(PlayingFile(d), "b.mp4");

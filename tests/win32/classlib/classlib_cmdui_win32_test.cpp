@@ -34,10 +34,10 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(Target, CCmdTarget)
-    ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCopy)
-    ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateCut)
-    ON_UPDATE_COMMAND_UI(ID_TEST_CHECK, OnUpdateCheck)
-    ON_UPDATE_COMMAND_UI(ID_TEST_TEXT, OnUpdateText)
+ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCopy)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateCut)
+ON_UPDATE_COMMAND_UI(ID_TEST_CHECK, OnUpdateCheck)
+ON_UPDATE_COMMAND_UI(ID_TEST_TEXT, OnUpdateText)
 END_MESSAGE_MAP()
 
 // Copy, separator, Cut, Paste (no handler), check item, text item, submenu.
@@ -80,8 +80,7 @@ TEST(CmdUI, MenuItemsFollowTheHandlers) {
         EXPECT_EQ(k.copyGrayed, Grayed(m, ID_EDIT_COPY)) << k.name;
         EXPECT_EQ(k.cutGrayed, Grayed(m, ID_EDIT_CUT)) << k.name;
         EXPECT_EQ(k.pasteGrayed, Grayed(m, ID_EDIT_PASTE)) << k.name;
-        EXPECT_EQ(k.checked,
-                  (::GetMenuState(m, ID_TEST_CHECK, MF_BYCOMMAND) & MF_CHECKED) != 0)
+        EXPECT_EQ(k.checked, (::GetMenuState(m, ID_TEST_CHECK, MF_BYCOMMAND) & MF_CHECKED) != 0)
             << k.name;
         char text[32] = {};
         ::GetMenuStringA(m, ID_TEST_TEXT, text, sizeof(text), MF_BYCOMMAND);

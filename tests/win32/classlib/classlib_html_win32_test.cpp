@@ -20,7 +20,9 @@ namespace {
 class CTestHtmlView : public CHtmlView {
     DECLARE_DYNCREATE(CTestHtmlView)
 public:
-    void OnDocumentComplete(LPCTSTR lpszURL) override { events.push_back(std::string("doc ") + lpszURL); }
+    void OnDocumentComplete(LPCTSTR lpszURL) override {
+        events.push_back(std::string("doc ") + lpszURL);
+    }
     void OnDownloadComplete() override { events.push_back("download"); }
     std::vector<std::string> events;
 };

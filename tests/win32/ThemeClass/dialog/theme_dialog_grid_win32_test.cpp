@@ -31,7 +31,8 @@ TEST(ThemeDialogGrid, CreatorReplacesTheTemplate) {
         // A template is never classified as a grid: only a direct call makes one.
         char cls[64] = {};
         ::GetClassNameA(hTemplate, cls, sizeof cls);
-        EXPECT_NE(skin::kKindGrid, skin::ClassifyControl(cls, ::GetWindowLongA(hTemplate, GWL_STYLE)));
+        EXPECT_NE(skin::kKindGrid,
+                  skin::ClassifyControl(cls, ::GetWindowLongA(hTemplate, GWL_STYLE)));
         CWnd* w = s.dlg->CreateControlOfKind(skin::kKindGrid, c.id, "");
         ASSERT_TRUE(w) << c.name;
         auto* grid = static_cast<CThemeGrid*>(w);

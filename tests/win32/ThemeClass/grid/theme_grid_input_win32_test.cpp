@@ -225,7 +225,8 @@ TEST(GridInput, DraggingAColumnDividerSetsTheWidth) {
 
 TEST(GridInput, DraggingARowDividerSetsTheHeight) {
     GridScene s;
-    uitest::DragClient(s.grid.m_hWnd, POINT{10, 3 * kRowHeight - 1}, POINT{10, 3 * kRowHeight + 15});
+    uitest::DragClient(s.grid.m_hWnd, POINT{10, 3 * kRowHeight - 1},
+                       POINT{10, 3 * kRowHeight + 15});
     uitest::PumpFor(30);
     EXPECT_EQ(kRowHeight + 15, s.grid.GetRowHeight(2));
     EXPECT_EQ(kRowHeight, s.grid.GetRowHeight(3));

@@ -89,9 +89,10 @@ TEST(GridTransfer, PasteSkipsReadOnlyCells) {
     s.grid.SetFocusCell(1, 1);
     s.notes.clear();
     Command(s.grid, ID_EDIT_PASTE);
-    EXPECT_EQ("1|2|3|kept",
-              T(s.grid, 1, 1) + "|" + T(s.grid, 1, 2) + "|" + T(s.grid, 2, 1) + "|" + T(s.grid, 2, 2));
-    for (const Note& n : s.notes) EXPECT_FALSE(n.row == 2 && n.col == 2) << gridtest::Describe(s.notes);
+    EXPECT_EQ("1|2|3|kept", T(s.grid, 1, 1) + "|" + T(s.grid, 1, 2) + "|" + T(s.grid, 2, 1) + "|" +
+                                T(s.grid, 2, 2));
+    for (const Note& n : s.notes)
+        EXPECT_FALSE(n.row == 2 && n.col == 2) << gridtest::Describe(s.notes);
     EXPECT_EQ(6u, s.notes.size()) << gridtest::Describe(s.notes);
     // Ctrl+V on a read-only focus cell pastes nothing.
     s.grid.SetFocusCell(2, 2);
@@ -212,12 +213,10 @@ TEST(GridTransfer, HeaderPressesSort) {
         EXPECT_EQ(st.col, s.grid.GetSortColumn());
         EXPECT_EQ(st.ascending, s.grid.GetSortAscending());
         // The press selects the sorted column.
-        EXPECT_EQ(CThemeGridCellRange(1, st.col, 5, st.col).Count(),
-                  s.grid.GetSelectedCellCount());
+        EXPECT_EQ(CThemeGridCellRange(1, st.col, 5, st.col).Count(), s.grid.GetSelectedCellCount());
         EXPECT_TRUE(s.grid.IsCellSelected(3, st.col));
         bool pressed = false;
-        for (const Note& n : s.notes)
-            pressed |= n == Note{GRID_NOTIFY_HEADER_PRESSED, 0, st.col};
+        for (const Note& n : s.notes) pressed |= n == Note{GRID_NOTIFY_HEADER_PRESSED, 0, st.col};
         EXPECT_TRUE(pressed) << gridtest::Describe(s.notes);
     }
     // A public sort clears focus and selection and leaves the header order.
@@ -282,8 +281,8 @@ TEST(GridTransfer, DragBetweenGrids) {
         CRect to;
         right.GetCellRect(2, 2, &to);
         const POINT fromScreen = uitest::ClientToScreenPoint(s.grid.m_hWnd, from.x, from.y);
-        const POINT toScreen = uitest::ClientToScreenPoint(right.m_hWnd, to.CenterPoint().x,
-                                                           to.CenterPoint().y);
+        const POINT toScreen =
+            uitest::ClientToScreenPoint(right.m_hWnd, to.CenterPoint().x, to.CenterPoint().y);
         uitest::MoveCursor(fromScreen.x, fromScreen.y);
         uitest::MouseDown();
         bool done = false;
@@ -361,8 +360,8 @@ TEST(GridPrint, CancelPrintsNothing) {
 TEST(GridPrint, PagesOnAMetafileSink) {
     struct Case {
         const char* name;
-        int rows;     // body rows
-        int extra;    // pixels added to the last row beyond an exact fill of one page
+        int rows;   // body rows
+        int extra;  // pixels added to the last row beyond an exact fill of one page
         int pages;
         int failPage;
     };
@@ -443,8 +442,8 @@ TEST(GridPrint, TallRowsAndNoRows) {
         const std::vector<std::string> texts = PageTexts(sink);
         for (int p = 0; p < k.pages; ++p) {
             EXPECT_NE(std::string::npos, texts[p].find(k.first[p])) << k.name << " " << texts[p];
-            const std::string footer = "Page " + std::to_string(p + 1) + " of " +
-                                       std::to_string(k.pages) + "|";
+            const std::string footer =
+                "Page " + std::to_string(p + 1) + " of " + std::to_string(k.pages) + "|";
             EXPECT_NE(std::string::npos, texts[p].find(footer)) << k.name << " " << texts[p];
         }
     }

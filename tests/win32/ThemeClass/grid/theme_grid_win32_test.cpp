@@ -73,13 +73,18 @@ TEST(GridWindow, NotificationTable) {
     };
     auto focus22 = [](GridScene& s) { s.grid.SetFocusCell(2, 2); };
     const std::vector<Case> cases = {
-        {"click on a normal cell", nullptr, [](GridScene& s) { s.Click(2, 2); },
+        {"click on a normal cell",
+         nullptr,
+         [](GridScene& s) { s.Click(2, 2); },
          {{-101, 2, 2}, {0x201, 2, 2}},
          {{-2, 2, 2}}},
-        {"press on a fixed-row cell", nullptr, [](GridScene& s) { s.Click(0, 3); },
+        {"press on a fixed-row cell",
+         nullptr,
+         [](GridScene& s) { s.Click(0, 3); },
          {{-101, 1, 3}, {-108, 0, 3}, {0x201, 1, 3}},
          {{-2, 1, 3}}},
-        {"double click (not editable)", [](GridScene& s) { s.grid.SetEditable(FALSE); },
+        {"double click (not editable)",
+         [](GridScene& s) { s.grid.SetEditable(FALSE); },
          [](GridScene& s) {
              const POINT p = s.Centre(2, 2);
              s.Press(p);
@@ -89,7 +94,8 @@ TEST(GridWindow, NotificationTable) {
          },
          {{-101, 2, 2}, {0x201, 2, 2}, {0x203, 2, 2}, {0x201, 2, 2}},
          {{-2, 2, 2}, {-3, 2, 2}, {-2, 2, 2}}},
-        {"right press and release", nullptr,
+        {"right press and release",
+         nullptr,
          [](GridScene& s) {
              const POINT p = s.Centre(3, 1);
              s.Send(WM_RBUTTONDOWN, p, MK_RBUTTON);
@@ -97,17 +103,23 @@ TEST(GridWindow, NotificationTable) {
          },
          {{-101, 3, 1}, {0x204, 3, 1}, {-100, 3, 1}},
          {{-5, 3, 1}}},
-        {"right double click", nullptr,
+        {"right double click",
+         nullptr,
          [](GridScene& s) { s.Send(WM_RBUTTONDBLCLK, s.Centre(3, 1), MK_RBUTTON); },
          {},
          {{-6, 3, 1}}},
-        {"arrow moves the focus", focus22, [](GridScene& s) { s.Key(VK_RIGHT); },
+        {"arrow moves the focus",
+         focus22,
+         [](GridScene& s) { s.Key(VK_RIGHT); },
          {{-100, 2, 2}, {-101, 2, 3}},
          {}},
-        {"Delete on an editable cell", focus22, [](GridScene& s) { s.Key(VK_DELETE); },
+        {"Delete on an editable cell",
+         focus22,
+         [](GridScene& s) { s.Key(VK_DELETE); },
          {{-105, 2, 2}, {-106, 2, 2}},
          {{-105, 2, 2}, {-106, 2, 2}}},
-        {"release outside every cell", nullptr,
+        {"release outside every cell",
+         nullptr,
          [](GridScene& s) {
              const POINT p = {370, 270};
              s.Press(p);
@@ -216,7 +228,8 @@ TEST(GridWindow, ScrollCodes) {
         {"line down, line up", {{WM_VSCROLL, SB_LINEDOWN, 20}, {WM_VSCROLL, SB_LINEUP, 0}}},
         {"line up at the top stays", {{WM_VSCROLL, SB_LINEUP, 0}}},
         {"bottom, then top", {{WM_VSCROLL, SB_BOTTOM, -1}, {WM_VSCROLL, SB_TOP, 0}}},
-        {"bottom, then line down stays", {{WM_VSCROLL, SB_BOTTOM, -1}, {WM_VSCROLL, SB_LINEDOWN, -1}}},
+        {"bottom, then line down stays",
+         {{WM_VSCROLL, SB_BOTTOM, -1}, {WM_VSCROLL, SB_LINEDOWN, -1}}},
         {"column right, left", {{WM_HSCROLL, SB_LINERIGHT, 60}, {WM_HSCROLL, SB_LINELEFT, 0}}},
         {"page right, then clamped to the end",
          {{WM_HSCROLL, SB_PAGERIGHT, -2}, {WM_HSCROLL, SB_PAGERIGHT, -1}}},
@@ -234,7 +247,8 @@ TEST(GridWindow, ScrollCodes) {
             const int top = si.nMax - static_cast<int>(si.nPage) + 1;
             RECT client;
             GetClientRect(s.grid.m_hWnd, &client);
-            const int extent = bar == SB_VERT ? client.bottom - kRowHeight : client.right - kColWidth;
+            const int extent =
+                bar == SB_VERT ? client.bottom - kRowHeight : client.right - kColWidth;
             const int want = st.pos == -1 ? top : st.pos == -2 ? extent : st.pos;
             EXPECT_EQ(want, si.nPos) << c.name << " code " << st.code;
         }
@@ -319,13 +333,12 @@ TEST(GridWindow, WheelPostsScrollMessages) {
 
 TEST(GridWindow, WheelLinesComeFromTheUserSetting) {
     HKEY key;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr,
-                                             0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0,
+                                             nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
     char old[130] = {};
     DWORD oldSize = 128, type = 0;
-    const bool hadOld =
-        RegQueryValueExA(key, "WheelScrollLines", nullptr, &type, (LPBYTE)old, &oldSize) ==
-        ERROR_SUCCESS;
+    const bool hadOld = RegQueryValueExA(key, "WheelScrollLines", nullptr, &type, (LPBYTE)old,
+                                         &oldSize) == ERROR_SUCCESS;
     struct Case {
         const char* value;
         int lines;
@@ -458,8 +471,8 @@ TEST(GridPaint, CellLooks) {
     const std::vector<Case> cases = {
         {"plain", [](CThemeGrid&) {}, back, back},
         {"focus: black frame", [](CThemeGrid& g) { g.SetFocusCell(2, 2); }, black, back},
-        {"selected: highlight",
-         [](CThemeGrid& g) { g.SetItemState(2, 2, GRID_STATE_SELECTED); }, hi, hi},
+        {"selected: highlight", [](CThemeGrid& g) { g.SetItemState(2, 2, GRID_STATE_SELECTED); },
+         hi, hi},
         {"drop target: black frame",
          [](CThemeGrid& g) { g.SetItemState(2, 2, GRID_STATE_DROPHILITED); }, black, back},
         {"back-colour callback that asks to erase",
@@ -500,7 +513,8 @@ TEST(GridPaint, CheckBoxValues) {
         int image;
         bool checked;
     };
-    for (const Case& c : {Case{-1, false}, Case{0, false}, Case{1, true}, Case{2, true}, Case{5, true}}) {
+    for (const Case& c :
+         {Case{-1, false}, Case{0, false}, Case{1, true}, Case{2, true}, Case{5, true}}) {
         PaintScene s;
         s.grid.SetItemImage(2, 2, c.image);
         const auto p = DrawToMemory(s.grid, 380, 280);
@@ -604,7 +618,8 @@ TEST(GridPaint, DoubleBufferingOffPaintsTheSamePixels) {
     ASSERT_FALSE(buffered.empty());
     ASSERT_EQ(buffered.width, direct.width);
     int differ = 0;
-    for (size_t i = 0; i < buffered.pixels.size(); ++i) differ += buffered.pixels[i] != direct.pixels[i];
+    for (size_t i = 0; i < buffered.pixels.size(); ++i)
+        differ += buffered.pixels[i] != direct.pixels[i];
     EXPECT_EQ(0, differ);
     // And both agree with what OnDraw paints off screen.
     const auto memory = DrawToMemory(s.grid, direct.width, direct.height);
@@ -632,7 +647,8 @@ TEST(GridPaint, CheckBoxImagesReplaceTheDrawnBox) {
         const CRect r = s.Rect(row, 2);
         const int x = r.left + s.grid.Margin();
         const int y = r.top + (r.Height() - 12) / 2;
-        EXPECT_TRUE(uitest::ColorNear(row == 2 ? RGB(0, 255, 0) : RGB(255, 0, 0), p.At(x + 6, y + 6), 8))
+        EXPECT_TRUE(
+            uitest::ColorNear(row == 2 ? RGB(0, 255, 0) : RGB(255, 0, 0), p.At(x + 6, y + 6), 8))
             << row << " " << themetest::Hex(p.At(x + 6, y + 6));
         EXPECT_EQ(RGB(0xFF, 0xFF, 0xE0), p.At(x, y)) << "masked corner " << row;
     }

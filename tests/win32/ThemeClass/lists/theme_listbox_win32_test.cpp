@@ -106,9 +106,9 @@ TEST(ThemeListBox, EveryResizeDecidesTheStripAgain) {
         if (st.strip) continue;
         const uitest::Picture p = Shot(list.GetSafeHwnd());
         ASSERT_FALSE(p.empty());
-        EXPECT_EQ(themetest::Count(p, RECT{0, 0, p.width, p.height},
-                                   themetest::NearColor(0xFFFFFF, 40)),
-                  0)
+        EXPECT_EQ(
+            themetest::Count(p, RECT{0, 0, p.width, p.height}, themetest::NearColor(0xFFFFFF, 40)),
+            0)
             << "no pixel of the standard list";
     }
     list.DestroyWindow();

@@ -64,7 +64,8 @@ struct Layer {
 struct Picture {
     int w, h;
     std::vector<uint8_t> y, u, v;
-    Picture(int w_, int h_, unsigned seed) : w(w_), h(h_), y(w * h), u(w / 2 * (h / 2)), v(u.size()) {
+    Picture(int w_, int h_, unsigned seed)
+        : w(w_), h(h_), y(w * h), u(w / 2 * (h / 2)), v(u.size()) {
         std::mt19937 g(seed);
         for (auto* p : {&y, &u, &v})
             for (auto& b : *p) b = static_cast<uint8_t>(g());
@@ -109,7 +110,8 @@ void FillRgb(DisplaySurface* s, uint16_t value) {
     d.dwSize = sizeof d;
     ASSERT_EQ(DD_OK, s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr));
     for (DWORD r = 0; r < d.dwHeight; ++r) {
-        uint16_t* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d.lpSurface) + r * d.lPitch);
+        uint16_t* row =
+            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(d.lpSurface) + r * d.lPitch);
         for (DWORD x = 0; x < d.dwWidth; ++x) row[x] = value;
     }
     s->Unlock(nullptr);
@@ -211,16 +213,42 @@ TEST(DisplayLayer, RefusesWhatItDoesNotOffer) {
         DDSURFACEDESC desc;
         HRESULT hr;
     } refused[] = {
-        {"32-bit RGB", [] { auto x = Rgb565Desc(8, 8); x.ddpfPixelFormat.dwRGBBitCount = 32; return x; }(),
+        {"32-bit RGB",
+         [] {
+             auto x = Rgb565Desc(8, 8);
+             x.ddpfPixelFormat.dwRGBBitCount = 32;
+             return x;
+         }(),
          DDERR_INVALIDPIXELFORMAT},
-        {"RGB 5-5-5", [] { auto x = Rgb565Desc(8, 8); x.ddpfPixelFormat.dwGBitMask = 0x03E0; return x; }(),
+        {"RGB 5-5-5",
+         [] {
+             auto x = Rgb565Desc(8, 8);
+             x.ddpfPixelFormat.dwGBitMask = 0x03E0;
+             return x;
+         }(),
          DDERR_INVALIDPIXELFORMAT},
-        {"YUY2", [] { auto x = Yv12Desc(8, 8); x.ddpfPixelFormat.dwFourCC = MAKEFOURCC('Y','U','Y','2'); return x; }(),
+        {"YUY2",
+         [] {
+             auto x = Yv12Desc(8, 8);
+             x.ddpfPixelFormat.dwFourCC = MAKEFOURCC('Y', 'U', 'Y', '2');
+             return x;
+         }(),
          DDERR_INVALIDPIXELFORMAT},
-        {"no size", [] { auto x = Yv12Desc(8, 8); x.dwFlags &= ~DDSD_WIDTH; return x; }(), DDERR_INVALIDPARAMS},
+        {"no size",
+         [] {
+             auto x = Yv12Desc(8, 8);
+             x.dwFlags &= ~DDSD_WIDTH;
+             return x;
+         }(),
+         DDERR_INVALIDPARAMS},
         {"zero height", Yv12Desc(8, 0), DDERR_INVALIDPARAMS},
         {"huge", Yv12Desc(100000, 8), DDERR_INVALIDPARAMS},
-        {"overlay", [] { auto x = Yv12Desc(8, 8); x.ddsCaps.dwCaps = DDSCAPS_OVERLAY; return x; }(),
+        {"overlay",
+         [] {
+             auto x = Yv12Desc(8, 8);
+             x.ddsCaps.dwCaps = DDSCAPS_OVERLAY;
+             return x;
+         }(),
          DDERR_INVALIDCAPS},
     };
     for (Refused& r : refused) {

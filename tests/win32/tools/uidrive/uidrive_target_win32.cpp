@@ -103,7 +103,8 @@ INT_PTR CALLBACK DlgProc(HWND dlg, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
-    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX icc = {sizeof icc,
+                                ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
     g_back = CreateSolidBrush(RGB(0, 128, 255));
     HWND dlg = CreateDialogParamA(inst, MAKEINTRESOURCEA(IDD_TARGET), nullptr, DlgProc, 0);
