@@ -252,8 +252,10 @@ void SbrLimitGains(const SbrME* orig, const SbrME* estimated, int firstBand, int
         so = Add(so, orig[k]);
         sc = Add(sc, estimated[k]);
     }
+    // A band's gain stays at most 1e10 (100 dB) in energy.
+    static const SbrME kGainCap = {19073, 34};
     SbrME gmax = Norm(Mul(limiterGain, Div(so, sc)));
-    if (gmax.e > 34) gmax = SbrME{0x4000, 34};
+    if (Less(kGainCap, gmax)) gmax = kGainCap;
     SbrME tot = kEps;
     for (int k = firstBand; k < endBand; k++) {
         if (Less(gmax, gain[k])) {

@@ -255,3 +255,21 @@ TEST(SbrReduceAliasing, GroupsKeepTheirEnergy) {
         }
     }
 }
+
+// A band's gain is limited to 100 dB, then the boost (at most 4 dB) makes up
+// what it can of the band's energy: the result is min(ratio, 1e10 x 2.5119).
+TEST(SbrLimitGains, GainCapIsOneHundredDecibels) {
+    const struct {
+        double ratio;  // transmitted over estimated energy
+        double expected;
+    } cases[] = {{1e3, 1e3}, {1.5e10, 1.5e10}, {3e10, 2.5119e10}, {1e14, 2.5119e10}};
+    const SbrME unity = {16384, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        const SbrME orig[1] = {FromDouble(c.ratio)};
+        const SbrME est[1] = {unity};
+        SbrME gain[1] = {FromDouble(c.ratio)}, noise[1] = {{0, -64}}, sine[1] = {{0, -64}};
+        SbrLimitGains(orig, est, 0, 1, unity, 0, gain, noise, sine);
+        EXPECT_NEAR(ToDouble(gain[0]) / c.expected, 1.0, 0.01);
+    }
+}
