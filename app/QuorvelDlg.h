@@ -121,6 +121,13 @@ protected:
     // anew; handled one by one, the reports pile up faster than the labels
     // are written, and commands and input wait behind them.
     WPARAM NewestQueued(UINT message, WPARAM wParam);
+    // The position reports queued: each record on its way to the newest
+    // goes to the map, so its track misses no fix (a record repeated back to
+    // back, as the paused redraws repeat it, goes once); the newest is then
+    // shown everywhere.
+    void OnPlayerGpsReports(WPARAM index);
+    bool DecodeGps(WPARAM index, GpsFix* fix) const;
+    void ShowGpsOnMap(WPARAM index);
     void OnPlayerGps(WPARAM index);
     void OnPlayerGSensor(WPARAM index);
     void OnPlayerBadFile();

@@ -144,7 +144,7 @@ LRESULT CQuorvelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_PLAYER_POSITION: OnPlayerPosition(wParam, lParam); break;
         case WM_PLAYER_ENDOFSTREAM: OnPlayerEndOfStream(); break;
-        case WM_PLAYER_GPS: OnPlayerGps(NewestQueued(message, wParam)); break;
+        case WM_PLAYER_GPS: OnPlayerGpsReports(wParam); break;
         case WM_PLAYER_GSENSOR: OnPlayerGSensor(NewestQueued(message, wParam)); break;
         case WM_PLAYER_BADFILE: OnPlayerBadFile(); break;
         case WM_QUORVEL_CLIPEND:
@@ -215,10 +215,28 @@ WPARAM CQuorvelDlg::NewestQueued(UINT message, WPARAM wParam) {
     return wParam;
 }
 
-void CQuorvelDlg::OnPlayerGps(WPARAM index) {
-    if (!m_pPlayer || index >= m_pPlayer->Samples().count) return;
+void CQuorvelDlg::OnPlayerGpsReports(WPARAM index) {
+    MSG msg;
+    while (::PeekMessageA(&msg, m_hWnd, WM_PLAYER_GPS, WM_PLAYER_GPS, PM_REMOVE)) {
+        if (msg.wParam != index) ShowGpsOnMap(index);
+        index = msg.wParam;
+    }
+    OnPlayerGps(index);
+}
+
+bool CQuorvelDlg::DecodeGps(WPARAM index, GpsFix* fix) const {
+    return m_pPlayer && index < m_pPlayer->Samples().count &&
+           Gps_Decode(m_pPlayer->Samples().samples[index], fix);
+}
+
+void CQuorvelDlg::ShowGpsOnMap(WPARAM index) {
     GpsFix fix;
-    if (!Gps_Decode(m_pPlayer->Samples().samples[index], &fix)) return;
+    if (m_bMapCreated && DecodeGps(index, &fix)) m_dlgMap.SetLatLng(fix.latitude, fix.longitude);
+}
+
+void CQuorvelDlg::OnPlayerGps(WPARAM index) {
+    GpsFix fix;
+    if (!DecodeGps(index, &fix)) return;
     if (m_bMapCreated) m_dlgMap.SetLatLng(fix.latitude, fix.longitude);
     ShowSpeed(fix.speedKmh);
     if (m_dlgDetail.m_pValueLat) m_dlgDetail.m_pValueLat->SetText(fix.latitudeText);

@@ -27,6 +27,7 @@
 #include "app/player_ctrl_win32.h"
 #include "engine/player_result.h"
 #include "tests/win32/app/app_main_dialog_test.h"
+#include "tests/win32/html_fake.h"
 
 using maindlg::Dialog;
 using maindlg::Pump;
@@ -178,6 +179,18 @@ const PlayerEngineApi kStandInApi = {
     },
 };
 
+// Ten position records, record i at 37 + i/10 degrees north.
+std::vector<std::string> NorthwardRecords() {
+    std::vector<std::string> records;
+    for (int i = 0; i < 10; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "$GPRMC,093000,A,37%02d.0000,N,12700.0000,E,10.0,45.0,150324,,", i * 6);
+        records.push_back(line);
+    }
+    return records;
+}
+
 std::string FileOf(const std::string& path) {
     const size_t slash = path.find_last_of('\\');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -256,13 +269,7 @@ TEST(MainDialogEngineEnd, QueuedRecordReportsAreTakenUpAsOne) {
     const std::string dir = maindlg::TempFolder("records");
     ASSERT_TRUE(maindlg::WriteClip(dir + "\\a.mp4", 4096, maindlg::Utc(2024, 3, 15, 0, 1, 0)));
     StandInEngine engine;
-    // Ten position records, each a tenth of a degree further north.
-    for (int i = 0; i < 10; ++i) {
-        char line[96];
-        std::snprintf(line, sizeof line,
-                      "$GPRMC,093000,A,37%02d.0000,N,12700.0000,E,10.0,45.0,150324,,", i * 6);
-        engine.records.push_back(line);
-    }
+    engine.records = NorthwardRecords();
     g_engine = &engine;
     CPlayerCtrl::SetDefaultBindings(&kStandInApi, PlayerWindowPort_Win32());
     {
@@ -285,6 +292,67 @@ TEST(MainDialogEngineEnd, QueuedRecordReportsAreTakenUpAsOne) {
         CThemeStatic* lat = d.dlg->GetDetailDialog().m_pValueLat;
         ASSERT_NE(lat, nullptr);
         EXPECT_STREQ(lat->GetText(), "+037.700000 N");
+        d.dlg->Close();
+    }
+    CPlayerCtrl::SetDefaultBindings(nullptr, nullptr);
+    g_engine = nullptr;
+}
+
+// A burst of queued position reports: the map's track gets every valid
+// record of the burst in order (a record repeated back to back once), while
+// the labels show only the newest.
+TEST(MainDialogEngineEnd, EveryQueuedPositionReachesTheMap) {
+    const std::string dir = maindlg::TempFolder("maptrack");
+    ASSERT_TRUE(maindlg::WriteClip(dir + "\\a.mp4", 4096, maindlg::Utc(2024, 3, 15, 0, 1, 0)));
+    htmltest::UseFakeBrowser fake;
+    StandInEngine engine;
+    engine.records = NorthwardRecords();
+    g_engine = &engine;
+    CPlayerCtrl::SetDefaultBindings(&kStandInApi, PlayerWindowPort_Win32());
+    {
+        Dialog d;
+        d.dlg->ChooseFolder(dir.c_str());
+        ASSERT_EQ(d.Rows().size(), 1u);
+        d.DoubleClickRow(0);
+        ASSERT_TRUE(
+            PumpUntil([&] { return d.dlg->GetPlayer()->GetState() == CTRL_STATE_PLAYING; }));
+        ASSERT_EQ(d.dlg->GetPlayer()->Samples().count, 10u);
+        // The map's page is in: the connection answered and both completions came.
+        ASSERT_TRUE(PumpUntil([] { return CGoogleView::ConnectionAnswers() > 0; }));
+        Pump(150);
+        ASSERT_EQ(htmltest::Log().urls.size(), 1u);
+        htmltest::Log().FireDocumentComplete(htmltest::Log().urls[0].c_str());
+        htmltest::Log().FireDownloadComplete();
+        const struct {
+            const char* name;
+            std::vector<WPARAM> burst;
+            std::vector<int> track;  // records on the map, in order
+            const char* latitude;    // the label afterwards
+        } cases[] = {
+            {"distinct records", {1, 4, 6}, {1, 4, 6}, "+037.600000 N"},
+            {"repeats back to back", {3, 3, 5, 5, 5, 2, 9, 9}, {3, 5, 2, 9}, "+037.900000 N"},
+            {"a record that is no fix", {8, 42, 0}, {8, 0}, "+037.000000 N"},
+            {"one record", {7}, {7}, "+037.700000 N"},
+        };
+        CThemeStatic* lat = d.dlg->GetDetailDialog().m_pValueLat;
+        ASSERT_NE(lat, nullptr);
+        for (const auto& c : cases) {
+            htmltest::Log().scripts.clear();
+            for (WPARAM i : c.burst) PostMessageA(d.hwnd(), WM_PLAYER_GPS, i, 0);
+            MSG m;
+            ASSERT_TRUE(PeekMessageA(&m, d.hwnd(), WM_PLAYER_GPS, WM_PLAYER_GPS, PM_REMOVE));
+            DispatchMessageA(&m);
+            EXPECT_FALSE(PeekMessageA(&m, d.hwnd(), WM_PLAYER_GPS, WM_PLAYER_GPS, PM_NOREMOVE))
+                << c.name << ": reports left behind the one handled";
+            std::vector<std::string> want;
+            for (int i : c.track) {
+                char call[64];
+                std::snprintf(call, sizeof call, "setLatLng(%.7f,127.0000000)", 37 + i / 10.0);
+                want.push_back(call);
+            }
+            EXPECT_EQ(htmltest::Log().scripts, want) << c.name;
+            EXPECT_STREQ(lat->GetText(), c.latitude) << c.name;
+        }
         d.dlg->Close();
     }
     CPlayerCtrl::SetDefaultBindings(nullptr, nullptr);

@@ -162,6 +162,11 @@ TEST(ThemeCheck, DrawnMark) {
     EXPECT_GT(Count(p, RECT{4, 18, 16, 19}, NearColor(0xC8C3C0, 0)), 8) << "bottom edge";
     EXPECT_GT(Count(p, RECT{22, 0, 140, 24}, NearColor(0x450308, 60)), 2) << "caption";
 
+    s.check.SetCheck(1);
+    p = Shot(s.Hwnd());
+    EXPECT_GT(Count(p, RECT{5, 7, 16, 18}, NearColor(0x450308, 0)), 8) << "the V, default colour";
+    s.check.SetCheck(0);
+
     s.check.SetMarkColor(RGB(200, 0, 0));
     s.check.SetCheck(1);
     p = Shot(s.Hwnd());

@@ -458,3 +458,27 @@ TEST(ThemeEdit, ForwardedOperations) {
     EXPECT_EQ(0xC8C3C0u, edit.GetOutlineRBColor());
     EXPECT_EQ(1, edit.GetOutlineThick());
 }
+
+// The font the inner edit is given: light (weight 100) unless bold, at the
+// box's size, in the skin's face.
+TEST(ThemeEdit, InnerEditFont) {
+    SkinStage stage;
+    CThemeEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, kPlace, stage.parentWnd(), kFrameId));
+    const struct {
+        BOOL bold;
+        int size;
+        LONG weight;
+    } cases[] = {{FALSE, 12, 100}, {TRUE, 15, 700}, {FALSE, 9, 100}};
+    for (const auto& c : cases) {
+        edit.SetFontSize(c.size);
+        edit.SetFontBold(c.bold);
+        const HFONT f = reinterpret_cast<HFONT>(SendMessageA(Inner(edit), WM_GETFONT, 0, 0));
+        ASSERT_NE(f, nullptr);
+        LOGFONTA lf = {};
+        ASSERT_EQ(int(sizeof lf), GetObjectA(f, sizeof lf, &lf));
+        EXPECT_EQ(c.weight, lf.lfWeight) << "bold " << c.bold;
+        EXPECT_EQ(c.size, lf.lfHeight) << "bold " << c.bold;
+        EXPECT_STREQ("돋움", lf.lfFaceName);
+    }
+}

@@ -459,6 +459,81 @@ TEST(GridPaint, TextColours) {
     }
 }
 
+// The user changes the system colours: each grid colour that still equals
+// the system colour it came from follows, and follows again on the next
+// change; a colour of the grid's own stays.
+TEST(GridPaint, SystemColourChangeCarriesColoursThatCameFromIt) {
+    using Model = CThemeGridModel;
+    const struct {
+        const char* name;
+        int sys;
+        void (Model::*set)(COLORREF);
+        COLORREF (Model::*get)() const;
+    } cases[] = {
+        {"text", COLOR_WINDOWTEXT, &Model::SetFontColor, &Model::GetFontColor},
+        {"fixed text", COLOR_WINDOWTEXT, &Model::SetFixedFontColor, &Model::GetFixedFontColor},
+        {"normal back", COLOR_WINDOW, &Model::SetNormalBackColor, &Model::GetNormalBackColor},
+        {"outside back", COLOR_3DSHADOW, &Model::SetBackColor, &Model::GetBackColor},
+        {"fixed back", COLOR_3DFACE, &Model::SetFixedBackColor, &Model::GetFixedBackColor},
+    };
+    const int sysIndex[] = {COLOR_WINDOWTEXT, COLOR_WINDOW, COLOR_3DSHADOW, COLOR_3DFACE};
+    COLORREF saved[4];
+    for (int i = 0; i < 4; ++i) saved[i] = GetSysColor(sysIndex[i]);
+    const COLORREF own = RGB(12, 34, 56);
+    GridScene following, owning;
+    for (const auto& c : cases) {
+        (following.grid.*c.set)(GetSysColor(c.sys));
+        (owning.grid.*c.set)(own);
+    }
+    for (int round = 0; round < 2; ++round) {
+        COLORREF next[4];
+        for (int i = 0; i < 4; ++i) next[i] = RGB(40 + 50 * i, 200 - 60 * round, 30 * i + 7);
+        ASSERT_TRUE(SetSysColors(4, sysIndex, next));
+        for (GridScene* g : {&following, &owning})
+            SendMessageA(g->grid.m_hWnd, WM_SYSCOLORCHANGE, 0, 0);
+        for (const auto& c : cases) {
+            EXPECT_EQ(GetSysColor(c.sys), (following.grid.*c.get)())
+                << c.name << ", round " << round;
+            EXPECT_EQ(own, (owning.grid.*c.get)()) << c.name << ", round " << round;
+        }
+        // Drawn so: right of the five columns, the outside back.
+        const auto p = DrawToMemory(following.grid, 380, 280);
+        EXPECT_EQ(next[2], p.At(340, 50)) << "round " << round;
+    }
+    SetSysColors(4, sysIndex, saved);
+}
+
+// Drawing switched back on repaints the whole grid at once; a switch that
+// changes nothing, or switches drawing off, asks for no painting.
+TEST(GridPaint, RedrawSwitchedBackOnRepaints) {
+    const struct {
+        const char* name;
+        BOOL before, after;
+        bool repaint;
+    } cases[] = {
+        {"off to on", FALSE, TRUE, true},
+        {"on to on", TRUE, TRUE, false},
+        {"on to off", TRUE, FALSE, false},
+        {"off to off", FALSE, FALSE, false},
+    };
+    GridScene s;
+    for (const auto& c : cases) {
+        s.grid.SetRedraw(c.before, FALSE);
+        uitest::PumpFor(20);
+        ValidateRect(s.grid.m_hWnd, nullptr);
+        s.grid.SetRedraw(c.after, FALSE);
+        RECT r = {};
+        const bool pending = GetUpdateRect(s.grid.m_hWnd, &r, FALSE) != FALSE;
+        EXPECT_EQ(c.repaint, pending) << c.name;
+        if (c.repaint) {
+            RECT client;
+            GetClientRect(s.grid.m_hWnd, &client);
+            EXPECT_TRUE(EqualRect(&r, &client)) << c.name << ": the whole grid";
+        }
+    }
+    s.grid.SetRedraw(TRUE, FALSE);
+}
+
 TEST(GridPaint, CellLooks) {
     struct Case {
         const char* name;

@@ -658,8 +658,22 @@ TEST(ThemeListCtrl, EachHeaderRemembersItsOwnWidthSum) {
         RECT r = {};
         return ::GetUpdateRect(h, &r, FALSE) != FALSE;
     };
+    // A third header whose width changes come from outside: its parent is
+    // no list, so nothing lays it out again between a change and the next
+    // layout asked of it.
+    CHeadCtrl c;
+    const HWND hc = ::CreateWindowExA(0, WC_HEADERA, "", WS_CHILD | WS_VISIBLE | HDS_HORZ, 10, 120,
+                                      200, 20, a.host.m_hWnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(hc, nullptr);
+    ASSERT_TRUE(c.SubclassWindow(hc));
+    HDITEMA col = {};
+    col.mask = HDI_WIDTH | HDI_TEXT;
+    col.cxy = 50;
+    col.pszText = const_cast<char*>("z");
+    Header_InsertItem(hc, 0, &col);
     layout(ha);
     layout(hb);
+    layout(hc);
     themetest::Settle();
     struct Step {
         const char* name;
@@ -671,6 +685,10 @@ TEST(ThemeListCtrl, EachHeaderRemembersItsOwnWidthSum) {
         {"A unchanged after B's layout", ha, 0, false},
         {"B unchanged after A's layout", hb, 0, false},
         {"B unchanged after A changed", hb, 0, false},
+        {"C widened from outside", hc, 25, true},
+        {"C laid out again, unchanged", hc, 0, false},
+        {"A unchanged after C changed", ha, 0, false},
+        {"C narrowed from outside", hc, -10, true},
     };
     for (const Step& st : steps) {
         if (st.widen) {
@@ -685,6 +703,7 @@ TEST(ThemeListCtrl, EachHeaderRemembersItsOwnWidthSum) {
         EXPECT_EQ(st.wantInvalidated, invalidated(st.header)) << st.name;
         themetest::Settle();
     }
+    c.DestroyWindow();
     b.DestroyWindow();
 }
 
