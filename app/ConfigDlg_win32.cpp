@@ -147,7 +147,7 @@ void CConfigDlg::InitTitle() {
     SetFontColor(0x0000FF);
     SetFontBold(TRUE);
     SetFontSize(16);
-    SetAlignFormat(5);
+    SetAlignFormat(DT_CENTER | DT_VCENTER);
     SetCaptionArea(CRect(1, 1, -1, 40));
     SetMouseDragMove(TRUE);
     SetBackColor(0x646464);

@@ -31,7 +31,7 @@ void CDlgDetail::InitTitle() {
     SetFontColor(0x1414C8);
     SetFontBold(TRUE);
     SetFontSize(20);
-    SetAlignFormat(5);
+    SetAlignFormat(DT_CENTER | DT_VCENTER);
     SetCaptionArea(CRect(1, 1, -1, 40));
     CString strCaption;
     strCaption.LoadString(IDS_DETAIL);

@@ -56,7 +56,7 @@ BOOL CDlgFormat::OnInitDialog() {
     SetFontColor(0x0000FF);
     SetFontBold(TRUE);
     SetFontSize(16);
-    SetAlignFormat(5);
+    SetAlignFormat(DT_CENTER | DT_VCENTER);
     SetCaptionArea(CRect(1, 1, -1, 40));
     CString caption;
     caption.LoadString(IDS_FORMAT_TITLE);

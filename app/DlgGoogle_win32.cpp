@@ -46,7 +46,7 @@ void CDlgGoogle::InitTitle() {
     SetFontColor(0x0000FF);
     SetFontBold(TRUE);
     SetFontSize(16);
-    SetAlignFormat(5);
+    SetAlignFormat(DT_CENTER | DT_VCENTER);
     SetCaptionArea(CRect(1, 1, -1, 40));
     CString strCaption;
     strCaption.LoadString(IDS_MAP);

@@ -65,7 +65,7 @@ void ApplyValueLabelStyle(CThemeStatic* pStatic) {
     pStatic->SetOutlineColor(0x323232);
     pStatic->SetFontColor(0x8CF3FF);
     pStatic->SetEdgeRoundValue(5);
-    pStatic->SetAlignFormat(5);
+    pStatic->SetAlignFormat(DT_CENTER | DT_VCENTER);
     pStatic->SetFontSize(12);
     pStatic->SetFontBold(TRUE);
 }
@@ -76,7 +76,7 @@ void ApplyLabelStyle(CThemeStatic* pStatic) {
     pStatic->SetOutlineThick(0);
     pStatic->SetFontSize(15);
     pStatic->SetFontColor(0xFFFFFF);
-    pStatic->SetAlignFormat(5);
+    pStatic->SetAlignFormat(DT_CENTER | DT_VCENTER);
 }
 
 void ApplyDetailLabelStyle(CThemeStatic* pStatic) {
@@ -94,13 +94,13 @@ void ApplyRoundedWhiteLabelStyle(CThemeStatic* pStatic) {
     pStatic->SetBackColor(0xFFFFFF);
     pStatic->SetOutlineColor(0xC8C8C8);
     pStatic->SetEdgeRoundValue(5);
-    pStatic->SetAlignFormat(5);
+    pStatic->SetAlignFormat(DT_CENTER | DT_VCENTER);
 }
 
 void ApplyLargeBoldLabelStyle(CThemeStatic* pStatic) {
     if (!pStatic) return;
     pStatic->SetBackColor(0x000000);
-    pStatic->SetAlignFormat(5);
+    pStatic->SetAlignFormat(DT_CENTER | DT_VCENTER);
     pStatic->SetFontColor(0xC8C8C8);
     pStatic->SetOutlineThick(0);
     pStatic->SetFontSize(50);
@@ -123,7 +123,7 @@ void ApplyCentredBoldLabelStyle(CThemeStatic* pStatic) {
     pStatic->SetOutlineThick(0);
     pStatic->SetFontSize(13);
     pStatic->SetFontColor(0xFFFFFF);
-    pStatic->SetAlignFormat(5);
+    pStatic->SetAlignFormat(DT_CENTER | DT_VCENTER);
     pStatic->SetFontBold(TRUE);
 }
 
@@ -133,7 +133,7 @@ void ApplyRoundedGreyLabelStyle(CThemeStatic* pStatic) {
     pStatic->SetFontColor(0xC8C8C8);
     pStatic->SetOutlineColor(0x646464);
     pStatic->SetEdgeRoundValue(5);
-    pStatic->SetAlignFormat(5);
+    pStatic->SetAlignFormat(DT_CENTER | DT_VCENTER);
 }
 
 void ApplySliderStyle(CThemeSlider* pSlider) {
@@ -152,7 +152,7 @@ void ApplyPlayRadioStyle(CThemeRadio* pRadio) {
     pRadio->SetShadowColors(0x4D8FA6, kSame, kSame, kSame);
     pRadio->SetShadowHoverColor(0x35698C);
     pRadio->SetShadowPressedColor(0x35698C);
-    pRadio->SetAlignFormat(5);
+    pRadio->SetAlignFormat(DT_CENTER | DT_VCENTER);
 }
 
 void ApplyConfigRadioStyle(CThemeRadio* pRadio) {

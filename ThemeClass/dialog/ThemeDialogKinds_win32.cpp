@@ -372,7 +372,7 @@ CWnd* CreateButton(CThemeDialog* d, UINT id, LPCTSTR name) {
 CWnd* CreateRadio(CThemeDialog* d, UINT id, LPCTSTR name) {
     CString text;
     CThemeRadio* p = CreateOver<CThemeRadio>(d, skin::kKindRadio, id, name,
-                                             {true, kChildStyle | 0x9, true}, &text);
+                                             {true, kChildStyle | BS_AUTORADIOBUTTON, true}, &text);
     if (p) p->SetText(text);
     return p;
 }
