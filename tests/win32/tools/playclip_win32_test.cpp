@@ -79,10 +79,11 @@ std::map<std::string, long> Fields(const std::string& out) {
 class PlayclipTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PlayclipTest, PictureAndSoundInStep) {
-    if (waveOutGetNumDevs() == 0) GTEST_SKIP() << "no wave output device under this Wine";
+    ASSERT_NE(0u, waveOutGetNumDevs())
+        << "no wave output device (scripts/win-env.sh start runs a sound server for it)";
     const std::string clip = kCard + "/" + GetParam();
-    if (GetFileAttributesA(WinePath(clip).c_str()) == INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "no sample card (the native tests make it: tools/mkcard)";
+    ASSERT_NE(GetFileAttributesA(WinePath(clip).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "no sample card clip " << clip << " (the testdata_card setup makes it: tools/mkcard)";
     const std::string cmd = "\"" + WinePath(std::string(DC_BINARY_DIR) + "/tools/playclip.exe") +
                             "\" \"" + WinePath(clip) + "\" --seconds 1.5";
     // Pictures are shown from 40 ms before their time; the start, behind the
@@ -107,15 +108,16 @@ TEST_P(PlayclipTest, PictureAndSoundInStep) {
 
 INSTANTIATE_TEST_SUITE_P(Card, PlayclipTest, ::testing::ValuesIn(kClips));
 
-// Clips the engine cannot play (made by the native clip tests with FFmpeg):
+// Clips the engine cannot play (made with FFmpeg by make_unplayable_clips.sh):
 // playclip names the engine's error and exits with 2 instead of waiting out
 // its time.
 class UnplayableClipTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(UnplayableClipTest, PrintsTheErrorAndFails) {
     const std::string clip = std::string(DC_TESTDATA) + "/unplayable/" + GetParam() + ".mp4";
-    if (GetFileAttributesA(WinePath(clip).c_str()) == INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "no unplayable clips (the native player_clip_mt_test makes them)";
+    ASSERT_NE(GetFileAttributesA(WinePath(clip).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "no clip " << clip
+        << " (the testdata_unplayable setup makes it: tests/engine/data/make_unplayable_clips.sh)";
     const std::string cmd = "\"" + WinePath(std::string(DC_BINARY_DIR) + "/tools/playclip.exe") +
                             "\" \"" + WinePath(clip) + "\" --seconds 20";
     DWORD code = 0;
