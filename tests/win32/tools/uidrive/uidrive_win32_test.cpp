@@ -369,6 +369,8 @@ struct ErrorCase {
     int code;
 };
 
+// Each failure has its code: the exit code of a run of its own, and the
+// end= code of a command in a session, which answers on after it.
 TEST_F(UidriveTest, FailuresHaveTheirExitCodes) {
     const ErrorCase cases[] = {
         {"no_window", "wait --title \"no such window\" --timeout 200", 2},
@@ -385,7 +387,13 @@ TEST_F(UidriveTest, FailuresHaveTheirExitCodes) {
         {"start_rows_without_list", "start " + T() + " --exe x.exe --min-rows 1", 1},
         {"start_no_such_program", "start " + T() + " --exe Z:\\nonexistent\\none.exe", 4},
     };
-    for (const auto& c : cases) EXPECT_EQ(Drive(c.args).code, c.code) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(DriveOnce(c.args).code, c.code) << c.name << ", run on its own";
+        EXPECT_EQ(Drive(c.args).code, c.code) << c.name << ", in the session";
+    }
+    EXPECT_EQ(Drive("session").code, 1) << "a session inside the session";
+    EXPECT_EQ(Drive("").code, 1) << "an empty line";
+    EXPECT_EQ(TextOf(IDC_LABEL), "Name:") << "the session answers on";
 }
 
 TEST_F(UidriveTest, CloseEndsTheProgram) {
