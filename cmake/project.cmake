@@ -179,6 +179,21 @@ function(dc_add_portable_tests)
   endwhile()
 endfunction()
 
+# Data that tests read but do not make themselves, made before them by a
+# setup test of its own (a CTest fixture, testdata_NAME, which CTest runs
+# first even when only some of the TESTS are asked for): no test finds its
+# data missing because another test has not run yet, and each tree makes
+# what its tests read. The COMMAND keeps what is already there and takes a
+# lock, so the trees share build/testdata.
+function(dc_test_data name)
+  cmake_parse_arguments(D "" "" "COMMAND;TESTS" ${ARGN})
+  add_test(NAME testdata_${name} COMMAND ${D_COMMAND})
+  set_tests_properties(testdata_${name} PROPERTIES FIXTURES_SETUP testdata_${name}
+    ENVIRONMENT "DC_TESTDATA=${DC_TESTDATA}")
+  dc_test_bound(${DC_TEST_BOUND_DEFAULT} testdata_${name})
+  set_property(TEST ${D_TESTS} APPEND PROPERTY FIXTURES_REQUIRED testdata_${name})
+endfunction()
+
 # A static library from the sources of a folder (and of its SUBDIRS); an
 # interface library while the folders have no sources yet.
 function(dc_add_library name dir)

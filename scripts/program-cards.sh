@@ -3,7 +3,7 @@
 # drives for the program's outside tests (PROGRAM: the folder of
 # Quorvel.exe). The sample card (tools/mkcard, made first when missing) goes
 # on R:; U: gets the program and no clip folder; T: the sample card with one
-# clip cut short; S: a card of one 20-s clip (mkcard --long).
+# clip cut short; S: the same clips made long (mkcard --long).
 set -euo pipefail
 program=${1:?usage: program-cards.sh PROGRAM}
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -65,6 +65,11 @@ const char kHelp[] =
     "  screenshot  --out F.bmp [--client] the window (or its client area) as a\n"
     "                                     24-bit BMP, read from the screen\n"
     "  close       [--wait]               posts WM_CLOSE (and waits until it is gone)\n"
+    "  session                            reads commands from standard input, one a\n"
+    "                                     line, written as on the command line (\"...\"\n"
+    "                                     holds spaces), and answers each with its\n"
+    "                                     lines and then end=CODE (its exit code); ends\n"
+    "                                     at the input's end or at the line quit\n"
     "\n"
     "Exit codes: 0 done, 1 bad command line, 2 no such window, 3 no such control,\n"
     "4 the operation failed, 5 no message box.\n";
@@ -1001,6 +1006,71 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     return true;
 }
 
+// One command from its arguments (argv[0] is not looked at), as one run of
+// the tool would do it.
+int RunArgs(int argc, char** argv, bool inSession) {
+    g_controlClass.clear();
+    Options o;
+    if (!ParseArgs(argc, argv, &o)) {
+        if (inSession) return Fail(kUsage, "bad command line (uidrive --help lists the commands)");
+        std::fputs(kHelp, stderr);
+        return kUsage;
+    }
+    if (!o.keys.empty() && o.command != "key") return Fail(kUsage, "unexpected argument");
+    if (o.command == "session") return Fail(kUsage, "a session does not nest");
+    return Run(o);
+}
+
+// A line cut into words: blanks part them, double quotes hold blanks (and
+// are dropped); backslashes are kept as they are (Windows paths).
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string w;
+    bool quoted = false, any = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+            if (any) words.push_back(w);
+            w.clear();
+            any = false;
+        } else {
+            w += c;
+            any = true;
+        }
+    }
+    if (any) words.push_back(w);
+    return words;
+}
+
+// Many commands in one process: a test that reads the windows many times a
+// second pays for one process start, not one per read (a start costs a
+// fraction of a second, and seconds on a loaded machine).
+int Session() {
+    std::string line;
+    for (;;) {
+        line.clear();
+        int c;
+        while ((c = std::getchar()) != EOF && c != '\n') line += static_cast<char>(c);
+        if (c == EOF && line.empty()) return kOk;
+        std::vector<std::string> words = Words(line);
+        if (words.size() == 1 && words[0] == "quit") return kOk;
+        int code = kUsage;
+        if (words.empty()) {
+            Fail(kUsage, "empty command");
+        } else {
+            std::vector<char*> argv(1, const_cast<char*>("uidrive"));
+            for (auto& w : words) argv.push_back(&w[0]);
+            code = RunArgs(static_cast<int>(argv.size()), argv.data(), true);
+        }
+        std::printf("end=%d\n", code);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (c == EOF) return kOk;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1008,13 +1078,8 @@ int main(int argc, char** argv) {
         std::fputs(kHelp, stdout);
         return kOk;
     }
-    Options o;
-    if (!ParseArgs(argc, argv, &o)) {
-        std::fputs(kHelp, stderr);
-        return kUsage;
-    }
-    if (!o.keys.empty() && o.command != "key") return Fail(kUsage, "unexpected argument");
-    int r = Run(o);
+    if (argc == 2 && !std::strcmp(argv[1], "session")) return Session();
+    int r = RunArgs(argc, argv, false);
     std::fflush(stdout);
     return r;
 }

@@ -259,9 +259,9 @@ TEST(AacApi, UnknownRateSearchesForSync) {
 }
 
 TEST(AacApi, DisabledChannelIsZeroed) {
-    EnsureStreams();
+    ASSERT_TRUE(EnsureStreams()) << "tests/codecs/aac/make_streams.sh failed";
     std::vector<uint8_t> d = ReadFile(StreamDir() + "/stereo44.aac");
-    if (d.empty()) GTEST_SKIP();
+    ASSERT_FALSE(d.empty()) << "no " << StreamDir() << "/stereo44.aac";
     Decoder dec;
     int32_t produced = 0;
     auto frames = AdtsFrames(d);
@@ -281,9 +281,9 @@ TEST(AacApi, DisabledChannelIsZeroed) {
 
 // Concealment on a steady tone: per frame, whether the output is muted.
 TEST(AacConceal, LossPatterns) {
-    EnsureStreams();
+    ASSERT_TRUE(EnsureStreams()) << "tests/codecs/aac/make_streams.sh failed";
     std::vector<uint8_t> d = ReadFile(StreamDir() + "/mono48.aac");
-    if (d.empty()) GTEST_SKIP();
+    ASSERT_FALSE(d.empty()) << "no " << StreamDir() << "/mono48.aac";
     auto frames = AdtsFrames(d);
     struct Row {
         const char* name;

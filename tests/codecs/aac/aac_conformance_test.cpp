@@ -48,7 +48,8 @@ std::vector<int16_t> RunAacdec(const std::string& input, std::string* line) {
 class AacConformance : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!EnsureStreams()) GTEST_SKIP() << "ffmpeg could not make the streams";
+        ASSERT_TRUE(EnsureStreams())
+            << "tests/codecs/aac/make_streams.sh could not make the streams with ffmpeg";
     }
 };
 

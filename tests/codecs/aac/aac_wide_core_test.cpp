@@ -357,7 +357,7 @@ TEST(AacWideCore, StreamAgainstFfmpegFloat) {
     // first frame on and stays wide through a lost frame (concealed).
     const std::string he = core + ".sbr.aac";
     const std::string splice = std::string(DC_BINARY_DIR) + "/tools/sbrsplice/sbrsplice";
-    if (aactest::ReadFile(splice).empty()) GTEST_SKIP() << "sbrsplice not built";
+    ASSERT_FALSE(aactest::ReadFile(splice).empty()) << "no sbrsplice at " << splice;
     const std::string spliceCmd = "'" + splice + "' '" + core + "' '" + he +
                                   ".tmp.aac' --seed 7 >/dev/null && mv '" + he + ".tmp.aac' '" +
                                   he + "'";

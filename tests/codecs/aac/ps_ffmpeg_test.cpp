@@ -222,7 +222,7 @@ protected:
 };
 
 TEST_P(PsAgainstFfmpeg, MatchesPerChannelSumAndStereoBand) {
-    if (Shell("which ffmpeg").code != 0) GTEST_SKIP() << "ffmpeg not installed";
+    ASSERT_EQ(0, Shell("which ffmpeg").code) << "no ffmpeg (scripts/install-deps.sh installs it)";
     const Stream& s = GetParam();
     const Compared r = Compare(s.name, s.levelBands);
     ASSERT_TRUE(r.ok) << s.name << ": a decode is missing or not stereo";

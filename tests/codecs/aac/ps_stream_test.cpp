@@ -1,10 +1,10 @@
 // HE-AAC v2 streams made by sbrsplice --ps through the whole decoder: with
-// IID 0 and ICC 0 both channels are the mono HE-AAC signal (and FFmpeg's
-// decode, once the SBR layer agrees with FFmpeg's), IID estimated from a
-// stereo original sets each band's level difference as in the original, the
-// swept streams (every IID and ICC value, coded over frequency and time) read
-// without error in FFmpeg, and an MP4 clip with a v2 stream comes out of the
-// engine's audio adapter as tag 253 stereo with 2048 samples per frame.
+// IID 0 and ICC 0 both channels are the mono HE-AAC signal and FFmpeg's
+// decode, IID estimated from a stereo original sets each band's level
+// difference as in the original, the swept streams (every IID and ICC value,
+// coded over frequency and time) read without error in FFmpeg, and an MP4
+// clip with a v2 stream comes out of the engine's audio adapter as tag 253
+// stereo with 2048 samples per frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,14 +106,13 @@ TEST_F(PsStream, NeutralParametersGiveTheMonoSignal) {
     // block exponent: close to, not exactly, the mono path.
     for (int c = 0; c < 2; c++)
         EXPECT_GE(Snr(v2.ch[(size_t)c], mono.ch[0], 0), 35.0) << "channel " << c;
-    // Against FFmpeg: meaningful only once our HE-AAC v1 decode of the same
-    // SBR data matches FFmpeg's.
+    // Against FFmpeg: the PS criterion (35 dB) sits on top of the SBR
+    // layer's own agreement, our HE-AAC v1 decode of the same SBR data
+    // against FFmpeg's, which must hold first.
     Pcm ffMono = ReadWav(kDir + "/sbr_ff.wav"), ffV2 = ReadWav(kDir + "/neutral_ff.wav");
     ASSERT_EQ(ffV2.ch.size(), 2u);
-    // The PS criterion (35 dB) sits on top of the SBR layer's agreement.
     const double sbrAgreement = Snr(mono.ch[0], ffMono.ch[0]);
-    if (sbrAgreement < 36)
-        GTEST_SKIP() << "the SBR layer does not yet match FFmpeg (" << sbrAgreement << " dB)";
+    ASSERT_GE(sbrAgreement, 36.0) << "the SBR layer does not match FFmpeg";
     for (int c = 0; c < 2; c++)
         EXPECT_GE(Snr(v2.ch[(size_t)c], ffV2.ch[(size_t)c]), 35.0) << "channel " << c;
 }

@@ -43,8 +43,8 @@ bool RunShell(const std::string& cmd) { return system(cmd.c_str()) == 0; }
 // shows that FFmpeg took the code's length as written. A wrong codeword
 // reads as another value or shifts that marker.
 TEST(SbrHuffTables, FfmpegReadsEveryCode) {
-    if (!RunShell("command -v python3 >/dev/null && command -v ffmpeg >/dev/null"))
-        GTEST_SKIP() << "python3 or ffmpeg missing";
+    ASSERT_TRUE(RunShell("command -v python3 >/dev/null && command -v ffmpeg >/dev/null"))
+        << "no python3 or no ffmpeg (scripts/install-deps.sh installs them)";
     RunShell("mkdir -p '" + Dir() + "'");
     const std::string out = Dir() + "/probe_verify.txt";
     const bool ok =
@@ -160,7 +160,7 @@ constexpr uint32_t kStereo15 = 1u << kSbrHuffEnvT15 | 1u << kSbrHuffEnvF15 | 1u 
 // by frame.
 TEST_P(SbrHuffAgainstFfmpeg, HighBandEnergiesAgree) {
     const HuffCase& c = GetParam();
-    if (ReadFile(Splice()).empty()) GTEST_SKIP() << "sbrsplice not built";
+    ASSERT_FALSE(ReadFile(Splice()).empty()) << "no sbrsplice at " << Splice();
     RunShell("mkdir -p '" + Dir() + "'");
     const std::string base = Dir() + "/" + c.name, lc = base + ".aac", he = base + "_sbr.aac";
     const std::string raw = base + "_ffmpeg.raw", log = base + "_ffmpeg.log";

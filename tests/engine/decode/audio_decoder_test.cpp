@@ -77,9 +77,9 @@ TEST(AudioDecoder, PcmPackets) {
 }
 
 TEST(AudioDecoder, AdtsPacketsFrameByFrame) {
-    EnsureStreams();
+    ASSERT_TRUE(EnsureStreams()) << "tests/codecs/aac/make_streams.sh failed";
     std::vector<uint8_t> d = ReadFile(StreamDir() + "/mono48.aac");
-    if (d.empty()) GTEST_SKIP();
+    ASSERT_FALSE(d.empty()) << "no " << StreamDir() << "/mono48.aac";
     auto frames = AdtsFrames(d);
     ASSERT_GT(frames.size(), 20u);
     // one packet of ten frames
@@ -187,9 +187,6 @@ std::vector<int16_t> DecodeFrames(AudioDecoder* dec, std::vector<uint8_t>& d,
 }
 
 TEST(AudioDecoder, ResetReinitialisesAParametricStereoDecoder) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the stream is made with host tools";
-#endif
     std::vector<uint8_t> d = PsStream();
     auto frames = AdtsFrames(d);
     ASSERT_GE(frames.size(), 40u) << "no HE-AAC v2 stream";

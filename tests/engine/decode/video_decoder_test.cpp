@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 
 #include "engine/decode/mp4v_adapter.h"
 #include "tests/codecs/video/bitwriter.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -139,12 +139,10 @@ TEST(VideoDecoderWrapper, TwoPicturesInOnePacket) {
 }
 
 TEST(VideoDecoderWrapper, DecodesAStream) {
-    std::string path = std::string(DC_TESTDATA) + "/video/mpeg4_ip_short.m4v";
-    FILE* fp = fopen(path.c_str(), "rb");
-    if (!fp) GTEST_SKIP() << "conformance streams not generated yet";
-    std::vector<uint8_t> s(1 << 21);
-    s.resize(fread(s.data(), 1, s.size(), fp));
-    fclose(fp);
+    const std::string path = std::string(DC_TESTDATA) + "/video/mpeg4_ip_short.m4v";
+    std::vector<uint8_t> s;
+    ASSERT_TRUE(testsupport::ReadFileBytes(path, &s))
+        << "no " << path << " (tests/codecs/video/make_streams.sh makes it)";
     std::vector<size_t> vops;
     for (size_t i = 0; i + 3 < s.size(); ++i)
         if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1 && s[i + 3] == 0xB6) vops.push_back(i);
@@ -230,27 +228,17 @@ struct Stream {
 
 constexpr uint32_t kW = 176, kH = 144, kFrames = 12, kFrameMs = 40;
 
-// Makes (once) a short stream with FFmpeg and its reference decode.
-Stream Make(const char* name, const char* options, bool h263) {
+// A short stream and FFmpeg's decode of it, as make_drain_streams.sh leaves
+// them; empty when they are missing.
+Stream Make(const char* name, bool h263) {
     Stream s;
-    std::string dir = std::string(DC_TESTDATA) + "/video_drain";
-    std::string path = dir + "/" + name + (h263 ? ".h263" : ".m4v");
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        fclose(f);
-    } else {
-        std::string cmd = "mkdir -p '" + dir +
-                          "' && ffmpeg -nostdin -v error -y -f lavfi -i "
-                          "testsrc2=size=176x144:rate=25 -frames:v " +
-                          std::to_string(kFrames) + " -pix_fmt yuv420p -threads 1 " + options +
-                          " -f " + (h263 ? "h263" : "m4v") + " '" + path + ".tmp' && mv '" + path +
-                          ".tmp' '" + path + "'";
-        if (std::system(cmd.c_str()) != 0) return s;
-    }
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return s;
-    std::vector<uint8_t> b(1 << 20);
-    b.resize(fread(b.data(), 1, b.size(), f));
-    fclose(f);
+    const std::string path =
+        std::string(DC_TESTDATA) + "/video_drain/" + name + (h263 ? ".h263" : ".m4v");
+    std::vector<uint8_t> b, ref;
+    if (!testsupport::ReadFileBytes(path, &b) ||
+        !testsupport::ReadFileBytes(std::string(DC_TESTDATA) + "/video_drain/" + name + ".ref.yuv",
+                                    &ref))
+        return s;
     // MPEG-4: each VOP begins a unit, with the headers FFmpeg repeats before
     // key frames, as in an MP4 sample; H.263: each picture start code (byte
     // aligned, group number 0).
@@ -274,13 +262,9 @@ Stream Make(const char* name, const char* options, bool h263) {
         size_t from = starts[k], to = k + 1 < starts.size() ? starts[k + 1] : b.size();
         s.units.emplace_back(b.begin() + long(from), b.begin() + long(to));
     }
-    FILE* p = popen(
-        ("ffmpeg -nostdin -v error -i '" + path + "' -f rawvideo -pix_fmt yuv420p -").c_str(), "r");
-    if (!p) return s;
-    std::vector<uint8_t> frame(kW * kH * 3 / 2);
-    while (fread(frame.data(), 1, frame.size(), p) == frame.size())
-        s.lumaRef.emplace_back(frame.begin(), frame.begin() + kW * kH);
-    pclose(p);
+    const size_t frame = kW * kH * 3 / 2;
+    for (size_t at = 0; at + frame <= ref.size(); at += frame)
+        s.lumaRef.emplace_back(ref.begin() + long(at), ref.begin() + long(at + kW * kH));
     return s;
 }
 
@@ -303,29 +287,26 @@ struct Shown {
 // call, in display order with its time; a flush (a seek) lets no picture
 // from before it out.
 TEST(VideoDecoderWrapper, EndOfStreamReleasesTheHeldPicture) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the streams and their references come from the ffmpeg program (native build)";
-#endif
     using namespace drain;
     struct Row {
         const char* name;
-        const char* options;
+        const char* stream;  // made by make_drain_streams.sh
         bool h263;
         int seekFrom;  // -1: none; else decoding stops after this many units and restarts at the next key frame
         bool drainHolds;  // the end-of-stream call gives a picture
     } rows[] = {
-        {"MPEG-4 I and P", "-c:v mpeg4 -g 6 -q:v 4", false, -1, true},
-        {"MPEG-4 with B-VOPs", "-c:v mpeg4 -g 12 -bf 2 -q:v 4", false, -1, true},
-        {"H.263", "-c:v h263 -g 6 -q:v 4", true, -1, false},
-        {"MPEG-4 after a seek", "-c:v mpeg4 -g 6 -q:v 4", false, 4, true},
-        {"MPEG-4 with B-VOPs after a seek", "-c:v mpeg4 -g 6 -bf 2 -q:v 4", false, 3, true},
+        {"MPEG-4 I and P", "mpeg4_ip", false, -1, true},
+        {"MPEG-4 with B-VOPs", "mpeg4_bf2", false, -1, true},
+        {"H.263", "h263", true, -1, false},
+        {"MPEG-4 after a seek", "mpeg4_ip", false, 4, true},
+        {"MPEG-4 with B-VOPs after a seek", "mpeg4_bf2_g6", false, 3, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        std::string file = std::string(r.name);
-        for (char& c : file) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        Stream s = Make(file.c_str(), r.options, r.h263);
-        ASSERT_EQ(s.lumaRef.size(), size_t(kFrames)) << "ffmpeg could not make the stream";
+        Stream s = Make(r.stream, r.h263);
+        ASSERT_EQ(s.lumaRef.size(), size_t(kFrames))
+            << "no stream " << r.stream << " with its reference under " << DC_TESTDATA
+            << "/video_drain (tests/engine/decode/make_drain_streams.sh makes them)";
         ASSERT_EQ(s.units.size(), size_t(kFrames));
         uint32_t fourcc =
             r.h263 ? VideoFourCC('H', '2', '6', '3') : VideoFourCC('M', 'P', '4', 'V');

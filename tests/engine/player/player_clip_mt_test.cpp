@@ -76,8 +76,10 @@ protected:
         p.fileName = name;
         MediaInfoSummary s = {};
         ASSERT_EQ(0, Player_GetMediaInfo(&p, &s, nullptr));
-        if (s.video[0].width == 0 || s.audio[0].sampleRate == 0)
-            GTEST_SKIP() << "the reader gives no picture size or sample rate for raw tracks";
+        // The raw picture entry has its size, the AAC track its rate.
+        ASSERT_EQ(clip::Current().width, s.video[0].width);
+        ASSERT_EQ(clip::Current().height, s.video[0].height);
+        ASSERT_NE(0u, s.audio[0].sampleRate);
     }
     std::string path;
     std::u16string wide;
@@ -85,7 +87,7 @@ protected:
 
 TEST_F(ClipSpineTest, PlaysTheFileAndShowsItsPictures) {
     Use("clip3s", 3000);
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     PaceWithVideo();
     ASSERT_EQ(1, Open());
     ASSERT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_RANGE_END); }, 15000));
@@ -133,7 +135,7 @@ TEST_F(ClipSpineTest, MissingFileEndsWithTheEndedCallback) {
 
 TEST_F(ClipSpineTest, SeekAndStepOnTheFile) {
     Use("clip10s", 10000);
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     ASSERT_EQ(1, Open());
     ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
     ASSERT_EQ(1, Player_Seek(player, 6000, 1));
@@ -164,7 +166,7 @@ TEST_P(ClipMeasureTest, SixtySecondFile) {
     Use("clip60s", 60000);
     sim::Speed() = 800 / speed;  // 8 ms of media time per real ms at either speed
 #endif
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     PaceWithVideo();
     ASSERT_EQ(1, Open());
     ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
@@ -773,63 +775,34 @@ TEST_F(CardSpineTest, RefusedSeekGoesOnFromTheStart) {
 // ---- clips that cannot be played: FFmpeg-made files, damaged or in a form
 // the reader does not take
 
-// Makes (once) the clip of a case under the test data folder, where the
-// Windows tests find it too. `keepPercent` below 100 cuts the file.
-std::string MakeUnplayableClip(const char* tag, const char* muxerOptions, int keepPercent) {
-    const std::string dir = std::string(DC_TESTDATA) + "/unplayable";
-    const std::string out = dir + "/" + tag + ".mp4";
-    if (FILE* f = std::fopen(out.c_str(), "rb")) {
+// The clip of a case, as tests/engine/data/make_unplayable_clips.sh makes it
+// (the testdata_unplayable setup of both test trees runs it); empty when it
+// is missing.
+std::string UnplayableClip(const char* tag) {
+    const std::string path = std::string(DC_TESTDATA) + "/unplayable/" + tag + ".mp4";
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
         std::fclose(f);
-        return out;
+        return path;
     }
-    std::system(("mkdir -p '" + dir + "'").c_str());
-    const std::string whole = out + ".whole.mp4";
-    std::string cmd =
-        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=176x144:rate=15 -f lavfi -i "
-        "sine=frequency=440:sample_rate=16000 -t 2 -c:v mpeg4 -c:a aac " +
-        std::string(muxerOptions) + " '" + whole + "'";
-    if (std::system(cmd.c_str()) != 0) return std::string();
-    FILE* in = std::fopen(whole.c_str(), "rb");
-    if (!in) return std::string();
-    std::vector<char> bytes;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(in);
-    std::remove(whole.c_str());
-    bytes.resize(bytes.size() * size_t(keepPercent) / 100);
-    const std::string tmp = out + ".tmp";
-    FILE* o = std::fopen(tmp.c_str(), "wb");
-    if (!o) return std::string();
-    std::fwrite(bytes.data(), 1, bytes.size(), o);
-    std::fclose(o);
-    std::rename(tmp.c_str(), out.c_str());
-    return out;
+    return std::string();
 }
 
-struct UnplayableCase {
-    const char* tag;
-    const char* muxerOptions;
-    int keepPercent;
-};
+const char kNoUnplayable[] =
+    "no clip (the testdata_unplayable setup makes it: tests/engine/data/make_unplayable_clips.sh)";
 
-const UnplayableCase kUnplayable[] = {
-    // The index is written last; the card was pulled before it.
-    {"cut_off_index", "", 70},
-    // Every sample sits in a movie fragment; the movie box lists none.
-    {"fragmented", "-movflags frag_keyframe+empty_moov", 100},
-    // Fragments after a movie box that holds only the track descriptions.
-    {"fragmented_default_base", "-movflags frag_keyframe+empty_moov+default_base_moof", 100},
-};
+// The script's clips: the index cut off (the card pulled before the
+// recorder wrote it), every sample in movie fragments, fragments after a
+// movie box of track descriptions only.
+const char* const kUnplayable[] = {"cut_off_index", "fragmented", "fragmented_default_base"};
 
 class UnplayableClipTest : public ClipSpineTest,
-                           public ::testing::WithParamInterface<UnplayableCase> {};
+                           public ::testing::WithParamInterface<const char*> {};
 
 // The open ends the clip in state 13 with "Unsupported file" before any
 // position is reported, and the ended callback follows.
 TEST_P(UnplayableClipTest, EndsAtTheOpenWithUnsupportedFile) {
-    path = MakeUnplayableClip(GetParam().tag, GetParam().muxerOptions, GetParam().keepPercent);
-    ASSERT_FALSE(path.empty()) << "ffmpeg could not make the clip";
+    path = UnplayableClip(GetParam());
+    ASSERT_FALSE(path.empty()) << GetParam() << ": " << kNoUnplayable;
     wide = Wide(path);
     name = wide.c_str();
     obs.name = name;
@@ -851,16 +824,15 @@ TEST_P(UnplayableClipTest, EndsAtTheOpenWithUnsupportedFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnplayableClipTest, ::testing::ValuesIn(kUnplayable),
-                         [](const ::testing::TestParamInfo<UnplayableCase>& i) {
-                             return std::string(i.param.tag);
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(i.param);
                          });
 
 // A caller that waits for the engine to finish (the application's close)
 // reads the state without taking the error from whoever reports it.
 TEST(PlayerPeekStatus, LeavesTheErrorForGetStatus) {
-    std::string path = MakeUnplayableClip(kUnplayable[0].tag, kUnplayable[0].muxerOptions,
-                                          kUnplayable[0].keepPercent);
-    ASSERT_FALSE(path.empty());
+    std::string path = UnplayableClip(kUnplayable[0]);
+    ASSERT_FALSE(path.empty()) << kUnplayable[0] << ": " << kNoUnplayable;
     std::u16string w = Wide(path);
     PlayerContext* p = Player_Create(nullptr);
     ASSERT_NE(nullptr, p);

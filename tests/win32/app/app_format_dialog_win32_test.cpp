@@ -196,8 +196,12 @@ protected:
     AFX_MSGBOX_HOOK previousHook_ = nullptr;
 };
 
-#define NEEDS_STANDIN() \
-    if (!StandinBesideMe()) GTEST_SKIP() << "runs beside the stand-in fmifs.dll"
+// The build runs this program twice (tests/CMakeLists.txt): the copy beside
+// the stand-in fmifs.dll runs the FormatDialog cases, the test's own copy,
+// with no fmifs.dll found, the FormatDialogWithoutFmifs ones.
+#define NEEDS_STANDIN()                                                               \
+    ASSERT_TRUE(StandinBesideMe()) << "runs beside the stand-in fmifs.dll (the copy " \
+                                      "app_format_dialog_standin_win32_test starts)"
 
 const std::vector<std::string> kFreshCard = {
     apptest::kStandinMarker,       "setting\\",
@@ -469,8 +473,10 @@ TEST_F(FormatDialog, SettingsThatCannotBeWrittenAreReported) {
     EXPECT_EQ("in the way", ReadCard('R', "setting"));
 }
 
-TEST_F(FormatDialog, WithoutFmifsNothingIsFormatted) {
-    if (StandinBesideMe()) GTEST_SKIP() << "runs where no fmifs.dll is found";
+class FormatDialogWithoutFmifs : public FormatDialog {};
+
+TEST_F(FormatDialogWithoutFmifs, NothingIsFormatted) {
+    ASSERT_FALSE(StandinBesideMe()) << "runs where no fmifs.dll is found (the test's own copy)";
     CConfigDlg dlg;
     Trace trace;
     ModalScript script;

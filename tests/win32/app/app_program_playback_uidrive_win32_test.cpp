@@ -1,9 +1,11 @@
-// Quorvel.exe driven from outside on every clip of the sample card (R:):
-// each row is double-clicked and then paused, sought with a click on the
-// position slider and stepped with the Right and Left keys; one clip is
-// played at the speeds of the Faster and Slower buttons. What is checked is
-// what a person sees: the picture in the video area, the time label, the
-// date label, the speed label and the slider's thumb.
+// Quorvel.exe driven from outside on every kind of clip of the sample card,
+// made long (S:, mkcard --long: a clip seen playing late on a loaded machine
+// still plays when the test acts on it): each row is double-clicked and then
+// paused, sought with a click on the position slider and stepped with the
+// Right and Left keys; one clip is played at the speeds of the Faster and
+// Slower buttons, and at a speed for a while. What is checked is what a
+// person sees: the picture in the video area, the time label, the date
+// label, the speed label and the slider's thumb.
 #include <windows.h>
 
 #include <cmath>
@@ -29,12 +31,12 @@ bool ParseTime(const std::string& text, int* position, int* duration) {
 }
 
 // The seconds of the date label "yyyy/mm/dd hh:mm:ss" of the sample drive
-// (2024/03/15 09:30:ss), or -1.
+// from its start (2024/03/15 09:30:00), or -1.
 int DateSecond(const std::string& text) {
     int y, mo, d, h, mi, s;
     if (std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) != 6) return -1;
-    if (y != 2024 || mo != 3 || d != 15 || h != 9 || mi != 30) return -1;
-    return s;
+    if (y != 2024 || mo != 3 || d != 15 || h != 9 || mi < 30) return -1;
+    return (mi - 30) * 60 + s;
 }
 
 // The seek slider's thumb, read from outside.
@@ -163,29 +165,30 @@ bool SpeedLabelIs(const std::string& text) {
 struct ClipCase {
     const char* name;
     int row;
-    int startSecond;  // the recorder's clock at the clip's start: 09:30:ss
+    int startSecond;  // the recorder's clock at the clip's start, from 09:30:00
     int durationS;    // the time label's duration half
+};
+
+// S:'s clips in the list's order.
+const ClipCase kLongClips[] = {
+    {"REC 09:30:00, MPEG-4 640x480", 0, 0, 12},
+    {"INFI 09:30:12, MPEG-4 320x240", 1, 12, 20},
+    {"INFI 09:30:32, MPEG-4 1280x720, 10 fps", 2, 32, 9},
+    {"INFI 09:30:41, H.263 352x288", 3, 41, 12},
+    {"EVT 09:30:53, MPEG-4 640x480", 4, 53, 12},
 };
 
 }  // namespace
 
 TEST(ProgramPlaybackFromOutside, SeekPauseAndStepOnEverySampleClip) {
-    const ClipCase clips[] = {
-        {"REC 09:30:00, MPEG-4 640x480", 0, 0, 4},
-        {"INFI 09:30:04, MPEG-4 320x240", 1, 4, 4},
-        {"INFI 09:30:08, MPEG-4 1280x720, 10 fps", 2, 8, 3},
-        {"INFI 09:30:11, H.263 352x288", 3, 11, 4},
-        {"EVT 09:30:15, MPEG-4 640x480", 4, 15, 4},
-    };
-    Program p('R', 5);
+    Program p('S', 5);
     ASSERT_EQ(p.start().code, 0) << p.start().out;
-    for (const ClipCase& c : clips) {
+    for (const ClipCase& c : kLongClips) {
         SCOPED_TRACE(c.name);
         const int durationMs = c.durationS * 1000;
         // The clip before stands paused at its start (the first: nothing
         // opened yet), so the thumb leaving the start is this clip playing.
-        // It is paused as soon as it is seen to play: the clips are short
-        // and each read from outside takes a process start.
+        // It is paused as soon as it is seen to play.
         ASSERT_EQ(
             Drive("dblclick-row " + T() + Id(IDC_PLAYLIST) + " --row " + std::to_string(c.row))
                 .code,
@@ -306,7 +309,7 @@ TEST(ProgramPlaybackFromOutside, SeekPauseAndStepOnEverySampleClip) {
 // One clip played again from its start at each speed of the Faster and
 // Slower buttons, paused each time as soon as it is seen playing.
 TEST(ProgramPlaybackFromOutside, SpeedButtonsPlayTheClipOnAtEachSpeed) {
-    Program p('R', 5);
+    Program p('S', 5);
     ASSERT_EQ(p.start().code, 0) << p.start().out;
     ASSERT_EQ(Drive("dblclick-row " + T() + Id(IDC_PLAYLIST) + " --row 1").code, 0);
     ASSERT_TRUE(PlayingOn());
@@ -335,12 +338,45 @@ TEST(ProgramPlaybackFromOutside, SpeedButtonsPlayTheClipOnAtEachSpeed) {
     }
 }
 
-// A clip started at a speed runs at it, on S:'s one 20-s clip: long enough
-// that the window of the measure stays inside the clip even when the clip is
-// seen playing late on a loaded machine. The dialog sets the speed once the
-// clip plays, and the wave output first plays out what it holds at the
-// speed before; the dialog answers again only after that, so the thumb is
-// seen moving at the new speed.
+// The pace of a playing clip: the slope of the thumb's place (clip ms)
+// against the wall clock, fitted over a window to reads about 100 ms apart
+// (each read alone is a position report and a pixel off). False when a
+// read fails. `endMs` gets the place at the window's end.
+bool Pace(int durationMs, DWORD windowMs, double* pace, double* endMs) {
+    double n = 0, st = 0, sm = 0, stt = 0, stm = 0;
+    const DWORD t0 = GetTickCount();
+    for (;;) {
+        const Thumb t = ReadThumb();
+        if (!t.ok) return false;
+        const double x = double(t.at - t0), y = ThumbMs(t, durationMs);
+        n += 1;
+        st += x;
+        sm += y;
+        stt += x * x;
+        stm += x * y;
+        *endMs = y;
+        if (t.at - t0 >= windowMs) break;
+        Sleep(100);
+    }
+    const double d = n * stt - st * st;
+    if (n < 5 || d <= 0) return false;
+    *pace = (n * stm - st * sm) / d;
+    return true;
+}
+
+// A clip started at a speed runs at it, on S:'s second clip (20 s, the
+// lightest to decode at twice the speed): long enough that the windows of
+// the measures stay inside the clip. The dialog sets the speed once the
+// clip plays: the wave output first plays out what it holds at the speed
+// before, then opens again at the new rate, empty, and the clock waits
+// while it fills; each window starts once the clip has played on a while
+// after that.
+//
+// The clock is the sound's, and a machine loaded far beyond its cores
+// starves the sound's way out: measured with eight busy loops beside a
+// test run, clips ran at 0.7 to 0.8 of their speed, evenly. So each speed is
+// held against the pace of the same clip at 1x measured just before it, and
+// no clip runs faster than its speed.
 TEST(ProgramPlaybackFromOutside, AClipStartedAtASpeedRunsAtIt) {
     struct Case {
         int faster, slower;  // presses from 1x
@@ -348,37 +384,48 @@ TEST(ProgramPlaybackFromOutside, AClipStartedAtASpeedRunsAtIt) {
         double rate;
         int backFaster, backSlower;  // presses back to 1x
     };
-    const Case cases[] = {
-        {0, 0, "1x", 1.0, 0, 0}, {2, 0, "2x", 2.0, 0, 2}, {0, 3, "0.5x", 0.5, 1, 0}};
-    const int durationMs = 20000;  // S:'s one clip, REC 09:30:00, 20 s
-    const int kWindowMs = 2000;
-    Program p('S', 1);
+    const Case oneX = {0, 0, "1x", 1.0, 0, 0};
+    const Case cases[] = {oneX, {2, 0, "2x", 2.0, 0, 2}, oneX, {0, 3, "0.5x", 0.5, 1, 0}};
+    const ClipCase& clip = kLongClips[1];
+    const int durationMs = clip.durationS * 1000;
+    const DWORD kWindowMs = 3000;
+    Program p('S', 5);
     ASSERT_EQ(p.start().code, 0) << p.start().out;
+    double reference = 0;  // the last pace at 1x
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         for (int i = 0; i < c.faster; ++i) Press(IDC_FASTER);
         for (int i = 0; i < c.slower; ++i) Press(IDC_SLOWER);
         ASSERT_TRUE(SpeedLabelIs(c.label));
-        ASSERT_EQ(Drive("dblclick-row " + T() + Id(IDC_PLAYLIST) + " --row 0").code, 0);
+        ASSERT_EQ(
+            Drive("dblclick-row " + T() + Id(IDC_PLAYLIST) + " --row " + std::to_string(clip.row))
+                .code,
+            0);
         ASSERT_TRUE(PlayingOn());
-        const Thumb a = ReadThumb();
-        Sleep(kWindowMs);
-        const Thumb b = ReadThumb();
+        const double seenMs = ThumbMs(ReadThumb(), durationMs);
+        ASSERT_TRUE(
+            PollFor([&] { return ThumbMs(ReadThumb(), durationMs) >= seenMs + 1500; }, kBound));
+        double pace = 0, endMs = 0;
+        ASSERT_TRUE(Pace(durationMs, kWindowMs, &pace, &endMs));
         Press(IDC_PLAY_PAUSE);
-        ASSERT_TRUE(a.ok && b.ok);
         // Short of the clip's last 300 ms, where the thumb stops.
-        ASSERT_LT(ThumbMs(b, durationMs), durationMs - 300.0) << "the window ran to the clip's end";
-        const double pixelMs = double(durationMs + 100) / double(a.travel);
-        const double media = ThumbMs(b, durationMs) - ThumbMs(a, durationMs);
-        const double wall = double(b.at - a.at);
-        // The thumb follows the position reports, one per pass of the
-        // engine's status loop (100 ms), and each read is placed at the
-        // middle of its own run: each end of the window may be off by a
-        // report period, half its read and a pixel. The sound clock itself
-        // runs at the speed; a tenth more is left for its corrections.
-        const double slack = 2 * (100.0 + pixelMs) + (a.took + b.took) / 2.0 + 0.1 * c.rate * wall;
-        EXPECT_NEAR(media, c.rate * wall, slack) << media << " ms of clip in " << wall << " ms";
-        std::printf("%s: %.0f ms of clip in %.0f ms (%.2fx)\n", c.label, media, wall, media / wall);
+        ASSERT_LT(endMs, durationMs - 300.0) << "the window ran to the clip's end";
+        std::printf("%s: %.2f ms of clip a ms\n", c.label, pace);
+        // Never faster than its speed (a tenth more for the clock's
+        // corrections and the fit).
+        EXPECT_LT(pace, 1.1 * c.rate) << "faster than " << c.label;
+        EXPECT_GT(pace, 0.1 * c.rate) << "the clip stands";
+        if (c.rate == 1.0) {
+            reference = pace;
+        } else {
+            // The speeds lie a factor of two from 1x: a third below the
+            // speed to half above it still tells them from 1x, and leaves
+            // room for the load's changes between the two measures.
+            ASSERT_GT(reference, 0.0);
+            const double ratio = pace / reference;
+            EXPECT_GT(ratio, c.rate * 2 / 3) << pace << " against " << reference << " at 1x";
+            EXPECT_LT(ratio, c.rate * 1.5) << pace << " against " << reference << " at 1x";
+        }
         // Back to its start for the next row's first look.
         Thumb rest;
         ASSERT_TRUE(Settled(&rest));

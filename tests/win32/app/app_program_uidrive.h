@@ -93,11 +93,11 @@ public:
         return static_cast<long>(code);
     }
     // X, as a person ends the program: it ran until then, and ends with
-    // exit code 0 within 10 s.
+    // exit code 0.
     void CloseWithX() {
         EXPECT_TRUE(running());
         EXPECT_EQ(Drive("command " + T() + Id(IDC_CLOSE)).code, 0);
-        EXPECT_EQ(WaitExit(10000), 0);
+        EXPECT_EQ(WaitExit(kBound), 0);
     }
 
 private:

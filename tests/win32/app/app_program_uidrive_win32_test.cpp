@@ -140,7 +140,7 @@ TEST(ProgramFromOutside, DetailShowsOverTheMainDialogEachTimeItIsPressed) {
                 red = redInTitle();
                 return red >= 30;
             },
-            5000))
+            kBound))
             << red << " red pixels where the detail window's title stands";
     }
     p.CloseWithX();

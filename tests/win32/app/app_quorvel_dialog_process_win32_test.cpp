@@ -15,7 +15,7 @@
 
 namespace {
 
-const DWORD kBound = 20000;  // ends a hung start or close; never a speed goal
+const DWORD kBound = apptest::kProgramBound;  // ends a hung start or close; never a speed goal
 
 std::string ExePath() { return apptest::ProgramPath(); }
 
@@ -93,7 +93,7 @@ TEST(MainDialogProcess, EveryCloseRoadEndsTheProcess) {
         HWND main = p.WaitMainWindow();
         ASSERT_NE(main, nullptr) << c.name;
         ::PostMessageA(main, c.msg, c.wParam, 0);
-        // Within 10 s, with exit code 0.
-        EXPECT_EQ(p.WaitExit(10000), 0) << c.name;
+        // With exit code 0 (the bound ends a hang; a loaded machine is slow).
+        EXPECT_EQ(p.WaitExit(kBound), 0) << c.name;
     }
 }

@@ -17,11 +17,16 @@
 namespace {
 
 const std::string kCard = std::string(DC_TESTDATA) + "/card/RIVAVEZU";
-const char* const kClips[] = {
-    "REC_20240315_093000.mp4",           "INFINITE/INFI_20240315_093004.mp4",
-    "INFINITE/INFI_20240315_093008.mp4", "INFINITE/INFI_20240315_093011.mp4",
-    "EVENT/EVT_20240315_093015.mp4",
+struct CardClip {
+    const char* path;
+    int fps;
 };
+const CardClip kClips[] = {
+    {"REC_20240315_093000.mp4", 15},           {"INFINITE/INFI_20240315_093004.mp4", 15},
+    {"INFINITE/INFI_20240315_093008.mp4", 10}, {"INFINITE/INFI_20240315_093011.mp4", 15},
+    {"EVENT/EVT_20240315_093015.mp4", 15},
+};
+void PrintTo(const CardClip& c, std::ostream* os) { *os << c.path; }
 
 using uitest::WinePath;
 
@@ -46,10 +51,25 @@ std::string RunProgram(std::string cmd, DWORD ms, DWORD* exitCode = nullptr,
     CloseHandle(writeEnd);
     std::string out;
     if (ok) {
-        char buf[4096];
-        DWORD n = 0;
-        while (ReadFile(readEnd, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-        if (WaitForSingleObject(pi.hProcess, ms) != WAIT_OBJECT_0) {
+        // Read while it runs, so the bound holds for the read too.
+        auto drain = [&] {
+            DWORD avail = 0;
+            while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &avail, nullptr) && avail > 0) {
+                char buf[4096];
+                DWORD n = 0;
+                if (!ReadFile(readEnd, buf, avail < sizeof buf ? avail : sizeof buf, &n, nullptr) ||
+                    n == 0)
+                    break;
+                out.append(buf, n);
+            }
+        };
+        const DWORD start = GetTickCount();
+        bool ended = false;
+        while (!(ended = WaitForSingleObject(pi.hProcess, 10) == WAIT_OBJECT_0) &&
+               GetTickCount() - start < ms)
+            drain();
+        drain();
+        if (!ended) {
             TerminateProcess(pi.hProcess, 1);
             out.clear();
         } else if (exitCode) {
@@ -76,13 +96,14 @@ std::map<std::string, long> Fields(const std::string& out) {
     return f;
 }
 
-class PlayclipTest : public ::testing::TestWithParam<const char*> {};
+class PlayclipTest : public ::testing::TestWithParam<CardClip> {};
 
 TEST_P(PlayclipTest, PictureAndSoundInStep) {
-    if (waveOutGetNumDevs() == 0) GTEST_SKIP() << "no wave output device under this Wine";
-    const std::string clip = kCard + "/" + GetParam();
-    if (GetFileAttributesA(WinePath(clip).c_str()) == INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "no sample card (the native tests make it: tools/mkcard)";
+    ASSERT_NE(0u, waveOutGetNumDevs())
+        << "no wave output device (scripts/win-env.sh start runs a sound server for it)";
+    const std::string clip = kCard + "/" + GetParam().path;
+    ASSERT_NE(GetFileAttributesA(WinePath(clip).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "no sample card clip " << clip << " (the testdata_card setup makes it: tools/mkcard)";
     const std::string cmd = "\"" + WinePath(std::string(DC_BINARY_DIR) + "/tools/playclip.exe") +
                             "\" \"" + WinePath(clip) + "\" --seconds 1.5";
     // Pictures are shown from 40 ms before their time; the start, behind the
@@ -97,25 +118,34 @@ TEST_P(PlayclipTest, PictureAndSoundInStep) {
         ASSERT_TRUE(f.count("shown") && f.count("audio_ms") && f.count("steady_max_av_gap_ms"))
             << out;
         if (f["steady_max_av_gap_ms"] <= 40 && f["max_av_gap_ms"] <= 300) break;
-        std::printf("playclip %s: %s", GetParam(), out.c_str());
+        std::printf("playclip %s: %s", GetParam().path, out.c_str());
     }
-    EXPECT_GT(f["shown"], 8);
-    EXPECT_GT(f["audio_ms"], 700) << "the sound played and drove the clock";
+    // The sound drove the clock; a machine loaded far beyond its cores
+    // starves the sound's way out and slows it (0.7 to 0.8 of real time
+    // with eight busy loops beside a test run), so what played is held
+    // against the clock, not against the 1.5 s.
+    EXPECT_GT(f["audio_ms"], 300) << "the sound played and drove the clock";
+    // A picture for at least half the frame periods of what played (a late
+    // picture is dropped, which a loaded machine makes more of), and a few.
+    EXPECT_GE(f["shown"], 3);
+    EXPECT_GE(2 * f["shown"], f["audio_ms"] * GetParam().fps / 1000)
+        << f["audio_ms"] << " ms played";
     EXPECT_LE(f["steady_max_av_gap_ms"], 40);
     EXPECT_LE(f["max_av_gap_ms"], 300);
 }
 
 INSTANTIATE_TEST_SUITE_P(Card, PlayclipTest, ::testing::ValuesIn(kClips));
 
-// Clips the engine cannot play (made by the native clip tests with FFmpeg):
+// Clips the engine cannot play (made with FFmpeg by make_unplayable_clips.sh):
 // playclip names the engine's error and exits with 2 instead of waiting out
 // its time.
 class UnplayableClipTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(UnplayableClipTest, PrintsTheErrorAndFails) {
     const std::string clip = std::string(DC_TESTDATA) + "/unplayable/" + GetParam() + ".mp4";
-    if (GetFileAttributesA(WinePath(clip).c_str()) == INVALID_FILE_ATTRIBUTES)
-        GTEST_SKIP() << "no unplayable clips (the native player_clip_mt_test makes them)";
+    ASSERT_NE(GetFileAttributesA(WinePath(clip).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "no clip " << clip
+        << " (the testdata_unplayable setup makes it: tests/engine/data/make_unplayable_clips.sh)";
     const std::string cmd = "\"" + WinePath(std::string(DC_BINARY_DIR) + "/tools/playclip.exe") +
                             "\" \"" + WinePath(clip) + "\" --seconds 20";
     DWORD code = 0;

@@ -10,64 +10,9 @@
 #include <windows.h>
 
 #include "theme_dialog_test.h"
+#include "tests/win32/uidrive_client.h"
 
 namespace {
-
-std::string WinePath(const std::string& unixPath) { return "Z:" + unixPath; }
-
-// Runs a command and collects its output. The read never waits for the
-// pipe's end: under Wine another process can keep a copy of the write end
-// open, so the output is drained while the command runs and once more after
-// it has exited (bounded at 60 s).
-std::string RunCapture(const std::string& cmdLine) {
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE rd = nullptr, wr = nullptr;
-    if (!CreatePipe(&rd, &wr, &sa, 0)) return "";
-    SetHandleInformation(rd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = wr;
-    si.hStdError = wr;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    std::string cmd = cmdLine;
-    const BOOL ok =
-        CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    CloseHandle(wr);
-    std::string out;
-    if (ok) {
-        auto drain = [&] {
-            DWORD avail = 0;
-            while (PeekNamedPipe(rd, nullptr, 0, nullptr, &avail, nullptr) && avail > 0) {
-                char buf[4096];
-                DWORD n = 0;
-                if (!ReadFile(rd, buf, avail < sizeof buf ? avail : sizeof buf, &n, nullptr) ||
-                    n == 0)
-                    break;
-                out.append(buf, n);
-            }
-        };
-        const DWORD start = GetTickCount();
-        while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
-            drain();
-            if (GetTickCount() - start > 60000) {
-                TerminateProcess(pi.hProcess, 1);
-                break;
-            }
-        }
-        drain();
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    }
-    CloseHandle(rd);
-    return out;
-}
-
-std::string Uidrive(const std::string& args) {
-    return RunCapture("\"" + WinePath(std::string(DC_BINARY_DIR) + "/tools/uidrive/uidrive.exe") +
-                      "\" " + args);
-}
 
 struct Control {
     std::string cls;
@@ -80,7 +25,7 @@ struct Control {
 // skinned control are skipped).
 std::map<int, Control> ListControls(const std::string& title) {
     std::map<int, Control> m;
-    std::istringstream in(Uidrive("list --title \"" + title + "\" --timeout 20000"));
+    std::istringstream in(Drive("list --title \"" + title + "\" --timeout 20000").out);
     std::string line;
     while (std::getline(in, line)) {
         if (line.rfind("id=", 0) != 0) continue;
@@ -109,7 +54,7 @@ struct Target {
         CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
     }
     ~Target() {
-        Uidrive("close --title \"" + title + "\" --wait --timeout 5000");
+        Drive("close --title \"" + title + "\" --wait --timeout 5000");
         if (pi.hProcess) {
             if (WaitForSingleObject(pi.hProcess, 5000) == WAIT_TIMEOUT)
                 TerminateProcess(pi.hProcess, 1);

@@ -268,9 +268,16 @@ TEST_P(DdrawOutputTest, OpeningClearsTheWindowBesideThePicture) {
 
 // In the player the picture shares the screen with the dialog around it:
 // the picture lands inside the control only, and the parent's own painting
-// shows beside it, also after the parent paints again.
-TEST_P(DdrawOutputTest, ParentPaintingStaysBesideThePicture) {
-    if (GetParam() != Target::ChildControl) GTEST_SKIP() << "only a child has a parent";
+// shows beside it, also after the parent paints again. Only a child control
+// has a parent.
+class DdrawChildOutputTest : public DdrawOutputTest {};
+
+INSTANTIATE_TEST_SUITE_P(Windows, DdrawChildOutputTest, ::testing::Values(Target::ChildControl),
+                         [](const ::testing::TestParamInfo<Target>&) {
+                             return std::string("ChildControl");
+                         });
+
+TEST_P(DdrawChildOutputTest, ParentPaintingStaysBesideThePicture) {
     Yuv yuv;
     ASSERT_TRUE(DrawAndWait(yuv.frame));
     HWND parent = window->hwnd();
@@ -315,6 +322,10 @@ TEST_P(DdrawOutputTest, ParentPaintingStaysBesideThePicture) {
 
 // ---- wave output
 
+// The test environment always has one: scripts/win-env.sh start runs a sound
+// server whose null sink plays in real time.
+const char kNoWave[] = "no wave output device (is the sound server of scripts/win-env.sh running?)";
+
 struct AudioFixture {
     MediaClock* clock = nullptr;
     AudioRenderer* r = nullptr;
@@ -350,7 +361,7 @@ bool Within(int ms, F f) {
 
 TEST(WaveOutput, PlaysAndReportsPlayedFragments) {
     AudioFixture a;
-    if (!a.ok) GTEST_SKIP() << "no wave output device under this Wine";
+    ASSERT_TRUE(a.ok) << kNoWave;
     EXPECT_EQ(44100u, a.Format().nSamplesPerSec);
     EXPECT_EQ(4u, a.Format().nBlockAlign);
     Clock_Resume(a.clock, 1);
@@ -373,7 +384,7 @@ TEST(WaveOutput, PlaysAndReportsPlayedFragments) {
 
 TEST(WaveOutput, VolumeReachesTheDevice) {
     AudioFixture a;
-    if (!a.ok) GTEST_SKIP() << "no wave output device under this Wine";
+    ASSERT_TRUE(a.ok) << kNoWave;
     AudioOutConfig c = {};
     c.flags = AUDIO_CONFIG_VOLUME;
     c.fields[AUDIO_FIELD_VOLUME] = 0x8000;
@@ -391,7 +402,7 @@ TEST(WaveOutput, VolumeReachesTheDevice) {
 
 TEST(WaveOutput, SpeedChangeReopensAtTheScaledRate) {
     AudioFixture a;
-    if (!a.ok) GTEST_SKIP() << "no wave output device under this Wine";
+    ASSERT_TRUE(a.ok) << kNoWave;
     a.Write(8, 0);
     ASSERT_EQ(1, AudioRenderer_SetSpeed(a.r, 200));
     // The single-precision 0.01 (0.0099999998) truncates the doubled rate.
@@ -408,7 +419,7 @@ TEST(WaveOutput, SpeedChangeReopensAtTheScaledRate) {
 
 TEST(WaveOutput, PauseResumeFlushCloseNeverHang) {
     AudioFixture a;
-    if (!a.ok) GTEST_SKIP() << "no wave output device under this Wine";
+    ASSERT_TRUE(a.ok) << kNoWave;
     ASSERT_TRUE(Within(5000, [&] { a.Write(10, 0); }));
     EXPECT_TRUE(Within(2000, [&] { AudioRenderer_Pause(a.r); }));
     // A writer blocked on a full ring while paused is released by the flush.

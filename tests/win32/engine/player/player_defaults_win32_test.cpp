@@ -114,9 +114,10 @@ struct Observer {
 };
 
 TEST(DefaultOutputs, PlaysAClipToTheEndWithNothingRegistered) {
-    if (!uitest::WineFileExists(kClip))
-        GTEST_SKIP() << "no sample card (the native tests make it: tools/mkcard)";
-    const bool haveWave = waveOutGetNumDevs() != 0;
+    ASSERT_TRUE(uitest::WineFileExists(kClip))
+        << "no sample card at " << kClip << " (the testdata_card setup makes it: tools/mkcard)";
+    ASSERT_NE(0u, waveOutGetNumDevs())
+        << "no wave output device (scripts/win-env.sh start runs a sound server for it)";
     auto window = uitest::MakeTopWindow(100, 100, 320, 240);
     HWND hwnd = window->hwnd();
     ASSERT_NE(nullptr, hwnd);
@@ -170,9 +171,7 @@ TEST(DefaultOutputs, PlaysAClipToTheEndWithNothingRegistered) {
     EXPECT_EQ(0u, st.lastError);
     EXPECT_GE(g_pictures.load(), 30) << "the DirectDraw output drew the clip";
     EXPECT_GE(g_latestPictureMs.load(), 3800u) << "up to its last pictures";
-    if (haveWave) {
-        EXPECT_EQ(1, obs.audioOpen.load()) << "the wave output played the sound";
-    }
+    EXPECT_EQ(1, obs.audioOpen.load()) << "the wave output played the sound";
 
     auto destroyed = std::async(std::launch::async, [player] { Player_Destroy(player); });
     EXPECT_EQ(std::future_status::ready, destroyed.wait_for(std::chrono::seconds(10)));

@@ -61,10 +61,10 @@ struct Observer {
 };
 
 TEST(PlayerWithoutWaveDevice, PlaysTheClipAsVideoOnly) {
-    if (waveOutGetNumDevs() != 0)
-        GTEST_SKIP() << "a wave device is present (run through CTest, which hides it)";
-    if (!uitest::WineFileExists(kClip))
-        GTEST_SKIP() << "no sample card (the native tests make it: tools/mkcard)";
+    ASSERT_EQ(0u, waveOutGetNumDevs())
+        << "a wave device is present (run through CTest, which puts the sound server out of reach)";
+    ASSERT_TRUE(uitest::WineFileExists(kClip))
+        << "no sample card at " << kClip << " (the testdata_card setup makes it: tools/mkcard)";
     EXPECT_EQ(0u, mixerGetNumDevs());
 
     auto window = uitest::MakeTopWindow(100, 100, kW, kH);

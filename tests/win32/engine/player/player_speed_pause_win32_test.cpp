@@ -46,9 +46,10 @@ Look LookAt(PlayerContext* player) {
 class PlayerSpeedPauseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!uitest::WineFileExists(kClip))
-            GTEST_SKIP() << "no sample card (the native tests make it: tools/mkcard)";
-        if (waveOutGetNumDevs() == 0) GTEST_SKIP() << "no wave output device under this Wine";
+        ASSERT_TRUE(uitest::WineFileExists(kClip))
+            << "no sample card at " << kClip << " (the testdata_card setup makes it: tools/mkcard)";
+        ASSERT_NE(0u, waveOutGetNumDevs())
+            << "no wave output device (scripts/win-env.sh start runs a sound server for it)";
         window = uitest::MakeTopWindow(100, 100, 320, 240);
         ASSERT_NE(nullptr, window->hwnd());
         player = uitest::CreateObservedPlayer(&obs);

@@ -28,6 +28,17 @@ std::string TextOf(int id) {
 
 std::string T() { return std::string("--title \"") + kTitle + "\""; }
 
+// Clicks, commands and keys reach the target posted (or as input), and a
+// text read is sent, so a read can overtake them: the text is read until it
+// is the one expected, within a bound (never a speed goal). Gives the last
+// text read.
+std::string AwaitText(int id, const std::string& want) {
+    std::string t;
+    const DWORD start = GetTickCount();
+    while ((t = TextOf(id)) != want && GetTickCount() - start < 20000) Sleep(20);
+    return t;
+}
+
 class UidriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -121,41 +132,41 @@ TEST_F(UidriveTest, ListsEveryControlWithItsPlaceAndText) {
 TEST_F(UidriveTest, ClicksCommandsAndKeysTakeEffect) {
     EXPECT_EQ(Drive("click " + T() + " --id " + std::to_string(IDC_COUNT)).code, 0);
     EXPECT_EQ(Drive("click " + T() + " --id " + std::to_string(IDC_COUNT)).code, 0);
-    EXPECT_EQ(TextOf(IDC_COUNTER), "2");
+    EXPECT_EQ(AwaitText(IDC_COUNTER, "2"), "2");
     EXPECT_EQ(Drive("click " + T() + " --real --id " + std::to_string(IDC_COUNT)).code, 0);
-    EXPECT_EQ(TextOf(IDC_COUNTER), "3");
+    EXPECT_EQ(AwaitText(IDC_COUNTER, "3"), "3");
     EXPECT_EQ(Drive("command " + T() + " --id " + std::to_string(IDC_CUSTOM) + " --code 5").code,
               0);
-    EXPECT_EQ(TextOf(IDC_RESULT), "cmd=1008 code=5");
+    EXPECT_EQ(AwaitText(IDC_RESULT, "cmd=1008 code=5"), "cmd=1008 code=5");
     EXPECT_EQ(Drive("key " + T() + " --id " + std::to_string(IDC_EDIT) + " END X Y 7").code, 0);
-    EXPECT_EQ(TextOf(IDC_EDIT), "helloxy7");
+    EXPECT_EQ(AwaitText(IDC_EDIT, "helloxy7"), "helloxy7");
     EXPECT_EQ(Drive("key " + T() + " --id " + std::to_string(IDC_EDIT) + " BACK").code, 0);
-    EXPECT_EQ(TextOf(IDC_EDIT), "helloxy");
-    // Real mouse input on the check box's square toggles it, twice back.
+    EXPECT_EQ(AwaitText(IDC_EDIT, "helloxy"), "helloxy");
+    // The check box's state, waited for likewise.
     HWND check = GetDlgItem(dlg_, IDC_CHECK);
+    auto checkBecomes = [&](LRESULT state) {
+        const DWORD start = GetTickCount();
+        while (SendMessageA(check, BM_GETCHECK, 0, 0) != state) {
+            if (GetTickCount() - start >= 20000) return false;
+            Sleep(20);
+        }
+        return true;
+    };
+    // Real mouse input on the check box's square toggles it, twice back.
     EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(
         Drive("mouse " + T() + " --id " + std::to_string(IDC_CHECK) + " --x 6 --y 6 --hold 100")
             .code,
         0);
-    EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(checkBecomes(BST_CHECKED)) << "real click";
     EXPECT_EQ(Drive("mouse " + T() + " --id " + std::to_string(IDC_CHECK) +
                     " --x 6 --y 6 --action click --hold 100")
                   .code,
               0);
-    EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_TRUE(checkBecomes(BST_UNCHECKED)) << "real click";
     EXPECT_EQ(Drive("mouse " + T() + " --x 1 --y 1 --action wiggle").code, 1);
     // Posted, the control's own button messages click it without the cursor;
-    // they need the control, and only clicks are posted. The target takes a
-    // sent message before the posted ones still in its queue, so the state
-    // is waited for.
-    auto checkBecomes = [&](LRESULT state) {
-        for (int i = 0; i < 100; ++i) {
-            if (SendMessageA(check, BM_GETCHECK, 0, 0) == state) return true;
-            Sleep(20);
-        }
-        return false;
-    };
+    // they need the control, and only clicks are posted.
     for (LRESULT state : {BST_CHECKED, BST_UNCHECKED}) {
         EXPECT_EQ(Drive("mouse " + T() + " --id " + std::to_string(IDC_CHECK) +
                         " --x 6 --y 6 --action click --post")
@@ -175,8 +186,7 @@ TEST_F(UidriveTest, ClicksCommandsAndKeysTakeEffect) {
             .code,
         0);
     EXPECT_EQ(Drive("key " + T() + " HOME Z SHIFT+Q").code, 0);
-    Sleep(100);
-    EXPECT_EQ(TextOf(IDC_EDIT), "zQhelloxy");
+    EXPECT_EQ(AwaitText(IDC_EDIT, "zQhelloxy"), "zQhelloxy");
 }
 
 TEST_F(UidriveTest, ReadsAndDoubleClicksListViewRows) {
@@ -296,8 +306,7 @@ TEST_F(UidriveTest, ReadsAndAnswersAMessageBox) {
     const std::string buttons = Value(r.out, "buttons");
     EXPECT_NE(buttons.find("6"), std::string::npos) << buttons;
     EXPECT_NE(buttons.find("7"), std::string::npos) << buttons;
-    for (int i = 0; i < 50 && TextOf(IDC_RESULT) != "no"; ++i) Sleep(100);
-    EXPECT_EQ(TextOf(IDC_RESULT), "no");
+    EXPECT_EQ(AwaitText(IDC_RESULT, "no"), "no");
     // A button the box does not have is refused and leaves it standing.
     ASSERT_EQ(Drive("click " + T() + " --id " + std::to_string(IDC_ASK)).code, 0);
     EXPECT_EQ(
@@ -305,8 +314,7 @@ TEST_F(UidriveTest, ReadsAndAnswersAMessageBox) {
             .code,
         4);
     EXPECT_EQ(Drive("msgbox --pid " + std::to_string(pi_.dwProcessId) + " --answer YES").code, 0);
-    for (int i = 0; i < 50 && TextOf(IDC_RESULT) != "yes"; ++i) Sleep(100);
-    EXPECT_EQ(TextOf(IDC_RESULT), "yes");
+    EXPECT_EQ(AwaitText(IDC_RESULT, "yes"), "yes");
 }
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
@@ -369,6 +377,8 @@ struct ErrorCase {
     int code;
 };
 
+// Each failure has its code: the exit code of a run of its own, and the
+// end= code of a command in a session, which answers on after it.
 TEST_F(UidriveTest, FailuresHaveTheirExitCodes) {
     const ErrorCase cases[] = {
         {"no_window", "wait --title \"no such window\" --timeout 200", 2},
@@ -385,7 +395,13 @@ TEST_F(UidriveTest, FailuresHaveTheirExitCodes) {
         {"start_rows_without_list", "start " + T() + " --exe x.exe --min-rows 1", 1},
         {"start_no_such_program", "start " + T() + " --exe Z:\\nonexistent\\none.exe", 4},
     };
-    for (const auto& c : cases) EXPECT_EQ(Drive(c.args).code, c.code) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(DriveOnce(c.args).code, c.code) << c.name << ", run on its own";
+        EXPECT_EQ(Drive(c.args).code, c.code) << c.name << ", in the session";
+    }
+    EXPECT_EQ(Drive("session").code, 1) << "a session inside the session";
+    EXPECT_EQ(Drive("").code, 1) << "an empty line";
+    EXPECT_EQ(TextOf(IDC_LABEL), "Name:") << "the session answers on";
 }
 
 TEST_F(UidriveTest, CloseEndsTheProgram) {
