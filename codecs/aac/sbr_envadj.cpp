@@ -102,9 +102,16 @@ void SbrReduceAliasing(SbrME* gains, const SbrME* estimated, const int16_t* degr
                 // degree of the pair the band belongs to (the lowest takes its upper
                 // neighbour's)
                 const int16_t d = j == k ? degree[k + 1] : degree[j];
-                const SbrME w = Norm(SbrME{d, 0});
-                const SbrME keep = Add(kOne, SbrME{(int16_t)-d, 0});
-                gains[j] = Add(Mul(gains[j], keep), Mul(common, w));
+                if (d >= 32767) {
+                    // Full aliasing: the common gain alone. As d / 32768 the
+                    // band would keep 1/32768 of its own gain, which is more
+                    // than the common gain where the two lie over 90 dB apart.
+                    gains[j] = common;
+                } else {
+                    const SbrME w = Norm(SbrME{d, 0});
+                    const SbrME keep = Add(kOne, SbrME{(int16_t)-d, 0});
+                    gains[j] = Add(Mul(gains[j], keep), Mul(common, w));
+                }
                 moved = Add(moved, Mul(gains[j], estimated[j]));
             }
             const SbrME scale = Div(out, Add(kEps, moved));

@@ -283,6 +283,16 @@ struct AliasCase {
 TEST(SbrReduceAliasing, GroupsKeepTheirEnergy) {
     const AliasCase cases[] = {
         {"full pair", {4.0, 0.25, 1.0, 1.0}, {1.0, 3.0, 2.0, 2.0}, {0, 1, 0, 0}, {}, true, false},
+        // A silent source band under a loud envelope beside a loud source
+        // band under a quiet one: full aliasing leaves nothing of the first
+        // band's own gain.
+        {"full pair 100 dB apart",
+         {1e6, 1e-4, 1.0, 1.0},
+         {1e-4, 1e4, 2.0, 2.0},
+         {0, 1, 0, 0},
+         {},
+         true,
+         false},
         {"half degree",
          {4.0, 0.25, 1.0, 1.0},
          {1.0, 3.0, 2.0, 2.0},
