@@ -164,9 +164,15 @@ TEST(SbrHfGen, RealSetDegreesOfAliasing) {
         SbrHfState st = {};
         uint8_t invf[5] = {};
         SbrHfGenerateReal(&m, &t, &st, invf, 2, kSbrMatrixSlots);
-        EXPECT_NEAR(st.aliasDegree[t.kx + b] / 32767.0, c.degree, 0.02);
+        // Codes: 0 none, kSbrFullAliasing full, -a the degree 1 - (a / 32768)^2.
+        const int code = st.aliasDegree[t.kx + b];
+        const double degree = code == kSbrFullAliasing ? 1.0
+                              : code < 0               ? 1 - std::pow(-code / 32768.0, 2)
+                                                       : 0.0;
+        EXPECT_TRUE(code == 0 || code == kSbrFullAliasing || code < 0) << code;
+        EXPECT_NEAR(degree, c.degree, 0.02);
         if (c.degree == 0) {
-            EXPECT_EQ(st.aliasDegree[t.kx + b], 0);
+            EXPECT_EQ(code, 0);
         }
     }
 }
