@@ -60,7 +60,8 @@ struct AacDecConfig {
     int32_t skipSbr;         // in: skip the SBR step; cleared by init
     int32_t sbrDownSampled;  // in: SBR keeps the core rate and frame length
     int32_t monoOutput;      // in: one channel after the SBR step
-    int32_t sbrKernel;       // in: 0 automatic (complex), 1 real-valued set, 2 complex set
+    int32_t sbrKernel;       // in: 0 automatic (complex), 1 real-valued set (complex once
+                             // parametric stereo appears), 2 complex set
     int32_t transport;       // in at init: 0 detect, 1 ADTS, 2 ADIF; out: 0 raw, 1 ADTS, 2 ADIF
 };
 

@@ -19,6 +19,27 @@ void ResetChannel(SbrChannelState* c, int downSampled) {
     for (int i = 0; i < kSbrMatrixSlots; i++) c->slotExp[i] = kSbrNoHighBand;
 }
 
+// Parametric stereo works on complex subband samples: a mono core whose
+// SBR data carry it takes the complex set, whatever set it was set up with.
+// The real set's subband slots (the kept overlap and the predictor's two
+// slots) mean nothing to the complex set: they start afresh. Everything
+// else goes on: the analysis delay line (PCM samples), the parsed data and
+// their history, the envelope adjuster's gains and indices, the chirp
+// factors, and the synthesis delay line (its windowing blends the real
+// set's last slots into the first complex ones: at the switch the frame
+// came out at 21 dB from a decode that chose the complex set, against
+// 11 dB with the line cleared; four frames later they are the same).
+void TakeComplexSet(SbrDecoder* d) {
+    SbrSelectKernels(&d->ks, 1);
+    for (SbrChannelState& c : d->ch) {
+        memset(c.keep, 0, sizeof(c.keep));
+        memset(c.hf.histRe, 0, sizeof(c.hf.histRe));
+        memset(c.hf.histIm, 0, sizeof(c.hf.histIm));
+        c.lowExp = kSbrAnalysisExponent;
+        for (int i = 0; i < kSbrMatrixSlots; i++) c.slotExp[i] = kSbrNoHighBand;
+    }
+}
+
 // Concealment frame: one envelope from the previous frame's last border to
 // the frame end, carrying the previous frame's last envelope and noise.
 void MissingFrame(SbrChannelState* c, const SbrBandTables* t) {
@@ -301,6 +322,7 @@ int SbrDecodeFrameList(SbrDecoder* d, const SbrPayloadList* list, const int16_t*
                          &d->tables);
     const int outLen = d->downSampled ? 1024 : 2048;
     d->outChannels = channels;
+    if (channels == 1 && !d->ks.complex && d->psFound) TakeComplexSet(d);
     if (channels == 1 && d->ks.complex && d->psFound) {
         SbrChannelState* cs = &d->ch[0];
         bool sbr = cs->haveFrame != 0;

@@ -89,7 +89,7 @@ void SbrReduceAliasing(SbrME* gains, const SbrME* estimated, const int16_t* degr
     int k = firstBand;
     while (k < endBand) {
         int end = k + 1;
-        while (end < endBand && degree[end] > 0 && !sine[end - 1] && !sine[end]) end++;
+        while (end < endBand && degree[end] != 0 && !sine[end - 1] && !sine[end]) end++;
         if (end - k >= 2) {
             SbrME out = kZero, est = kZero;
             for (int j = k; j < end; j++) {
@@ -102,9 +102,20 @@ void SbrReduceAliasing(SbrME* gains, const SbrME* estimated, const int16_t* degr
                 // degree of the pair the band belongs to (the lowest takes its upper
                 // neighbour's)
                 const int16_t d = j == k ? degree[k + 1] : degree[j];
-                const SbrME w = Norm(SbrME{d, 0});
-                const SbrME keep = Add(kOne, SbrME{(int16_t)-d, 0});
-                gains[j] = Add(Mul(gains[j], keep), Mul(common, w));
+                if (d == kSbrFullAliasing) {
+                    // Full aliasing: the common gain alone. Any remainder of
+                    // the band's own gain would count where the two lie 90 dB
+                    // and more apart.
+                    gains[j] = common;
+                } else if (d < 0) {
+                    // A half-match, its coefficient r = -d / 32768: the band
+                    // keeps r^2 of its own gain and takes (1 - r)(1 + r) of
+                    // the common one, each with all its digits.
+                    const SbrME r = Norm(SbrME{(int16_t)-d, 0});
+                    const SbrME keep = Mul(r, r);
+                    const SbrME w = Mul(Norm(SbrME{(int16_t)(32768 + d), 0}), Add(kOne, r));
+                    gains[j] = Add(Mul(gains[j], keep), Mul(common, w));
+                }
                 moved = Add(moved, Mul(gains[j], estimated[j]));
             }
             const SbrME scale = Div(out, Add(kEps, moved));

@@ -94,10 +94,11 @@ int SbrAssembleSlotComplex(int32_t* re, int32_t* im, const SbrSlotGains* g, SbrE
 int SbrAssembleSlotReal(int32_t* re, int32_t* im, const SbrSlotGains* g, SbrEnvAdjustState* st);
 
 // Real set's gain post-step: runs of neighbouring subbands firstBand ..
-// endBand - 1 that alias into each other (degree > 0 at the upper band of
-// each pair, neither carrying a sinusoid) have their energy gains drawn
-// towards the run's common gain by the degree, then scaled so that the run
-// keeps its output energy sum(gain x estimated energy).
+// endBand - 1 that alias into each other (a degree at the upper band of
+// each pair, neither carrying a sinusoid; degrees coded as
+// SbrHfState::aliasDegree) have their energy gains drawn towards the run's
+// common gain by the degree, then scaled so that the run keeps its output
+// energy sum(gain x estimated energy).
 void SbrReduceAliasing(SbrME* gains, const SbrME* estimated, const int16_t* degree,
                        const uint8_t* sine, int firstBand, int endBand);
 

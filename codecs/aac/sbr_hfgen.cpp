@@ -216,16 +216,21 @@ Coeffs Predictor(const SbrQmfMatrix* m, const SbrHfState* st, int band, int slot
 // Degree of aliasing per low band from the signs of neighbouring reflection
 // coefficients: a band whose coefficient points towards its neighbour while
 // the neighbour points back shares a tone with it (the mirror image of a
-// real-valued subband). 1 - rc^2 of the middle band weights a half-match.
+// real-valued subband). 1 - rc^2 of the middle band weights a half-match:
+// none at all when its coefficient is +-1 (a positive degree, however
+// small, joins the bands in one group of the aliasing reduction). Degrees
+// as SbrHfState::aliasDegree codes them.
 void SbrAliasDegrees(const Coeffs* c, int n, int16_t* deg) {
     for (int k = 0; k < n; k++) deg[k] = 0;
     for (int k = 1; k < n; k++) {
         const int r0 = c[k].rc, r1 = c[k - 1].rc, r2 = k >= 2 ? c[k - 2].rc : 0;
         const int sign = (k & 1) ? 1 : -1;  // odd bands look for rc > 0
         if (r0 * sign <= 0) continue;
-        const int16_t half = (int16_t)(32767 - (((int32_t)r1 * r1) >> 15));
+        // The coefficient holds 1 as 32767: +-1 leaves no degree.
+        const int a = r1 < 0 ? -r1 : r1;
+        const int16_t half = (int16_t)(a >= 32767 ? 0 : (a == 0 ? (int)kSbrFullAliasing : -a));
         if (r1 * sign > 0) {
-            deg[k] = 32767;
+            deg[k] = kSbrFullAliasing;
             if (k >= 2 && r2 * sign < 0) deg[k - 1] = half;
         } else if (k >= 2 && r2 * sign < 0) {
             deg[k] = half;

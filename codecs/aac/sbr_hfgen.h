@@ -11,11 +11,17 @@
 #include "sbr_bands.h"
 #include "sbr_qmf.h"
 
+enum { kSbrFullAliasing = 32767 };
+
 struct SbrHfState {
     uint8_t prevInvf[5];
     int32_t prevChirp[5];  // Q31
-    // Real set only: degree of aliasing of each high subband (Q15, 0..32767)
-    // from the reflection coefficients of the source bands; 0 at patch starts.
+    // Real set only: degree of aliasing of each high subband from the
+    // reflection coefficients of the source bands (0 at patch starts), as a
+    // code: 0 none, kSbrFullAliasing full, and -a (a = 1..32766) the degree
+    // 1 - (a / 32768)^2 of a half-match, a the middle band's coefficient,
+    // so that the degree and what it leaves of a band's own gain both keep
+    // their digits.
     int16_t aliasDegree[64];
     // The two low-band slots before matrix slot 0 (the oldest first), at the
     // low band's exponent: the predictor's history at the frame start.

@@ -80,6 +80,20 @@ int32_t SbrFrameStep(void* sbrState, const AacSbrPayloadList* payloads, int16_t*
         return r;
     }
     if (!pcm) return kSbrNotDecodable;
+    // A mono core set up with the real set whose first SBR data carry
+    // parametric stereo takes the complex set from the start, so that not a
+    // sample differs from a decode that chose it. Until the first frame is
+    // synthesised (outChannels is still 0: nothing has reached the banks)
+    // each frame's data are read once here, and again one frame later by
+    // the frame step: a second set-up forgets this reading.
+    if (s->dec.outChannels == 0 && !s->dec.ks.complex && *channels == 1) {
+        SbrDecoder* d = &s->dec;
+        const int rate = d->outputRate, downSampled = d->downSampled;
+        SbrQmfSlot* work = d->work;
+        SbrParseFrameList(d, &now);
+        const int ps = d->psFound;
+        SbrDecoderSetup(d, rate, downSampled, ps, work);
+    }
     // The core's PCM runs one frame behind its input: so do the payloads.
     SbrPayloadList prev;
     int prevGood = 0;

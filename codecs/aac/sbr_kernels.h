@@ -24,7 +24,8 @@ typedef void (*SbrGainPostStepFn)(SbrME* gains, const SbrME* estimated, const in
 typedef int (*SbrAssembleSlotFn)(int32_t* re, int32_t* im, const SbrSlotGains* g,
                                  SbrEnvAdjustState* st);
 
-// Filled once per set-up and never changed while a stream is decoded.
+// Filled at set-up; the real set gives way to the complex set once
+// parametric stereo appears (it needs complex subband samples).
 struct SbrKernelSet {
     uint8_t complex;  // 1 complex set, 0 real set
     SbrAnalysisTransformFn analysisTransform;

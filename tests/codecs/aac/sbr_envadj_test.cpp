@@ -283,6 +283,16 @@ struct AliasCase {
 TEST(SbrReduceAliasing, GroupsKeepTheirEnergy) {
     const AliasCase cases[] = {
         {"full pair", {4.0, 0.25, 1.0, 1.0}, {1.0, 3.0, 2.0, 2.0}, {0, 1, 0, 0}, {}, true, false},
+        // A silent source band under a loud envelope beside a loud source
+        // band under a quiet one: full aliasing leaves nothing of the first
+        // band's own gain.
+        {"full pair 100 dB apart",
+         {1e6, 1e-4, 1.0, 1.0},
+         {1e-4, 1e4, 2.0, 2.0},
+         {0, 1, 0, 0},
+         {},
+         true,
+         false},
         {"half degree",
          {4.0, 0.25, 1.0, 1.0},
          {1.0, 3.0, 2.0, 2.0},
@@ -316,7 +326,11 @@ TEST(SbrReduceAliasing, GroupsKeepTheirEnergy) {
         for (int j = 0; j < 4; j++) {
             g[k0 + j] = FromDouble(c.gain[j]);
             est[k0 + j] = FromDouble(c.est[j]);
-            deg[k0 + j] = (int16_t)std::lround(c.degree[j] * 32767.0);
+            // Coded as SbrHfState::aliasDegree: a half-match by its coefficient.
+            const double d = c.degree[j];
+            deg[k0 + j] = d >= 1   ? (int16_t)kSbrFullAliasing
+                          : d <= 0 ? (int16_t)0
+                                   : (int16_t)-std::lround(std::sqrt(1 - d) * 32768);
             sine[k0 + j] = c.sine[j];
         }
         double before = 0;
@@ -334,6 +348,44 @@ TEST(SbrReduceAliasing, GroupsKeepTheirEnergy) {
             // the gap between the pair's gains narrows
             EXPECT_LT(ToDouble(g[k0]) / ToDouble(g[k0 + 1]), c.gain[0] / c.gain[1] * 0.9);
         }
+    }
+}
+
+// A pair of partial degree: each gain keeps 1 - d of its own and takes d of
+// the common one, the pair's output then scaled back to what it was. Near
+// full aliasing 1 - d is small, and it weighs a gain far above the common
+// one: it must keep its digits.
+TEST(SbrReduceAliasing, PartialDegreesWeighTheirGains) {
+    const struct {
+        const char* name;
+        double degree;
+        double gain[2], est[2];
+    } cases[] = {
+        {"half", 0.5, {4.0, 0.25}, {1.0, 3.0}},
+        {"light", 0.3, {8.0, 0.5}, {0.5, 4.0}},
+        {"nearly full, gains 80 dB apart", 0.9999, {1e6, 1e-2}, {1e-4, 1e4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SbrME g[64], est[64];
+        int16_t deg[64] = {};
+        uint8_t sine[64] = {};
+        const int k0 = 30;
+        for (int j = 0; j < 2; j++) {
+            g[k0 + j] = FromDouble(c.gain[j]);
+            est[k0 + j] = FromDouble(c.est[j]);
+        }
+        deg[k0 + 1] = (int16_t)-std::lround(std::sqrt(1 - c.degree) * 32768);
+        SbrReduceAliasing(g, est, deg, sine, k0, k0 + 2);
+        const double out = c.gain[0] * c.est[0] + c.gain[1] * c.est[1];
+        const double common = out / (c.est[0] + c.est[1]);
+        double want[2], moved = 0;
+        for (int j = 0; j < 2; j++) {
+            want[j] = c.gain[j] * (1 - c.degree) + common * c.degree;
+            moved += want[j] * c.est[j];
+        }
+        for (int j = 0; j < 2; j++)
+            EXPECT_NEAR(ToDouble(g[k0 + j]) / (want[j] * out / moved), 1.0, 0.01) << j;
     }
 }
 

@@ -125,6 +125,58 @@ TEST(SbrHfGen, InverseFilteringWhitensPredictableBand) {
     EXPECT_LT(outE, inE * 0.1);
 }
 
+// The real set's degrees of aliasing, carried from the low band to the
+// high subbands the patches fill: a pair of low bands whose tones both lie
+// at their common border aliases fully; a middle band that points neither
+// way weights a half-match by 1 - r^2 of its reflection coefficient r, and
+// by nothing when r is +-1 (an alternating band, r = +1: none at all, or
+// the aliasing reduction would join the bands in one group).
+TEST(SbrHfGen, RealSetDegreesOfAliasing) {
+    // Low-band signals: a tone at subband frequency w (in units of pi) has
+    // the reflection coefficient -cos(w pi); "alt" alternates exactly (r = 1).
+    struct Case {
+        const char* name;
+        bool oddBand;   // parity of the low band k whose degree is read
+        double w[3];    // bands k - 2, k - 1, k; 0 silent, -1 alternating
+        double degree;  // expected, of the high band filled from k
+    } cases[] = {
+        {"pair at the common border", true, {0, 0.9, 0.9}, 1.0},
+        {"no pair", true, {0, 0.9, 0.1}, 0.0},
+        {"half match", false, {0.9, 2.0 / 3, 0.1}, 0.75},
+        {"alternating middle band", false, {0.9, -1, 0.1}, 0.0},
+    };
+    SbrBandTables t = Tables();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A band of the first patch past its second, of the wanted parity.
+        int b = 2;
+        while (((t.patchSource[0] + b) & 1) != (c.oddBand ? 1 : 0)) b++;
+        ASSERT_LT(b, t.patchCount[0]);
+        const int k = t.patchSource[0] + b;
+        static SbrTestMatrix m;
+        m.Clear();
+        for (int j = 0; j < 3; j++)
+            for (int l = 0; l < kSbrMatrixSlots; l++) {
+                const double w = c.w[j];
+                const double v = w < 0 ? ((l & 1) ? -1.0 : 1.0) : std::cos(w * M_PI * l);
+                m.re[l][k - 2 + j] = w == 0 ? 0 : (int32_t)std::lround(1e6 * v);
+            }
+        SbrHfState st = {};
+        uint8_t invf[5] = {};
+        SbrHfGenerateReal(&m, &t, &st, invf, 2, kSbrMatrixSlots);
+        // Codes: 0 none, kSbrFullAliasing full, -a the degree 1 - (a / 32768)^2.
+        const int code = st.aliasDegree[t.kx + b];
+        const double degree = code == kSbrFullAliasing ? 1.0
+                              : code < 0               ? 1 - std::pow(-code / 32768.0, 2)
+                                                       : 0.0;
+        EXPECT_TRUE(code == 0 || code == kSbrFullAliasing || code < 0) << code;
+        EXPECT_NEAR(degree, c.degree, 0.02);
+        if (c.degree == 0) {
+            EXPECT_EQ(code, 0);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sets, SbrHfGenSets,
                          ::testing::Values(GenCase{"complex", 1}, GenCase{"real", 0}),
                          [](const ::testing::TestParamInfo<GenCase>& i) {

@@ -34,6 +34,7 @@ struct StreamCase {
     int seed;
     int downSampled;
     int monoOutput;  // mono output of a stereo stream: merged SBR data
+    int ps = 0;      // sbrsplice adds parametric stereo (a mono core)
 };
 
 // Makes NAME.aac (AAC-LC) and NAME_sbr.aac once; returns false when a tool
@@ -52,7 +53,8 @@ bool MakeStream(const StreamCase& c) {
                     "-f adts '" +
                     lc + ".tmp' && mv '" + lc + ".tmp' '" + lc + "'") &&
            RunShell("'" + Splice() + "' '" + lc + "' '" + he + ".tmp.aac' --seed " +
-                    std::to_string(c.seed) + " >/dev/null && mv '" + he + ".tmp.aac' '" + he + "'");
+                    std::to_string(c.seed) + (c.ps ? " --ps" : "") + " >/dev/null && mv '" + he +
+                    ".tmp.aac' '" + he + "'");
 }
 
 class SbrStream : public ::testing::TestWithParam<StreamCase> {};
@@ -526,12 +528,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ComplexCase{"mono16_s5", 16000, 5}, ComplexCase{"estimate", 22050, -1}),
     [](const ::testing::TestParamInfo<ComplexCase>& i) { return std::string(i.param.name); });
 
-// The kernel set installed by the first decoding call: automatic (0) takes
+// Config word 11 picks the SBR kernel set: 0 (automatic, the default) takes
 // the complex set for every core, a channel pair too (the real set's decode
 // of a channel pair was several dB from FFmpeg's and faad's in a band, and
 // its waveform never theirs); 1 forces the real set, 2 the complex set. A
 // probe call sets up with the real set first; the decoding call that
-// follows sets up again with the configured choice.
+// follows sets up again with the configured choice. Parametric stereo needs
+// complex subband samples: a stream that carries it takes the complex set
+// whatever the choice.
 TEST(SbrKernelChoice, FollowsConfigAndCoreChannels) {
     struct Case {
         const char* name;
@@ -541,6 +545,7 @@ TEST(SbrKernelChoice, FollowsConfigAndCoreChannels) {
         int wantComplex;
     };
     const StreamCase mono = {"mono22", 22050, 1, 1, 0, 0}, stereo = {"stereo24", 24000, 2, 4, 0, 0};
+    const StreamCase ps = {"ps24_s3", 24000, 1, 3, 0, 0, 1};
     const Case cases[] = {
         {"mono_auto", mono, 0, false, 1},
         {"stereo_auto", stereo, 0, false, 1},
@@ -550,6 +555,8 @@ TEST(SbrKernelChoice, FollowsConfigAndCoreChannels) {
         {"mono_auto_after_probe", mono, 0, true, 1},
         {"stereo_auto_after_probe", stereo, 0, true, 1},
         {"stereo_real_after_probe", stereo, 1, true, 0},
+        {"ps_forced_real", ps, 1, false, 1},
+        {"ps_real_after_probe", ps, 1, true, 1},
     };
     ASSERT_FALSE(ReadFile(Splice()).empty()) << "sbrsplice not built: " << Splice();
     for (const Case& c : cases) {
@@ -571,6 +578,84 @@ TEST(SbrKernelChoice, FollowsConfigAndCoreChannels) {
         }
         EXPECT_EQ(sbr->ks.complex, c.wantComplex) << c.name;
         EXPECT_EQ(dec.cfg.sampleRate, 2 * c.stream.rate) << c.name;
+    }
+}
+
+// A parametric-stereo stream decodes the same, sample for sample and in two
+// channels, whichever set was asked for: the real set cannot carry
+// parametric stereo (it decoded the mono core's downmix in one channel).
+TEST(SbrKernelChoice, ParametricStereoDecodesAlikeWithEitherChoice) {
+    const StreamCase ps = {"ps24_s3", 24000, 1, 3, 0, 0, 1};
+    ASSERT_FALSE(ReadFile(Splice()).empty()) << "sbrsplice not built: " << Splice();
+    ASSERT_TRUE(MakeStream(ps));
+    const std::vector<uint8_t> he = ReadFile(Dir() + "/ps24_s3_sbr.aac");
+    const Decoded cx = DecodeAll(he, 0, 0, 2);
+    ASSERT_EQ(cx.channels, 2);
+    ASSERT_GT(cx.ch[0].size(), 48000u);
+    EXPECT_NE(cx.ch[0], cx.ch[1]) << "the stream's parametric stereo makes two different channels";
+    for (int kernel : {0, 1}) {
+        const Decoded d = DecodeAll(he, 0, 0, kernel);
+        EXPECT_FALSE(d.badResult) << kernel;
+        ASSERT_EQ(d.channels, 2) << kernel;
+        EXPECT_TRUE(d.ch[0] == cx.ch[0] && d.ch[1] == cx.ch[1]) << kernel;
+    }
+}
+
+// Parametric stereo that first appears mid-stream (ten frames of plain SBR
+// data, then the same core's frames with parametric stereo): a decode that
+// asked for the real set turns stereo on the same frame as one that asked
+// for the complex set, and four frames later every sample is the same.
+TEST(SbrKernelChoice, ParametricStereoArrivingLaterTakesComplexSet) {
+    const StreamCase plain = {"mono24_s3", 24000, 1, 3, 0, 0},
+                     ps = {"ps24_s3", 24000, 1, 3, 0, 0, 1};
+    ASSERT_FALSE(ReadFile(Splice()).empty()) << "sbrsplice not built: " << Splice();
+    ASSERT_TRUE(MakeStream(plain));
+    ASSERT_TRUE(MakeStream(ps));
+    ASSERT_EQ(ReadFile(Dir() + "/mono24_s3.aac"), ReadFile(Dir() + "/ps24_s3.aac"))
+        << "the two streams share their core";
+    const std::vector<uint8_t> a = ReadFile(Dir() + "/mono24_s3_sbr.aac"),
+                               b = ReadFile(Dir() + "/ps24_s3_sbr.aac");
+    const auto fa = AdtsFrames(a), fb = AdtsFrames(b);
+    ASSERT_EQ(fa.size(), fb.size());
+    ASSERT_GT(fa.size(), 30u);
+    std::vector<uint8_t> he;
+    for (size_t i = 0; i < fa.size(); i++) {
+        const auto& src = i < 10 ? a : b;
+        const auto& f = i < 10 ? fa[i] : fb[i];
+        he.insert(he.end(), src.begin() + (long)f.first, src.begin() + (long)(f.first + f.second));
+    }
+    const auto frames = AdtsFrames(he);
+    struct Out {
+        std::vector<int> channels;
+        std::vector<std::vector<int16_t>> pcm;
+    } out[2];
+    for (int i = 0; i < 2; i++) {
+        Decoder dec;
+        dec.cfg.sbrKernel = i == 0 ? 1 : 2;
+        for (const auto& f : frames) {
+            int32_t produced = 0;
+            dec.Decode(he.data() + f.first, f.second, &produced);
+            const int ch = dec.cfg.channels;
+            const size_t n = ch > 0 ? (size_t)produced / 2 / (size_t)ch : 0;
+            std::vector<int16_t> pcm;
+            for (int c = 0; c < ch; c++)
+                pcm.insert(pcm.end(), dec.pcm.begin() + AAC_PCM_CHANNEL_STRIDE * c,
+                           dec.pcm.begin() + AAC_PCM_CHANNEL_STRIDE * c + (long)n);
+            out[i].channels.push_back(ch);
+            out[i].pcm.push_back(pcm);
+        }
+    }
+    const auto& real = out[0];
+    const auto& cx = out[1];
+    size_t stereoFrom = 0;
+    while (stereoFrom < cx.channels.size() && cx.channels[stereoFrom] != 2) stereoFrom++;
+    ASSERT_GT(stereoFrom, 10u);
+    ASSERT_LT(stereoFrom + 8, cx.channels.size());
+    for (size_t f = 0; f < frames.size(); f++) {
+        EXPECT_EQ(real.channels[f], cx.channels[f]) << "frame " << f;
+        if (f >= stereoFrom + 4) {
+            EXPECT_TRUE(real.pcm[f] == cx.pcm[f]) << "frame " << f;
+        }
     }
 }
 
