@@ -350,6 +350,95 @@ inline int BandIndex(const uint8_t* table, int n, int k) {
     return b;
 }
 
+// The bands of envelope e that carry a sinusoid: the middle of each high
+// band flagged for one, from the transient envelope on (or at once where
+// the band had one the frame before).
+inline void ModelSineAt(const SbrChannelFrame& f, const SbrBandTables& t, int e,
+                        const uint8_t* prevHarmonic, uint8_t* sineAt) {
+    const int la = f.transientEnv;
+    for (int b = 0; b < t.nHigh; b++) {
+        if (!f.addHarmonic[b]) continue;
+        if (!(e >= (la < 0 ? 0 : la) || prevHarmonic[b])) continue;
+        sineAt[(t.high[b] + t.high[b + 1]) >> 1] = 1;
+    }
+}
+
+// Envelope e's output energy eo, gain G, noise Q and sinusoid S per band
+// from the estimated energies.
+inline void ModelGains(const SbrChannelFrame& f, const SbrBandTables& t, int e, bool transient,
+                       const uint8_t* sineAt, const double* est, double* eo, double* G, double* Q,
+                       double* S) {
+    const uint8_t* table = f.freqRes[e] ? t.high : t.low;
+    const int nb = f.freqRes[e] ? t.nHigh : t.nLow;
+    const int q = f.numNoise > 1 && f.borders[e] >= f.noiseBorders[1] ? 1 : 0;
+    for (int b = 0; b < nb; b++) {
+        bool any = false;
+        for (int k = table[b]; k < table[b + 1]; k++) any |= sineAt[k] != 0;
+        for (int k = table[b]; k < table[b + 1]; k++) {
+            const double o = Val(f.env[e][b]);
+            const double qn = Val(f.noise[q][BandIndex(t.noise, t.nNoise, k)]);
+            eo[k] = o;
+            Q[k] = o * qn / (1 + qn);
+            S[k] = sineAt[k] ? o / (1 + qn) : 0;
+            G[k] = !any ? o / ((1 + est[k]) * (transient ? 1 : 1 + qn))
+                        : o / (1 + est[k]) * qn / (1 + qn);
+        }
+    }
+}
+
+// The limiter and boost over each limiter band; no gain outside their range.
+inline void ModelLimitAndBoost(const SbrBandTables& t, int limiterGains, int kx, int kEnd,
+                               bool transient, const double* eo, const double* est, double* G,
+                               double* Q, double* S) {
+    static const double kLim[4] = {0.70795, 1.0, 1.41254, 1e10};
+    const double lg = kLim[limiterGains] * kLim[limiterGains];
+    for (int lb = 0; lb < t.nLimiter; lb++) {
+        const int a = t.limiter[lb], z = t.limiter[lb + 1];
+        double so = kEps, sc = kEps;
+        for (int k = a; k < z; k++) {
+            so += eo[k];
+            sc += est[k];
+        }
+        const double gmax = std::min(lg * so / sc, 1e10);
+        double tot = kEps;
+        for (int k = a; k < z; k++) {
+            if (G[k] > gmax) {
+                Q[k] *= gmax / G[k];
+                G[k] = gmax;
+            }
+            tot += est[k] * G[k] + S[k] + (S[k] == 0 && !transient ? Q[k] : 0);
+        }
+        const double boost = std::min(so / tot, 1.584893192 * 1.584893192);
+        for (int k = a; k < z; k++) {
+            G[k] *= boost;
+            Q[k] *= boost;
+            S[k] *= boost;
+        }
+    }
+    for (int k = kx; k < kEnd; k++)
+        if (t.nLimiter < 1 || k < t.limiter[0] || k >= t.limiter[t.nLimiter])
+            G[k] = Q[k] = S[k] = 0;
+}
+
+// The aliasing reduction's step on one group of bands [k, z): each gain is
+// drawn towards the group's common gain by its degree (the first band by
+// the second's), and the group keeps its output energy.
+inline void ModelBlendGroup(int k, int z, const double* degree, const double* est, double* G) {
+    double out = 0, es = 0;
+    for (int j = k; j < z; j++) {
+        out += G[j] * est[j];
+        es += est[j];
+    }
+    const double common = out / (kEps + es);
+    double moved = 0;
+    for (int j = k; j < z; j++) {
+        const double d = j == k ? degree[k + 1] : degree[j];
+        G[j] = G[j] * (1 - d) + common * d;
+        moved += G[j] * est[j];
+    }
+    for (int j = k; j < z; j++) G[j] *= out / (kEps + moved);
+}
+
 inline void CheckFrame(const ChanCap& c, bool realSet, int detail) {
     const SbrBandTables& t = c.t;
     const SbrChannelFrame& f = c.f;
@@ -435,7 +524,6 @@ inline void CheckFrame(const ChanCap& c, bool realSet, int detail) {
             for (int b = 0; b < nb; b++) {
                 double s = 0;
                 for (int k = table[b]; k < table[b + 1]; k++) s += est[k];
-                for (int k = table[b]; k < table[b + 1]; k++) s = s;  // keep
                 const double avg = s / (table[b + 1] - table[b]);
                 for (int k = table[b]; k < table[b + 1]; k++) est[k] = avg;
             }
@@ -446,60 +534,12 @@ inline void CheckFrame(const ChanCap& c, bool realSet, int detail) {
                                                                          Where(ch, e, k));
         // gain: from our estimates.
         const bool transient = e == la || e == c.adj.prevTransientMarker;
-        int q = 0;
-        if (f.numNoise > 1 && f.borders[e] >= f.noiseBorders[1]) q = 1;
         uint8_t sineAt[64] = {};
-        for (int b = 0; b < t.nHigh; b++) {
-            if (!f.addHarmonic[b]) continue;
-            if (!(e >= (la < 0 ? 0 : la) || c.adj.prevHarmonic[b])) continue;
-            sineAt[(t.high[b] + t.high[b + 1]) >> 1] = 1;
-        }
+        ModelSineAt(f, t, e, c.adj.prevHarmonic, sineAt);
         double eo[64] = {}, ecur[64] = {}, G[64] = {}, Q[64] = {}, S[64] = {};
-        for (int b = 0; b < nb; b++) {
-            bool any = false;
-            for (int k = table[b]; k < table[b + 1]; k++) any |= sineAt[k] != 0;
-            for (int k = table[b]; k < table[b + 1]; k++) {
-                const double o = Val(f.env[e][b]);
-                const double qn = Val(f.noise[q][BandIndex(t.noise, t.nNoise, k)]);
-                const double cu = Val(ec.cur[k]);
-                eo[k] = o;
-                ecur[k] = cu;
-                Q[k] = o * qn / (1 + qn);
-                S[k] = sineAt[k] ? o / (1 + qn) : 0;
-                if (!any)
-                    G[k] = o / ((1 + cu) * (transient ? 1 : 1 + qn));
-                else
-                    G[k] = o / (1 + cu) * qn / (1 + qn);
-            }
-        }
-        static const double kLim[4] = {0.70795, 1.0, 1.41254, 1e10};
-        const double lg = kLim[c.h.limiterGains] * kLim[c.h.limiterGains];
-        for (int lb = 0; lb < t.nLimiter; lb++) {
-            const int a = t.limiter[lb], z = t.limiter[lb + 1];
-            double so = kEps, sc = kEps;
-            for (int k = a; k < z; k++) {
-                so += eo[k];
-                sc += ecur[k];
-            }
-            const double gmax = std::min(lg * so / sc, 1e10);
-            double tot = kEps;
-            for (int k = a; k < z; k++) {
-                if (G[k] > gmax) {
-                    Q[k] *= gmax / G[k];
-                    G[k] = gmax;
-                }
-                tot += ecur[k] * G[k] + S[k] + (S[k] == 0 && !transient ? Q[k] : 0);
-            }
-            const double boost = std::min(so / tot, 1.584893192 * 1.584893192);
-            for (int k = a; k < z; k++) {
-                G[k] *= boost;
-                Q[k] *= boost;
-                S[k] *= boost;
-            }
-        }
-        for (int k = kx; k < kEnd; k++)
-            if (t.nLimiter < 1 || k < t.limiter[0] || k >= t.limiter[t.nLimiter])
-                G[k] = Q[k] = S[k] = 0;
+        for (int k = kx; k < kEnd; k++) ecur[k] = Val(ec.cur[k]);
+        ModelGains(f, t, e, transient, sineAt, ecur, eo, G, Q, S);
+        ModelLimitAndBoost(t, c.h.limiterGains, kx, kEnd, transient, eo, ecur, G, Q, S);
         // Only bands that carry at least 1e-5 of the envelope's output count:
         // below that, 16-bit mantissas hold no meaningful digits.
         double envOut = 0;
@@ -511,27 +551,16 @@ inline void CheckFrame(const ChanCap& c, bool realSet, int detail) {
                         Db(Val(ec.gPre[k]), G[k]), Where(ch, e, k));
         // alias: from our gains before the step.
         if (ec.post) {
-            double ga[64];
-            for (int k = 0; k < 64; k++) ga[k] = Val(ec.gPre[k]);
+            double ga[64], degree[64];
+            for (int k = 0; k < 64; k++) {
+                ga[k] = Val(ec.gPre[k]);
+                degree[k] = DegreeOf(c.deg[k]);
+            }
             int k = ec.lo;
             while (k < ec.hi) {
                 int z = k + 1;
                 while (z < ec.hi && c.deg[z] != 0 && !ec.sine[z - 1] && !ec.sine[z]) z++;
-                if (z - k >= 2) {
-                    double out = 0, es = 0;
-                    for (int j = k; j < z; j++) {
-                        out += ga[j] * ecur[j];
-                        es += ecur[j];
-                    }
-                    const double common = out / (kEps + es);
-                    double moved = 0;
-                    for (int j = k; j < z; j++) {
-                        const double d = DegreeOf(j == k ? c.deg[k + 1] : c.deg[j]);
-                        ga[j] = ga[j] * (1 - d) + common * d;
-                        moved += ga[j] * ecur[j];
-                    }
-                    for (int j = k; j < z; j++) ga[j] *= out / (kEps + moved);
-                }
+                if (z - k >= 2) ModelBlendGroup(k, z, degree, ecur, ga);
                 k = z;
             }
             for (int j = ec.lo; j < ec.hi; j++)
@@ -668,56 +697,11 @@ inline void ModelFrame(const ChanCap& c, ModelChannel& mc, double* out,
                 for (int k = table[b]; k < table[b + 1]; k++)
                     est[k] = s / (table[b + 1] - table[b]);
             }
-        int q = 0;
-        if (f.numNoise > 1 && f.borders[e] >= f.noiseBorders[1]) q = 1;
         uint8_t sineAt[64] = {};
-        for (int b = 0; b < t.nHigh; b++) {
-            if (!f.addHarmonic[b]) continue;
-            if (!(e >= (la < 0 ? 0 : la) || mc.prevHarmonic[b])) continue;
-            sineAt[(t.high[b] + t.high[b + 1]) >> 1] = 1;
-        }
+        ModelSineAt(f, t, e, mc.prevHarmonic, sineAt);
         double eo[64] = {}, G[64] = {}, Q[64] = {}, S[64] = {};
-        for (int b = 0; b < nb; b++) {
-            bool any = false;
-            for (int k = table[b]; k < table[b + 1]; k++) any |= sineAt[k] != 0;
-            for (int k = table[b]; k < table[b + 1]; k++) {
-                const double o = Val(f.env[e][b]);
-                const double qn = Val(f.noise[q][BandIndex(t.noise, t.nNoise, k)]);
-                eo[k] = o;
-                Q[k] = o * qn / (1 + qn);
-                S[k] = sineAt[k] ? o / (1 + qn) : 0;
-                G[k] = !any ? o / ((1 + est[k]) * (transient ? 1 : 1 + qn))
-                            : o / (1 + est[k]) * qn / (1 + qn);
-            }
-        }
-        static const double kLim[4] = {0.70795, 1.0, 1.41254, 1e10};
-        const double lg = kLim[c.h.limiterGains] * kLim[c.h.limiterGains];
-        for (int lb = 0; lb < t.nLimiter; lb++) {
-            const int a = t.limiter[lb], z = t.limiter[lb + 1];
-            double so = kEps, sc = kEps;
-            for (int k = a; k < z; k++) {
-                so += eo[k];
-                sc += est[k];
-            }
-            const double gmax = std::min(lg * so / sc, 1e10);
-            double tot = kEps;
-            for (int k = a; k < z; k++) {
-                if (G[k] > gmax) {
-                    Q[k] *= gmax / G[k];
-                    G[k] = gmax;
-                }
-                tot += est[k] * G[k] + S[k] + (S[k] == 0 && !transient ? Q[k] : 0);
-            }
-            const double boost = std::min(so / tot, 1.584893192 * 1.584893192);
-            for (int k = a; k < z; k++) {
-                G[k] *= boost;
-                Q[k] *= boost;
-                S[k] *= boost;
-            }
-        }
-        for (int k = kx; k < kEnd; k++)
-            if (t.nLimiter < 1 || k < t.limiter[0] || k >= t.limiter[t.nLimiter])
-                G[k] = Q[k] = S[k] = 0;
+        ModelGains(f, t, e, transient, sineAt, est, eo, G, Q, S);
+        ModelLimitAndBoost(t, c.h.limiterGains, kx, kEnd, transient, eo, est, G, Q, S);
         // Aliasing reduction over the limiter range.
         if (t.nLimiter >= 1 && !aliasOff) {
             const int lo = std::max((int)t.limiter[0], kx),
@@ -727,19 +711,7 @@ inline void ModelFrame(const ChanCap& c, ModelChannel& mc, double* out,
                 int z = k + 1;
                 while (z < hi && degPatched[z] > 0 && !sineAt[z - 1] && !sineAt[z]) z++;
                 if (z - k >= 2 && !aliasAmp) {
-                    double outE = 0, es = 0;
-                    for (int j = k; j < z; j++) {
-                        outE += G[j] * est[j];
-                        es += est[j];
-                    }
-                    const double common = outE / (kEps + es);
-                    double moved = 0;
-                    for (int j = k; j < z; j++) {
-                        const double d = j == k ? degPatched[k + 1] : degPatched[j];
-                        G[j] = G[j] * (1 - d) + common * d;
-                        moved += G[j] * est[j];
-                    }
-                    for (int j = k; j < z; j++) G[j] *= outE / (kEps + moved);
+                    ModelBlendGroup(k, z, degPatched, est, G);
                 } else if (z - k >= 2) {
                     double outE = 0, es = 0;
                     for (int j = k; j < z; j++) {
@@ -973,7 +945,10 @@ inline bool Decode(const char* path, int kernel, bool check, int detail, Run* ru
         g.cur = -1;
         AacDecDecodeFrame(h, &cfg, &in, &out);
         SbrDecoder* sd = reinterpret_cast<SbrDecoder*>(h->work->sbr);
-        if (!g.dec && sd->ks.assembleSlot) Patch(sd);
+        // Patched again whenever the decoder sets its kernels up anew: until
+        // its first frame is synthesised a mono core looks for parametric
+        // stereo and sets up again each frame.
+        if (sd->ks.assembleSlot && sd->ks.assembleSlot != WrapAssemble) Patch(sd);
         for (int c = 0; c < 2; c++)
             if (g.cap[c].have && g_opt.dumpFrame == g_frame && g_opt.dumpChannel == c)
                 Dump(g.cap[c], kernel == 1);
@@ -984,8 +959,13 @@ inline bool Decode(const char* path, int kernel, bool check, int detail, Run* ru
                 if (kernel == 1) {
                     double y[2048];
                     static double ym[kSbrMatrixSlots][64];
+                    // Where the capture begins after our first frame (that
+                    // frame ran before the kernels were patched again), the
+                    // model's smoothing and overlap start empty where ours
+                    // are not: its first frame is not compared.
+                    const bool inStep = g_model[c].started || g.cap[c].adj.first;
                     ModelFrame(g.cap[c], g_model[c], y, ym);
-                    if (check) CompareOut(g.cap[c], ym);
+                    if (check && inStep) CompareOut(g.cap[c], ym);
                     for (double v : y) {
                         const double r = floor(v + 0.5);
                         run->model[c].push_back(
