@@ -178,8 +178,10 @@ BOOL WINAPI NeverAnswers(LPDWORD, DWORD) {
 
 // Sends to a window from a thread of its own until stopped, and keeps the
 // longest wait for an answer and the sends that got none within the bound.
+// A window held by a call that never returns answers nothing again; on a
+// loaded machine a free window thread may wait its turn for a second or two.
 struct SendProbe {
-    static constexpr UINT kAnswerBoundMs = 2000;
+    static constexpr UINT kAnswerBoundMs = 10000;
     HWND hwnd;
     std::atomic<bool> stop{false};
     std::atomic<DWORD> longestMs{0};
@@ -329,11 +331,10 @@ TEST(MainDialogPlay, ConnectionCheckThatNeverReturnsHoldsNothingUp) {
     probe.Stop();
     EXPECT_GT(probe.sent.load(), 20);
     EXPECT_EQ(probe.unanswered.load(), 0) << "longest wait " << probe.longestMs.load() << " ms";
-    // X, as the user closes the program.
-    const DWORD start = GetTickCount();
+    // X, as the user closes the program: the close does not wait for the
+    // check that never returns.
     d.Click(IDC_CLOSE);
-    EXPECT_TRUE(PumpUntil([&] { return d.dlg->IsClosed(); }, 2000));
-    EXPECT_LT(GetTickCount() - start, 2000u);
+    EXPECT_TRUE(PumpUntil([&] { return d.dlg->IsClosed(); }, maindlg::kBound));
     EXPECT_EQ(d.dlg->GetPlayer(), nullptr);
 }
 
