@@ -398,17 +398,17 @@ uint32_t FrameMs(const VideoTrackInfo& v) {
     return v.frameRate ? uint32_t(1000000ull / v.frameRate) : 0;
 }
 
-bool IsH263(uint32_t fourcc) { return ((fourcc >> 8) & 0xFFFFFF) == ('2' | '6' << 8 | '3' << 16); }
-
 // Where the video of an exact seek starts: at the key frame before the
-// target, found by the video. With B-VOPs a key frame is decoded before the
-// B-VOPs shown just ahead of it, which refer to the pictures before it
-// (FFmpeg's open GOPs): a target among those starts at the key frame
-// before, so the search begins a few pictures early. The sound follows the
-// video there and is dropped up to the target.
+// target, found by the video. With B-pictures a key frame is decoded before
+// the B-pictures shown just ahead of it, which refer to the pictures before
+// it (FFmpeg's open GOPs): a target among those starts at the key frame
+// before, so the search begins three pictures early (enough for up to four
+// B-pictures in a row). The sound follows the video there and is dropped
+// up to the target.
 bool SeekForLanding(PlayerContext* ctx, uint32_t target, uint32_t* pos) {
     const VideoTrackInfo& v = ChosenVideo(ctx);
-    const uint32_t early = IsH263(v.codec) ? 0 : 3 * FrameMs(v);
+    const bool reorders = ctx->videoDecoder && ctx->videoDecoder->sawBPictures;
+    const uint32_t early = reorders ? 3 * FrameMs(v) : 0;
     *pos = target > early ? target - early : 0;
     if (Source_SeekFrame(ctx->source, pos, 0)) return true;
     // At or past the last picture, where the sound or the data run on
