@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -318,6 +319,56 @@ TEST_P(DdrawChildOutputTest, ParentPaintingStaysBesideThePicture) {
     EXPECT_TRUE(
         uitest::ColorNear(kParentBack, uitest::ScreenPixel(o.x + kW / 2 + 6, o.y + kH / 3), 8))
         << "picture drawn past the control's edge";
+}
+
+// The same picture asked for again (a paused clip asks every 10 ms) is not
+// drawn again: what lies over it stays. A new picture, a paint of the
+// window, another text callback or a refresh draws it again.
+TEST_P(DdrawOutputTest, TheSamePictureIsDrawnAgainOnlyWhenSomethingChanged) {
+    Yuv yuv;
+    DecodedFrame frame = yuv.frame;
+    ASSERT_TRUE(DrawAndWait(frame));
+    const POINT o = Corner();
+    auto probe = [&] { return uitest::ScreenPixel(o.x + kW / 2, o.y + kH / 3); };  // red half
+    DecodedFrame next = frame;
+    next.time += 40;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool drawn;
+    };
+    const Step steps[] = {
+        {"the same picture", [] {}, false},
+        {"a new picture", [&] { frame = next; }, true},
+        {"the same again", [] {}, false},
+        {"a paint of the window",
+         [&] {
+             InvalidateRect(hwnd, nullptr, FALSE);
+             UpdateWindow(hwnd);
+         },
+         true},
+        {"another text callback", [] { DdrawRendererSetTextCallback(FrameText); }, true},
+        {"a refresh", [&] { VideoRenderer_Refresh(vr, 0); }, true},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        HDC dc = GetDC(hwnd);
+        RECT over = {0, 0, kW, kH};
+        HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(dc, &over, magenta);
+        DeleteObject(magenta);
+        ReleaseDC(hwnd, dc);
+        uitest::PumpFor(30);
+        ASSERT_TRUE(uitest::ColorNear(RGB(255, 0, 255), probe(), 8));
+        st.change();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(0, VideoRenderer_DrawFrame(vr, &frame));
+            uitest::PumpFor(20);
+        }
+        const COLORREF c = probe();
+        EXPECT_EQ(st.drawn, GetRValue(c) > 180 && GetGValue(c) < 80 && GetBValue(c) < 80)
+            << std::hex << c;
+    }
 }
 
 // ---- wave output
