@@ -112,9 +112,13 @@ protected:
         return {hostX + kChildX, hostY + kChildY};
     }
     // Draws until the screen shows the picture's blue half at the window's
-    // corner (presentation may lag).
+    // corner (presentation may lag). The output draws the same picture once;
+    // under Wine on a loaded machine the first draw into a top-level window
+    // made a moment before was seen lost without a paint, so each further
+    // try asks for the picture anew.
     bool DrawAndWait(const DecodedFrame& f, POINT corner) {
         for (int i = 0; i < 40; ++i) {
+            if (i > 0) VideoRenderer_Refresh(vr, 0);
             EXPECT_EQ(0, VideoRenderer_DrawFrame(vr, &f));
             uitest::PumpFor(50);
             COLORREF c = uitest::ScreenPixel(corner.x + kW - 10, corner.y + 3 * kH / 4);
@@ -350,16 +354,22 @@ TEST_P(DdrawOutputTest, TheSamePictureIsDrawnAgainOnlyWhenSomethingChanged) {
         {"another text callback", [] { DdrawRendererSetTextCallback(FrameText); }, true},
         {"a refresh", [&] { VideoRenderer_Refresh(vr, 0); }, true},
     };
-    for (const Step& st : steps) {
-        SCOPED_TRACE(st.name);
+    // Over the picture, once the window's own paints are done (on a
+    // loaded machine one can come late and paint the colour over again).
+    auto paintOver = [&] {
+        UpdateWindow(hwnd);
+        uitest::PumpFor(20);
         HDC dc = GetDC(hwnd);
         RECT over = {0, 0, kW, kH};
         HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
         FillRect(dc, &over, magenta);
         DeleteObject(magenta);
         ReleaseDC(hwnd, dc);
-        uitest::PumpFor(30);
-        ASSERT_TRUE(uitest::ColorNear(RGB(255, 0, 255), probe(), 8));
+        return uitest::ColorNear(RGB(255, 0, 255), probe(), 8);
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        ASSERT_TRUE(uitest::PumpUntil(paintOver, 5000));
         st.change();
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(0, VideoRenderer_DrawFrame(vr, &frame));
