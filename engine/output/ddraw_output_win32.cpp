@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/output/display_layer_win32.h"
-#include "engine/output/paint_watch_win32.h"
+#include "engine/output/window_watch_win32.h"
 #include "engine/output/video_renderer.h"
 #include "engine/win_outputs.h"
 #include "engine/player_result.h"
@@ -30,15 +30,15 @@ struct DdrawState {
 
 // What the window shows: the same picture, asked for again (a paused clip
 // asks every 10 ms), is not drawn again while its text (the callback's for
-// the picture's time), the window's place and size and the window's paints
-// are the same.
+// the picture's time) is the same and the window has not painted, moved or
+// changed size, nor a window it lies in moved (window_watch_win32.h). Such
+// a show asks the system nothing.
 struct DdrawShown {
     bool valid;
     const uint8_t *y, *u, *v;
     uint32_t stride, timeMs;
-    RECT window;
     FrameTextCallback callback;
-    uint32_t paints;
+    uint32_t changes;
 };
 
 // One for the whole program (see win_outputs.h): the handle of the open
@@ -48,7 +48,7 @@ struct DdrawContext {
     char text[DDRAW_TEXT_BUFFER_SIZE];
     uint32_t frameTimeMs;
     FrameTextCallback callback;
-    bool watched;  // the window's paints are counted
+    bool watched;  // the window's changes are counted
     DdrawShown shown;
 };
 
@@ -141,7 +141,7 @@ int32_t DdrawRendererOpen(HWND window, uint32_t width, uint32_t height, uint32_t
     if (s.ddraw->CreateSurface(&d, &s.rgb, nullptr) != DD_OK) goto fail;
     if (s.rgb->SetClipper(s.clipper) != DD_OK) goto fail;
     ClearBesidePicture(s);
-    g_context.watched = PaintWatch_Start(window);
+    g_context.watched = WindowWatch_Start(window);
     return 0;
 fail:
     DdrawRendererClose(out);
@@ -187,13 +187,11 @@ int32_t DdrawRendererDrawFrame(const uint8_t* y, const uint8_t* u, const uint8_t
                                uint32_t stride, uint32_t, uint32_t timeMs, void* handle) {
     if (!handle || !y || !u || !v) return kFail;
     DdrawContext* c = static_cast<DdrawContext*>(handle);
-    DdrawShown now = {true, y, u, v, stride, timeMs, {}, c->callback, 0};
-    GetWindowRect(c->state.window, &now.window);
-    now.paints = PaintWatch_Count(c->state.window);
+    DdrawShown now = {true, y, u, v, stride, timeMs, c->callback, 0};
+    now.changes = WindowWatch_Changes(c->state.window);
     const DdrawShown& was = c->shown;
     if (c->watched && was.valid && was.y == y && was.u == u && was.v == v && was.stride == stride &&
-        was.timeMs == timeMs && EqualRect(&was.window, &now.window) &&
-        was.callback == now.callback && was.paints == now.paints)
+        was.timeMs == timeMs && was.callback == now.callback && was.changes == now.changes)
         return 0;
     uint32_t length = DDRAW_TEXT_BUFFER_SIZE;
     if (c->callback) {

@@ -327,13 +327,17 @@ TEST_P(DdrawChildOutputTest, ParentPaintingStaysBesideThePicture) {
 
 // The same picture asked for again (a paused clip asks every 10 ms) is not
 // drawn again: what lies over it stays. A new picture, a paint of the
-// window, another text callback or a refresh draws it again.
+// window, a move of the window it lies in, another text callback or a
+// refresh draws it again.
 TEST_P(DdrawOutputTest, TheSamePictureIsDrawnAgainOnlyWhenSomethingChanged) {
     Yuv yuv;
     DecodedFrame frame = yuv.frame;
     ASSERT_TRUE(DrawAndWait(frame));
-    const POINT o = Corner();
-    auto probe = [&] { return uitest::ScreenPixel(o.x + kW / 2, o.y + kH / 3); };  // red half
+    auto probe = [&] {  // in the red half, where the window stands now
+        RECT r = {};
+        GetWindowRect(hwnd, &r);
+        return uitest::ScreenPixel(r.left + kW / 2, r.top + kH / 3);
+    };
     DecodedFrame next = frame;
     next.time += 40;
     struct Step {
@@ -349,6 +353,12 @@ TEST_P(DdrawOutputTest, TheSamePictureIsDrawnAgainOnlyWhenSomethingChanged) {
          [&] {
              InvalidateRect(hwnd, nullptr, FALSE);
              UpdateWindow(hwnd);
+         },
+         true},
+        {"a move of the window it lies in",
+         [&] {
+             SetWindowPos(window->hwnd(), nullptr, kHostX + 16, kHostY + 8, 0, 0,
+                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
          },
          true},
         {"another text callback", [] { DdrawRendererSetTextCallback(FrameText); }, true},
