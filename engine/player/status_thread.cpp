@@ -130,14 +130,17 @@ void DoPass(PlayerContext* ctx) {
             AudioRenderer_Pause(ctx->audioRenderer);
             Clock_Pause(ctx->clock);
             Player_SendCommand(ctx, PLAYER_STATE_PAUSED);
+            PlayerTrace_Mark("paused");
             break;
         case PLAYER_STATE_SEEK:
+            PlayerTrace_Mark("seek: taken");
             Player_WaitTasks(ctx);
             AudioRenderer_Pause(ctx->audioRenderer);
             Clock_Pause(ctx->clock);
             // A refused seek (past the last sample) has set the target to 0:
             // the clip goes on from its start, playing or paused as before.
             if (Player_SeekSource(ctx) || Player_SeekSource(ctx)) {
+                PlayerTrace_Mark("seek: source moved");
                 AudioRenderer_Flush(ctx->audioRenderer);
                 Player_SendCommand(
                     ctx, FillPercent(ctx) < 100 ? PLAYER_STATE_BUFFER_START : PLAYER_STATE_READY);

@@ -28,6 +28,7 @@ void DrawPicture(PlayerContext* ctx) {
 // The picture of an exact seek is found: it is shown, and a paused clip
 // stands at its time.
 void Land(PlayerContext* ctx) {
+    PlayerTrace_Mark("seek: picture found");
     ctx->framePending = 1;
     ctx->landing = 0;
     ctx->candidateHeld = 0;
