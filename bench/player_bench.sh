@@ -170,7 +170,7 @@ if want step; then
             ui mouse --title Trellmar --id 1000 --x 0 --y $((h / 2)) --action click --post >/dev/null
             sleep 1
             for s in $(seq 19); do
-                ms=$(ui key --title Trellmar --id 1000 RIGHT --watch 1001 --timeout 5000 | value changed_ms)
+                ms=$({ ui key --title Trellmar --id 1000 RIGHT --watch 1001 --timeout 5000 || true; } | value changed_ms)
                 if [ "$s" = 9 ] || [ "$s" = 19 ]; then whole[k]+=" $ms"; else other[k]+=" $ms"; fi
                 sleep 0.3 # the slider takes the new position (the key steps from it)
             done

@@ -45,8 +45,8 @@ const char kHelp[] =
     "                                     PRIOR, NEXT, F1-F12, 0xNN, chords as ALT+F4;\n"
     "                                     posted to the control with --id, else typed\n"
     "                                     into the foreground window; with --watch,\n"
-    "                                     waits until control C's pixels change and\n"
-    "                                     prints the milliseconds\n"
+    "                                     waits until the rows across control C's\n"
+    "                                     middle change and prints the milliseconds\n"
     "  mouse       [--id N] --x X --y Y [--action move|click|dblclick|rclick|down|up]\n"
     "              [--hold MS] [--post]  real cursor input, then a pause of MS; with\n"
     "                                     --post, the control's own button messages\n"
@@ -549,10 +549,18 @@ bool SaveScreen(const RECT& r, const std::string& path) {
     return screengrab::GrabScreen(r, &shot) && screengrab::WriteBmp24(shot, path.c_str());
 }
 
-// A checksum of what the screen shows of a window; 0 when it cannot be read.
-unsigned long long ScreenSum(HWND h) {
+// A checksum of what the screen shows of a window (with band, of the 16
+// rows across its middle only: a read of a few rows takes a few
+// milliseconds where the whole of a video area takes some 70 under Wine,
+// so a change is seen when it comes); 0 when it cannot be read.
+unsigned long long ScreenSum(HWND h, bool band = false) {
     RECT r;
     GetWindowRect(h, &r);
+    if (band) {
+        const LONG middle = (r.top + r.bottom) / 2;
+        r.top = middle - 8 > r.top ? middle - 8 : r.top;
+        r.bottom = middle + 8 < r.bottom ? middle + 8 : r.bottom;
+    }
     screengrab::Pixels shot;
     if (!screengrab::GrabScreen(r, &shot)) return 0;
     // FNV-1a over the pixels, never 0 for a readable window.
@@ -783,7 +791,7 @@ int Run(const Options& o) {
         HWND watched = o.watch ? Control(top, o.watch) : nullptr;
         if (o.watch && !watched) return Fail(kNoControl, "no control to watch");
         if (!ctl) Front(top);
-        const unsigned long long before = watched ? ScreenSum(watched) : 0;
+        const unsigned long long before = watched ? ScreenSum(watched, true) : 0;
         const DWORD t0 = GetTickCount();
         for (const auto& c : chords) {
             if (ctl)
@@ -793,10 +801,10 @@ int Run(const Options& o) {
         }
         std::printf("keys=%zu\n", chords.size());
         if (watched) {
-            while (ScreenSum(watched) == before) {
+            while (ScreenSum(watched, true) == before) {
                 if (GetTickCount() - t0 >= o.timeout)
                     return Fail(kFailed, "the watched control did not change");
-                Sleep(5);
+                Sleep(1);
             }
             std::printf("changed_ms=%lu\n", static_cast<unsigned long>(GetTickCount() - t0));
         }
