@@ -4,12 +4,16 @@
 #     card of 2048 clips;
 #   - double-click on a row to the first change of the video area's pixels;
 #   - CPU seconds per second of playback of the sample card's 1280x720 clip
-#     in the player, against playclip on the same clip.
+#     in the player, against playclip on the same clip;
+#   - the share of a core the player takes over 10 s paused on that clip,
+#     and with no clip open;
+#   - Right on that clip paused: the key to the new picture, for the steps
+#     that decode a whole second (10 pictures) and for the others.
 # Prints the median of RUNS runs (default 5) of each. Needs the Windows build
 # that ./test uses (build/win64 where 32-bit code cannot run, else
 # build/win32) with Quorvel, uidrive and playclip, and the sample card
 # (build/testdata/card, made by tools/mkcard).
-#   PARTS="start picture cpu"  the measures to take (default all three)
+#   PARTS="start picture cpu paused step"  the measures to take (default all)
 #   TRACE=FILE                 the player's timing trace of each clip start
 #                              and stop is appended to FILE
 #   PROGRAM=DIR                another build's program folder (Quorvel.exe
@@ -21,7 +25,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 runs=${RUNS:-5}
-parts=" ${PARTS:-start picture cpu} "
+parts=" ${PARTS:-start picture cpu paused step} "
 want() { [[ $parts == *" $1 "* ]]; }
 if [ -n "${TRACE:-}" ]; then
     : >"$TRACE"
@@ -111,6 +115,70 @@ if want picture; then
     done
     for k in "${!progs[@]}"; do
         echo "$(label "$k"): first picture $(nums "${pic[k]}" | median) ms ($(nums "${pic[k]}" | grep -c .) of $runs runs showed one)"
+    done
+    echo "load average: $(cut -d" " -f1-3 /proc/loadavg)"
+fi
+
+# The 1280x720 clip (row 2) played and paused as soon as it is seen playing
+# (it lasts 3 s; its end would start the next row).
+play_paused() {
+    ui dblclick-row --title Trellmar --id 1035 --row 2 >/dev/null
+    for _ in $(seq 100); do
+        awk -v f="$(ui slider --title Trellmar --id 1000 | value fraction)" 'BEGIN {exit !(f > 0)}' && break
+        sleep 0.1
+    done
+    ui command --title Trellmar --id 1007 >/dev/null
+    sleep 1
+}
+share() { awk -v t=$(($2 - $1)) -v hz="$hz" -v s="$3" 'BEGIN {printf "%.4f", t / hz / s}'; }
+
+if want paused; then
+    echo "== share of a core over 10 s: no clip open, paused on the 1280x720 clip (median of $runs)"
+    idle=() paused=()
+    for _ in $(seq "$runs"); do
+        for k in "${!progs[@]}"; do
+            install "$k"
+            ui start --title Trellmar --exe 'R:\Player\Quorvel.exe' --id 1035 --min-rows 5 --timeout 60000 >/dev/null
+            pid=$(unix_pid 'R:.Player.Quorvel.exe')
+            sleep 1
+            a=$(ticks "$pid") && sleep 10 && b=$(ticks "$pid")
+            idle[k]+=" $(share "$a" "$b" 10)"
+            play_paused
+            a=$(ticks "$pid") && sleep 10 && b=$(ticks "$pid")
+            paused[k]+=" $(share "$a" "$b" 10)"
+            close
+        done
+    done
+    for k in "${!progs[@]}"; do
+        echo "$(label "$k"): no clip $(nums "${idle[k]}" | median), paused $(nums "${paused[k]}" | median) of a core"
+    done
+    echo "load average: $(cut -d" " -f1-3 /proc/loadavg)"
+fi
+
+if want step; then
+    echo "== Right, paused on the 1280x720 clip: key to the new picture (ms, median of $runs runs)"
+    # From the clip's start (a click on the seek slider's first pixel), each
+    # Right lands on the next picture (10 a second, a key frame each
+    # second): steps 9 and 19 decode a whole second from its key frame.
+    whole=() other=()
+    for _ in $(seq "$runs"); do
+        for k in "${!progs[@]}"; do
+            install "$k"
+            ui start --title Trellmar --exe 'R:\Player\Quorvel.exe' --id 1035 --min-rows 5 --timeout 60000 >/dev/null
+            play_paused
+            h=$(ui size --title Trellmar --id 1000 | value client | cut -d, -f2)
+            ui mouse --title Trellmar --id 1000 --x 0 --y $((h / 2)) --action click --post >/dev/null
+            sleep 1
+            for s in $(seq 19); do
+                ms=$({ ui key --title Trellmar --id 1000 RIGHT --watch 1001 --timeout 5000 || true; } | value changed_ms)
+                if [ "$s" = 9 ] || [ "$s" = 19 ]; then whole[k]+=" $ms"; else other[k]+=" $ms"; fi
+                sleep 0.3 # the slider takes the new position (the key steps from it)
+            done
+            close
+        done
+    done
+    for k in "${!progs[@]}"; do
+        echo "$(label "$k"): a whole second decoded $(nums "${whole[k]}" | median) ms ($(nums "${whole[k]}" | grep -c .) of $((2 * runs)) steps changed the picture), other steps $(nums "${other[k]}" | median) ms"
     done
     echo "load average: $(cut -d" " -f1-3 /proc/loadavg)"
 fi

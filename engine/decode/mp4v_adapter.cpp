@@ -151,6 +151,7 @@ int Mp4vAdapter_IsKeyFrame(VideoDecoder* dec, const MediaSample* packet) {
     for (uint32_t i = 0; i + 4 < packet->length; ++i)
         if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1 && p[i + 3] == 0xB6) {
             int type = p[i + 4] >> 6;
+            if (type == 2) dec->sawBPictures = 1;
             return type == 0 ? 1 : type == 3 ? 0 : 2;
         }
     return 0;

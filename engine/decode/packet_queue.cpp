@@ -214,6 +214,22 @@ int PacketQueue_Peek(PacketQueue* q, MediaSample* packet) {
     return found;
 }
 
+int PacketQueue_PeekNext(PacketQueue* q, MediaSample* packet) {
+    if (!q || !packet) return 0;
+    OS_Lock(q->lock);
+    int found = q->count > 1 ? 1 : 0;
+    if (found) {
+        const PacketQueueEntry* e = q->entries[Next(q, q->read_index)];
+        packet->data = e->data;
+        packet->length = e->length;
+        packet->time = e->time;
+        packet->duration = e->duration;
+        packet->flags = e->flags;
+    }
+    OS_Unlock(q->lock);
+    return found;
+}
+
 void PacketQueue_KeepHead(PacketQueue* q, MediaSample* packet) {
     if (!q || !packet) return;
     OS_Lock(q->lock);

@@ -67,6 +67,8 @@ void PacketQueue_Commit(PacketQueue* queue, MediaSample* sample);
 // 1 with a copy of the head packet (data, length, time, duration, flags);
 // 0 when empty.
 int PacketQueue_Peek(PacketQueue* queue, MediaSample* packet);
+// The same for the packet after the head; 0 when there is none.
+int PacketQueue_PeekNext(PacketQueue* queue, MediaSample* packet);
 // The head packet becomes the decoder's unread rest (data, length, time);
 // the packet is zeroed.
 void PacketQueue_KeepHead(PacketQueue* queue, MediaSample* packet);

@@ -43,6 +43,9 @@ struct VideoDecoder {
     uint32_t keySeen;
     uint32_t ownsAdapter;
     uint32_t holding;  // a packet was decoded since the last flush or drain
+    // B-pictures came: a key frame may be decoded before pictures shown
+    // ahead of it (which then refer to pictures before it).
+    uint32_t sawBPictures;
     const VideoAdapterOps* ops;
     // Settings without a caller in the player.
     uint32_t requestedRate;

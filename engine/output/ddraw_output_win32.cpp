@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/output/display_layer_win32.h"
+#include "engine/output/window_watch_win32.h"
 #include "engine/output/video_renderer.h"
 #include "engine/win_outputs.h"
 #include "engine/player_result.h"
@@ -27,6 +28,19 @@ struct DdrawState {
     DisplayClipper* clipper;
 };
 
+// What the window shows: the same picture, asked for again (a paused clip
+// asks every 10 ms), is not drawn again while its text (the callback's for
+// the picture's time) is the same and the window has not painted, moved or
+// changed size, nor a window it lies in moved (window_watch_win32.h). Such
+// a show asks the system nothing.
+struct DdrawShown {
+    bool valid;
+    const uint8_t *y, *u, *v;
+    uint32_t stride, timeMs;
+    FrameTextCallback callback;
+    uint32_t changes;
+};
+
 // One for the whole program (see win_outputs.h): the handle of the open
 // output is its address.
 struct DdrawContext {
@@ -34,6 +48,8 @@ struct DdrawContext {
     char text[DDRAW_TEXT_BUFFER_SIZE];
     uint32_t frameTimeMs;
     FrameTextCallback callback;
+    bool watched;  // the window's changes are counted
+    DdrawShown shown;
 };
 
 DdrawContext g_context;
@@ -125,6 +141,7 @@ int32_t DdrawRendererOpen(HWND window, uint32_t width, uint32_t height, uint32_t
     if (s.ddraw->CreateSurface(&d, &s.rgb, nullptr) != DD_OK) goto fail;
     if (s.rgb->SetClipper(s.clipper) != DD_OK) goto fail;
     ClearBesidePicture(s);
+    g_context.watched = WindowWatch_Start(window);
     return 0;
 fail:
     DdrawRendererClose(out);
@@ -170,6 +187,12 @@ int32_t DdrawRendererDrawFrame(const uint8_t* y, const uint8_t* u, const uint8_t
                                uint32_t stride, uint32_t, uint32_t timeMs, void* handle) {
     if (!handle || !y || !u || !v) return kFail;
     DdrawContext* c = static_cast<DdrawContext*>(handle);
+    DdrawShown now = {true, y, u, v, stride, timeMs, c->callback, 0};
+    now.changes = WindowWatch_Changes(c->state.window);
+    const DdrawShown& was = c->shown;
+    if (c->watched && was.valid && was.y == y && was.u == u && was.v == v && was.stride == stride &&
+        was.timeMs == timeMs && was.callback == now.callback && was.changes == now.changes)
+        return 0;
     uint32_t length = DDRAW_TEXT_BUFFER_SIZE;
     if (c->callback) {
         c->frameTimeMs = timeMs;
@@ -179,10 +202,11 @@ int32_t DdrawRendererDrawFrame(const uint8_t* y, const uint8_t* u, const uint8_t
     c->text[DDRAW_TEXT_BUFFER_SIZE - 1] = 0;
     if (length > DDRAW_TEXT_BUFFER_SIZE - 1) length = DDRAW_TEXT_BUFFER_SIZE - 1;
     Blit(c->state, y, u, v, stride, c->text, length);
+    c->shown = now;
     return 0;
 }
 
-// Display table slots of type 1; the output offers no refresh.
+// Display table slots of type 1.
 int32_t VideoOut_Open(VideoRenderer* r) {
     return DdrawRendererOpen(reinterpret_cast<HWND>(r->window), r->width, r->height, r->aspectMode,
                              &r->display);
@@ -196,7 +220,14 @@ int32_t VideoOut_Draw(VideoRenderer* r, const DecodedFrame* f) {
 
 int32_t VideoOut_DrawEmpty(VideoRenderer*, DecodedFrame*) { return kFail; }
 
-const DisplayDevice kDdraw = {VideoOut_Open, VideoOut_Close, nullptr, VideoOut_Draw,
+// The next picture is drawn whatever the window shows (after a seek, a new
+// window or place).
+int32_t VideoOut_Refresh(VideoRenderer* r, uint32_t) {
+    if (DdrawContext* c = static_cast<DdrawContext*>(r->display)) c->shown.valid = false;
+    return 0;
+}
+
+const DisplayDevice kDdraw = {VideoOut_Open, VideoOut_Close, VideoOut_Refresh, VideoOut_Draw,
                               VideoOut_DrawEmpty};
 
 }  // namespace

@@ -151,7 +151,9 @@ int VideoRenderer_SetAspect(VideoRenderer* r, const VideoOutConfig* c) {
 
 int VideoRenderer_SetShow(VideoRenderer* r, uint32_t flag) {
     if (!r) return 0;
-    r->show = flag;
+    // Shown again: the window no longer holds the picture it last drew.
+    const uint32_t was = r->show.exchange(flag);
+    if (flag && !was) VideoRenderer_Refresh(r, 0);
     return 1;
 }
 

@@ -66,6 +66,14 @@ struct PlayerContext {
     uint32_t popPending;   // the packet of the pending picture stays queued until it is shown
     uint32_t pictureLags;  // the decoder still holds the picture of the packet decoded last
     std::atomic<uint32_t> lastPictureMs;  // time of the picture decoded last
+    // An exact seek has yet to find the picture at its target, the last one
+    // whose time is not after it: the pictures before it are decoded and
+    // not shown. Set by the seek, cleared by the video path when it lands.
+    std::atomic<uint32_t> landing;
+    // While landing: the pending packet is that of a picture before the
+    // target, whose decoder gives each picture out at its own packet; the
+    // next packet's time tells whether it is the one to show.
+    uint32_t candidateHeld;
     MediaSample textSample;
     SubtitleFrame subtitle;
     PcmBuffer* pcm;

@@ -130,14 +130,17 @@ void DoPass(PlayerContext* ctx) {
             AudioRenderer_Pause(ctx->audioRenderer);
             Clock_Pause(ctx->clock);
             Player_SendCommand(ctx, PLAYER_STATE_PAUSED);
+            PlayerTrace_Mark("paused");
             break;
         case PLAYER_STATE_SEEK:
+            PlayerTrace_Mark("seek: taken");
             Player_WaitTasks(ctx);
             AudioRenderer_Pause(ctx->audioRenderer);
             Clock_Pause(ctx->clock);
             // A refused seek (past the last sample) has set the target to 0:
             // the clip goes on from its start, playing or paused as before.
             if (Player_SeekSource(ctx) || Player_SeekSource(ctx)) {
+                PlayerTrace_Mark("seek: source moved");
                 AudioRenderer_Flush(ctx->audioRenderer);
                 Player_SendCommand(
                     ctx, FillPercent(ctx) < 100 ? PLAYER_STATE_BUFFER_START : PLAYER_STATE_READY);
@@ -221,6 +224,7 @@ void Player_ResetState(PlayerContext* ctx) {
     ctx->currentTarget = 0;
     ctx->repeat = 0;
     ctx->rangeEnd = 0;
+    ctx->landing = 0;
 }
 
 int Player_Prepare(PlayerContext* ctx) {
@@ -386,20 +390,70 @@ int Player_FillPacketQueues(PlayerContext* ctx) {
     return !ctx->audioEnded;
 }
 
+namespace {
+
+const VideoTrackInfo& ChosenVideo(PlayerContext* ctx) {
+    const uint32_t i = ctx->trackChoice[PLAYER_TRACK_VIDEO];
+    return ctx->info.video[i < ctx->info.videoCount && i < 2 ? i : 0];
+}
+
+uint32_t FrameMs(const VideoTrackInfo& v) {
+    return v.frameRate ? uint32_t(1000000ull / v.frameRate) : 0;
+}
+
+// Where the video of an exact seek starts: at the key frame before the
+// target, found by the video. With B-pictures a key frame is decoded before
+// the B-pictures shown just ahead of it, which refer to the pictures before
+// it (FFmpeg's open GOPs): a target among those starts at the key frame
+// before, so the search begins three pictures early (enough for up to four
+// B-pictures in a row). The sound follows the video there and is dropped
+// up to the target.
+bool SeekForLanding(PlayerContext* ctx, uint32_t target, uint32_t* pos) {
+    const VideoTrackInfo& v = ChosenVideo(ctx);
+    const bool reorders = ctx->videoDecoder && ctx->videoDecoder->sawBPictures;
+    const uint32_t early = reorders ? 3 * FrameMs(v) : 0;
+    *pos = target > early ? target - early : 0;
+    if (Source_SeekFrame(ctx->source, pos, 0)) return true;
+    // At or past the last picture, where the sound or the data run on
+    // after it, the video has no sample: back from the end of the video,
+    // picture by picture, to its last key frame.
+    if (ctx->rangeEnd) return false;
+    const uint32_t step = FrameMs(v) > 10 ? FrameMs(v) : 10;
+    uint32_t t = v.duration && v.duration < target ? v.duration : target;
+    for (int k = 0; k < 16 && t > 0; ++k) {
+        t = t > step ? t - step : 0;
+        *pos = t;
+        if (Source_SeekFrame(ctx->source, pos, 0)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int Player_SeekSource(PlayerContext* ctx) {
     uint32_t wanted = ctx->currentTarget;
     uint32_t pos = wanted;
     uint32_t mode = ctx->seekMode;
+    // The exact seek shows the picture at its target: the video starts at a
+    // key frame before it, and the pictures up to the target are decoded
+    // without being shown.
+    const bool land = mode == PLAYER_STEP_EXACT && ctx->exact && ctx->hasVideo;
+    ctx->landing = 0;
     bool moved = false;
-    if (mode == PLAYER_STEP_EXACT || mode == PLAYER_STEP_KEY)
+    if (land) {
+        if (wanted < ctx->rangeStart) wanted = ctx->rangeStart;
+        moved = SeekForLanding(ctx, wanted, &pos);
+    } else if (mode == PLAYER_STEP_EXACT || mode == PLAYER_STEP_KEY) {
         moved = Source_SeekTime(ctx->source, &pos, ctx->exact);
-    else if (mode == PLAYER_STEP_RESEEK || mode == PLAYER_STEP_PICTURE)
+    } else if (mode == PLAYER_STEP_RESEEK || mode == PLAYER_STEP_PICTURE) {
         moved = Source_SeekFrame(ctx->source, &pos, ctx->direction);
+    }
     if (!moved) {
         ctx->currentTarget = 0;
         return 0;
     }
-    if (mode == PLAYER_STEP_PICTURE) pos = wanted;
+    if (mode == PLAYER_STEP_PICTURE || land) pos = wanted;
+    ctx->landing = land;
     ctx->currentTarget = pos;
     Clock_SetTime(ctx->clock, pos);
     return 1;

@@ -25,8 +25,25 @@ void DrawPicture(PlayerContext* ctx) {
     PlayerTrace_Mark("first picture drawn");
 }
 
+// The picture of an exact seek is found: it is shown, and a paused clip
+// stands at its time.
+void Land(PlayerContext* ctx) {
+    PlayerTrace_Mark("seek: picture found");
+    ctx->framePending = 1;
+    ctx->landing = 0;
+    ctx->candidateHeld = 0;
+    const uint32_t s = ctx->state;
+    if (s == PLAYER_STATE_PAUSED || s == PLAYER_STATE_PAUSE)
+        Clock_SetTime(ctx->clock, ctx->frame.time);
+}
+
 int ReleaseHeldPicture(PlayerContext* ctx) {
     if (ctx->framePending) return 0;
+    if (ctx->popPending && ctx->candidateHeld && PacketQueue_Count(ctx->videoQueue) == 1) {
+        // The last picture of the clip, still before the target.
+        Land(ctx);
+        return 0;
+    }
     if (ctx->popPending) {
         // The packet of the picture just shown.
         ctx->popPending = 0;
@@ -39,10 +56,18 @@ int ReleaseHeldPicture(PlayerContext* ctx) {
     if (PacketQueue_Count(ctx->videoQueue) > 0 || !ctx->videoDecoder) return 1;
     DecodedFrame held = {};
     VideoDecoder_Drain(ctx->videoDecoder, &held);
-    if (!held.y) return 1;
+    if (!held.y) {
+        // Landing, the picture decoded last is the clip's last one.
+        if (!ctx->landing || !ctx->frame.y) return 1;
+        Land(ctx);
+        return 0;
+    }
     ctx->frame = held;
     ctx->lastPictureMs = held.time;
-    ctx->framePending = held.time >= ctx->currentTarget;
+    if (ctx->landing)
+        Land(ctx);
+    else
+        ctx->framePending = held.time >= ctx->currentTarget;
     return !ctx->framePending;
 }
 
@@ -149,6 +174,7 @@ int Player_OpenVideoPath(PlayerContext* ctx) {
     ctx->frame.y = nullptr;
     ctx->framePending = 0;
     ctx->popPending = 0;
+    ctx->candidateHeld = 0;
     ctx->pictureLags = 0;
     return 1;
 }
@@ -224,6 +250,18 @@ int32_t Player_CheckAvSync(PlayerContext* ctx, uint32_t pictureMs) {
 void Player_DecodeVideo(PlayerContext* ctx) {
     if (ctx->framePending) return;
     MediaSample packet = {};
+    if (ctx->popPending && ctx->candidateHeld) {
+        // The picture before the target is the one to show when the next
+        // packet lies past the target; until that packet is queued nothing
+        // is decided (at the end of the clip the release step decides).
+        MediaSample next = {};
+        if (!PacketQueue_PeekNext(ctx->videoQueue, &next)) return;
+        if (next.time > ctx->currentTarget) {
+            Land(ctx);
+            return;
+        }
+        ctx->candidateHeld = 0;
+    }
     if (ctx->popPending) {
         // A raw picture points into its packet: the packet left the queue
         // only now that the picture is gone, so no fetch could overwrite it.
@@ -265,9 +303,18 @@ void Player_DecodeVideo(PlayerContext* ctx) {
         ctx->framePending = ctx->frame.y != nullptr;
         ctx->seekMode = 0;
     }
+    if (ctx->landing && ctx->frame.y) {
+        // A decoder that gives each picture out when the next one starts
+        // has taken that one's packet: its time is the next picture's.
+        const bool whole = r != PLAYER_E_PACKET_PENDING && packet.length == 0;
+        if (ctx->framePending || (ctx->pictureLags && packetMs > ctx->currentTarget))
+            Land(ctx);
+        else if (!ctx->pictureLags && whole)
+            ctx->candidateHeld = 1;
+    }
     if (r == PLAYER_E_PACKET_PENDING)
         PacketQueue_KeepHead(ctx->videoQueue, &packet);
-    else if (ctx->framePending && packet.length == 0)
+    else if ((ctx->framePending || ctx->candidateHeld) && packet.length == 0)
         ctx->popPending = 1;
     else
         PacketQueue_Pop(ctx->videoQueue, &packet);
@@ -336,14 +383,17 @@ uint32_t Player_VideoTask(void* arg) {
             Player_DecodeVideo(ctx);
             FetchVideoPacketOrRelease(ctx);
         } else if (s == PLAYER_STATE_PAUSED) {
+            bool landing;
             {
                 OsLockGuard g(ctx->videoLock);
                 Player_TextStep(ctx);
                 FetchVideoPacketOrRelease(ctx);
                 Player_DecodeVideo(ctx);
                 Player_ShowVideo(ctx, 1);
+                landing = ctx->landing && !ctx->framePending;
             }
-            OS_Sleep(10);
+            // A seek still decoding its way to the target goes on at once.
+            if (!landing) OS_Sleep(10);
         } else {
             {
                 OsLockGuard g(ctx->videoLock);

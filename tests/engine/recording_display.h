@@ -77,7 +77,13 @@ struct RecordingDisplay {
                 std::lock_guard<std::mutex> g(d->lock);
                 ++d->closes;
             },
-            nullptr,
+            [](VideoRenderer* r, uint32_t) -> int32_t {
+                RecordingDisplay* d = static_cast<RecordingDisplay*>(r->display);
+                if (!d) return 0;
+                std::lock_guard<std::mutex> g(d->lock);
+                ++d->refreshes;
+                return 0;
+            },
             [](VideoRenderer* r, const DecodedFrame* f) -> int32_t {
                 RecordingDisplay* d = static_cast<RecordingDisplay*>(r->display);
                 uint32_t sum = Checksum(f, r->width, r->height);

@@ -39,11 +39,14 @@ const char kHelp[] =
     "  click       --id N [--real]        presses a button (BM_CLICK posted; --real:\n"
     "                                     a mouse click at its centre)\n"
     "  command     --id N [--code C]      posts WM_COMMAND (id, code) to the window\n"
-    "  key         [--id N] KEY...        keys: A-Z, 0-9, RETURN, ESCAPE, TAB, SPACE,\n"
+    "  key         [--id N] KEY... [--watch C]\n"
+    "                                     keys: A-Z, 0-9, RETURN, ESCAPE, TAB, SPACE,\n"
     "                                     BACK, DELETE, LEFT, RIGHT, UP, DOWN, HOME, END,\n"
     "                                     PRIOR, NEXT, F1-F12, 0xNN, chords as ALT+F4;\n"
     "                                     posted to the control with --id, else typed\n"
-    "                                     into the foreground window\n"
+    "                                     into the foreground window; with --watch,\n"
+    "                                     waits until the rows across control C's\n"
+    "                                     middle change and prints the milliseconds\n"
     "  mouse       [--id N] --x X --y Y [--action move|click|dblclick|rclick|down|up]\n"
     "              [--hold MS] [--post]  real cursor input, then a pause of MS; with\n"
     "                                     --post, the control's own button messages\n"
@@ -546,10 +549,18 @@ bool SaveScreen(const RECT& r, const std::string& path) {
     return screengrab::GrabScreen(r, &shot) && screengrab::WriteBmp24(shot, path.c_str());
 }
 
-// A checksum of what the screen shows of a window; 0 when it cannot be read.
-unsigned long long ScreenSum(HWND h) {
+// A checksum of what the screen shows of a window (with band, of the 16
+// rows across its middle only: a read of a few rows takes a few
+// milliseconds where the whole of a video area takes some 70 under Wine,
+// so a change is seen when it comes); 0 when it cannot be read.
+unsigned long long ScreenSum(HWND h, bool band = false) {
     RECT r;
     GetWindowRect(h, &r);
+    if (band) {
+        const LONG middle = (r.top + r.bottom) / 2;
+        r.top = middle - 8 > r.top ? middle - 8 : r.top;
+        r.bottom = middle + 8 < r.bottom ? middle + 8 : r.bottom;
+    }
     screengrab::Pixels shot;
     if (!screengrab::GrabScreen(r, &shot)) return 0;
     // FNV-1a over the pixels, never 0 for a readable window.
@@ -777,7 +788,11 @@ int Run(const Options& o) {
             if (!ParseKey(k, &vks)) return Fail(kUsage, ("unknown key " + k).c_str());
             chords.push_back(vks);
         }
+        HWND watched = o.watch ? Control(top, o.watch) : nullptr;
+        if (o.watch && !watched) return Fail(kNoControl, "no control to watch");
         if (!ctl) Front(top);
+        const unsigned long long before = watched ? ScreenSum(watched, true) : 0;
+        const DWORD t0 = GetTickCount();
         for (const auto& c : chords) {
             if (ctl)
                 PostKeyTo(ctl, c);
@@ -785,6 +800,14 @@ int Run(const Options& o) {
                 TypeChord(c);
         }
         std::printf("keys=%zu\n", chords.size());
+        if (watched) {
+            while (ScreenSum(watched, true) == before) {
+                if (GetTickCount() - t0 >= o.timeout)
+                    return Fail(kFailed, "the watched control did not change");
+                Sleep(1);
+            }
+            std::printf("changed_ms=%lu\n", static_cast<unsigned long>(GetTickCount() - t0));
+        }
         return kOk;
     }
     if (o.command == "mouse") {

@@ -60,6 +60,27 @@ TEST(PacketQueue, LayoutAndFullQueue) {
     }
 }
 
+// The packet after the head, across the ring's wrap; none with one queued.
+TEST(PacketQueue, PeekNextSeesThePacketAfterTheHead) {
+    Queue w(2, 1000);
+    MediaSample p = Blank();
+    EXPECT_EQ(PacketQueue_PeekNext(w.q, &p), 0);
+    ASSERT_TRUE(Put(w.q, 500, 0, 100));
+    EXPECT_EQ(PacketQueue_PeekNext(w.q, &p), 0);
+    ASSERT_TRUE(Put(w.q, 300, 50, 140));
+    ASSERT_EQ(PacketQueue_PeekNext(w.q, &p), 1);
+    EXPECT_EQ(p.time, 140u);
+    EXPECT_EQ(Bytes(p), Counting(50, 300));
+    ASSERT_EQ(PacketQueue_Peek(w.q, &p), 1);
+    EXPECT_EQ(p.time, 100u);  // the head stays
+    p.length = 0;
+    PacketQueue_Pop(w.q, &p);
+    ASSERT_TRUE(Put(w.q, 200, 7, 180));  // in the first area again
+    ASSERT_EQ(PacketQueue_PeekNext(w.q, &p), 1);
+    EXPECT_EQ(p.time, 180u);
+    EXPECT_EQ(Bytes(p), Counting(7, 200));
+}
+
 TEST(PacketQueue, RestJoinsTheContiguousNextPacket) {
     Queue w(2, 1000);
     ASSERT_TRUE(Put(w.q, 500, 0));

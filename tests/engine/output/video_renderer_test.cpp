@@ -59,6 +59,12 @@ TEST_F(VideoRendererTest, DrawResults) {
     auto pics = disp.Snapshot();
     ASSERT_EQ(1u, pics.size()) << "only the shown picture with planes reaches the device";
     EXPECT_EQ(1234u, pics[0].timeMs);
+    // Shown again, the device is told to draw whatever it last drew: the
+    // window no longer holds it.
+    const int before = disp.refreshes;
+    VideoRenderer_SetShow(r, 1);
+    VideoRenderer_SetShow(r, 1);
+    EXPECT_EQ(before + 1, disp.refreshes);
 }
 
 // The player's stored configuration, with every flag set, must leave
@@ -115,7 +121,7 @@ TEST_F(VideoRendererTest, OpenFailuresAndReopen) {
     disp.openResult = 0;
     EXPECT_EQ(0, VideoRenderer_SetDevice(r, VIDEO_DEVICE_DDRAW));
     EXPECT_EQ(1, disp.closes) << "a reopen closes the device first";
-    EXPECT_EQ(0, VideoRenderer_Refresh(r, 0)) << "the display offers no refresh";
+    EXPECT_EQ(0, VideoRenderer_Refresh(r, 0));
     EXPECT_EQ(PLAYER_E_FAIL, VideoRenderer_DrawEmpty(r, &frame));
     EXPECT_EQ(nullptr, frame.y);
     EXPECT_EQ(nullptr, frame.u);

@@ -715,9 +715,10 @@ TEST_P(CardPlayTest, StepsForwardToTheLastPicture) {
     EXPECT_TRUE(obs.errors.empty());
 }
 
-// A seek the reader refuses (the duration lies past the last sample) sets
-// the target to 0: the clip goes on from its start, playing or paused as it
-// was, instead of jumping its clock to the end and finishing.
+// A seek to a key frame that the reader refuses (the duration lies past the
+// last sample) sets the target to 0: the clip goes on from its start,
+// playing or paused as it was, instead of jumping its clock to the end and
+// finishing. (An exact seek there stands on the last picture instead.)
 TEST_F(CardSpineTest, RefusedSeekGoesOnFromTheStart) {
     struct Case {
         const char* name;
@@ -744,7 +745,7 @@ TEST_F(CardSpineTest, RefusedSeekGoesOnFromTheStart) {
             statesBefore = obs.states.size();
         }
         // Capped at the duration, which no sample reaches.
-        ASSERT_EQ(1, Player_Seek(player, 0xFFFFFFFFu, 1));
+        ASSERT_EQ(1, Player_Seek(player, 0xFFFFFFFFu, 0));
         ASSERT_TRUE(WaitFor([&] { return State() == c.resumed && Position() < 1000; }))
             << "state " << State() << " position " << Position() << " states " << StateList();
         if (!c.pauseFirst) {

@@ -207,11 +207,11 @@ INSTANTIATE_TEST_SUITE_P(Clips, OneStreamTest, ::testing::ValuesIn(kOneStream),
                              return std::string(i.param.name);
                          });
 
-// A step back by more than the position seeks to 0, and a step forward by
-// more than what is left asks for the end, which no sample reaches: the
-// clip goes on from its start. Either way the clip stays playing or
-// paused, as it was.
-TEST_F(PathsTest, StepsPastEitherEndLandAtTheStart) {
+// A step back by more than the position seeks to 0, and an exact step
+// forward by more than what is left asks for the end, which no sample
+// reaches: the clip stands on its last picture. Either way the clip stays
+// playing or paused, as it was.
+TEST_F(PathsTest, StepsPastEitherEndStopThere) {
     struct Case {
         const char* name;
         bool forward;
@@ -250,17 +250,21 @@ TEST_F(PathsTest, StepsPastEitherEndLandAtTheStart) {
             EXPECT_EQ(0u, player->requestedTarget.load());
         }
         const uint32_t resumed = c.paused ? PLAYER_STATE_PAUSED : PLAYER_STATE_PLAYING;
-        // Every picture before the step lay past 800 ms.
+        const clip::Spec& spec = clip::Current();
+        const uint32_t endMs = c.forward ? (spec.durationMs / spec.frameMs - 1) * spec.frameMs : 0;
+        // Every picture before the step lay past 800 ms and before the end.
         ASSERT_TRUE(WaitFor([&] {
             auto pics = display.Snapshot();
-            bool fromStart = false;
-            for (size_t i = shown; i < pics.size(); ++i) fromStart |= pics[i].timeMs < 400;
-            return State() == resumed && fromStart;
+            bool there = false;
+            for (size_t i = shown; i < pics.size(); ++i)
+                there |= c.forward ? pics[i].timeMs == endMs : pics[i].timeMs < 400;
+            return State() == resumed && there;
         })) << "state "
             << State() << " position " << Position();
         if (c.paused) {
-            EXPECT_EQ(0u, display.Snapshot().back().timeMs) << "the first picture is shown";
-            EXPECT_EQ(0u, Position());
+            EXPECT_EQ(endMs, display.Snapshot().back().timeMs)
+                << (c.forward ? "the last picture is shown" : "the first picture is shown");
+            EXPECT_EQ(endMs, Position());
         }
     }
     std::lock_guard<std::mutex> g(obs.lock);

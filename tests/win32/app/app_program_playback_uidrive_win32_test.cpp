@@ -167,16 +167,25 @@ struct ClipCase {
     int row;
     int startSecond;  // the recorder's clock at the clip's start, from 09:30:00
     int durationS;    // the time label's duration half
+    int fps;
 };
 
 // S:'s clips in the list's order.
 const ClipCase kLongClips[] = {
-    {"REC 09:30:00, MPEG-4 640x480", 0, 0, 12},
-    {"INFI 09:30:12, MPEG-4 320x240", 1, 12, 20},
-    {"INFI 09:30:32, MPEG-4 1280x720, 10 fps", 2, 32, 9},
-    {"INFI 09:30:41, H.263 352x288", 3, 41, 12},
-    {"EVT 09:30:53, MPEG-4 640x480", 4, 53, 12},
+    {"REC 09:30:00, MPEG-4 640x480", 0, 0, 12, 15},
+    {"INFI 09:30:12, MPEG-4 320x240", 1, 12, 20, 15},
+    {"INFI 09:30:32, MPEG-4 1280x720, 10 fps", 2, 32, 9, 10},
+    {"INFI 09:30:41, H.263 352x288", 3, 41, 12, 15},
+    {"EVT 09:30:53, MPEG-4 640x480", 4, 53, 12, 15},
 };
+
+// The time of the last picture at or before t (pictures at whole
+// milliseconds, truncated).
+int PictureAt(int t, int fps) {
+    int n = 0;
+    while ((n + 1) * 1000 / fps <= t) ++n;
+    return n * 1000 / fps;
+}
 
 }  // namespace
 
@@ -262,38 +271,33 @@ TEST(ProgramPlaybackFromOutside, SeekPauseAndStepOnEverySampleClip) {
         EXPECT_NEAR(DateSecond(afterSeek.date), c.startSecond + afterSeek.position, 1)
             << afterSeek.date;
 
-        // The keys step 100 ms on or back with the sound leading: the
-        // picture is the key frame at or before the sound's new place. From
-        // a key frame, Right stays on it and Left goes back a second.
-        // The picture is the sought one after Right and the key frame a
-        // second back after Left.
+        // The keys step 100 ms on or back from the picture shown to the
+        // picture there, the last one not after it, and the position is
+        // that picture's time. (Which picture is shown is read from the
+        // pictures themselves by the main dialog's step test, on clips
+        // whose pictures carry their number.)
+        const int rightMs = PictureAt(keyMs + 100, c.fps);
+        const int leftMs = PictureAt(rightMs - 100, c.fps);
         struct Step {
             const char* key;
             int expectedMs;
-            bool newPicture;
         };
-        const Step steps[] = {{"RIGHT", keyMs, false}, {"LEFT", keyMs - 1000, true}};
+        const Step steps[] = {{"RIGHT", rightMs}, {"LEFT", leftMs}};
         for (const Step& st : steps) {
             SCOPED_TRACE(st.key);
             Drive("key " + T() + Id(IDC_SEEK_SLIDER) + " " + st.key);
             Labels afterKey;
+            Thumb stepped;
             EXPECT_TRUE(PollFor(
                 [&] {
                     afterKey = ReadLabels();
-                    return afterKey.position == st.expectedMs / 1000;
+                    stepped = ReadThumb();
+                    return afterKey.position == st.expectedMs / 1000 &&
+                           std::fabs(ThumbMs(stepped, durationMs) - st.expectedMs) <= thumbSlack;
                 },
                 kBound))
-                << afterKey.time;
-            uitest::Picture stepPicture;
-            EXPECT_TRUE(PollFor(
-                [&] {
-                    stepPicture = VideoArea();
-                    return ShowsAPicture(stepPicture) &&
-                           Differ(stepPicture, soughtPicture) == st.newPicture;
-                },
-                kBound))
-                << "the picture after the key";
-            Thumb stepped;
+                << afterKey.time << ", thumb at " << ThumbMs(stepped, durationMs) << " ms";
+            EXPECT_TRUE(ShowsAPicture(VideoArea())) << "no picture after the key";
             ASSERT_TRUE(Settled(&stepped));
             EXPECT_NEAR(ThumbMs(stepped, durationMs), st.expectedMs, thumbSlack);
         }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -111,9 +112,13 @@ protected:
         return {hostX + kChildX, hostY + kChildY};
     }
     // Draws until the screen shows the picture's blue half at the window's
-    // corner (presentation may lag).
+    // corner (presentation may lag). The output draws the same picture once;
+    // under Wine on a loaded machine the first draw into a top-level window
+    // made a moment before was seen lost without a paint, so each further
+    // try asks for the picture anew.
     bool DrawAndWait(const DecodedFrame& f, POINT corner) {
         for (int i = 0; i < 40; ++i) {
+            if (i > 0) VideoRenderer_Refresh(vr, 0);
             EXPECT_EQ(0, VideoRenderer_DrawFrame(vr, &f));
             uitest::PumpFor(50);
             COLORREF c = uitest::ScreenPixel(corner.x + kW - 10, corner.y + 3 * kH / 4);
@@ -318,6 +323,72 @@ TEST_P(DdrawChildOutputTest, ParentPaintingStaysBesideThePicture) {
     EXPECT_TRUE(
         uitest::ColorNear(kParentBack, uitest::ScreenPixel(o.x + kW / 2 + 6, o.y + kH / 3), 8))
         << "picture drawn past the control's edge";
+}
+
+// The same picture asked for again (a paused clip asks every 10 ms) is not
+// drawn again: what lies over it stays. A new picture, a paint of the
+// window, a move of the window it lies in, another text callback or a
+// refresh draws it again.
+TEST_P(DdrawOutputTest, TheSamePictureIsDrawnAgainOnlyWhenSomethingChanged) {
+    Yuv yuv;
+    DecodedFrame frame = yuv.frame;
+    ASSERT_TRUE(DrawAndWait(frame));
+    auto probe = [&] {  // in the red half, where the window stands now
+        RECT r = {};
+        GetWindowRect(hwnd, &r);
+        return uitest::ScreenPixel(r.left + kW / 2, r.top + kH / 3);
+    };
+    DecodedFrame next = frame;
+    next.time += 40;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool drawn;
+    };
+    const Step steps[] = {
+        {"the same picture", [] {}, false},
+        {"a new picture", [&] { frame = next; }, true},
+        {"the same again", [] {}, false},
+        {"a paint of the window",
+         [&] {
+             InvalidateRect(hwnd, nullptr, FALSE);
+             UpdateWindow(hwnd);
+         },
+         true},
+        {"a move of the window it lies in",
+         [&] {
+             SetWindowPos(window->hwnd(), nullptr, kHostX + 16, kHostY + 8, 0, 0,
+                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+         },
+         true},
+        {"another text callback", [] { DdrawRendererSetTextCallback(FrameText); }, true},
+        {"a refresh", [&] { VideoRenderer_Refresh(vr, 0); }, true},
+    };
+    // Over the picture, once the window's own paints are done (on a
+    // loaded machine one can come late and paint the colour over again).
+    auto paintOver = [&] {
+        UpdateWindow(hwnd);
+        uitest::PumpFor(20);
+        HDC dc = GetDC(hwnd);
+        RECT over = {0, 0, kW, kH};
+        HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(dc, &over, magenta);
+        DeleteObject(magenta);
+        ReleaseDC(hwnd, dc);
+        return uitest::ColorNear(RGB(255, 0, 255), probe(), 8);
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        ASSERT_TRUE(uitest::PumpUntil(paintOver, 5000));
+        st.change();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(0, VideoRenderer_DrawFrame(vr, &frame));
+            uitest::PumpFor(20);
+        }
+        const COLORREF c = probe();
+        EXPECT_EQ(st.drawn, GetRValue(c) > 180 && GetGValue(c) < 80 && GetBValue(c) < 80)
+            << std::hex << c;
+    }
 }
 
 // ---- wave output

@@ -1,0 +1,216 @@
+// The exact seek (Player_Seek with the exact flag, as the Left and Right
+// keys step a clip) on clips whose pictures carry their own number, through
+// the reader and the real decoders: MPEG-4 with B-VOPs in open GOPs, laid out
+// by mkclip and by FFmpeg's muxer, and H.263. The seek shows the picture at
+// its target, the last one whose time is not after it, and no other picture
+// on the way: paused or playing, across key frames, at the clip's start and
+// end. Paused, the position is that picture's time.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "spine_fakes.h"
+#include "spine_fixture.h"
+#include "tests/support/numbered_clip.h"
+
+namespace {
+
+const std::string kDir = std::string(DC_TESTDATA) + "/numbered";
+
+struct NumberedClip {
+    const char* name;
+    const char* file;
+};
+
+const NumberedClip kClips[] = {
+    {"Mpeg4BVops", "numbered_mpeg4_bvop.mp4"},
+    {"Mpeg4BVopsFfmpegMuxer", "numbered_mpeg4_bvop_ffmpeg.mp4"},
+    {"H263", "numbered_h263.mp4"},
+};
+
+// The number of a drawn picture, from its luma blocks; -1 when it is none
+// of the clip's pictures.
+int NumberOf(const RecordingDisplay::Picture& p) {
+    const size_t perRow = numbered::kWidth / 16;
+    return numbered::Read([&](int x, int y) {
+        const size_t i = size_t(y / 16) * perRow + size_t(x / 16);
+        return i < p.blocks.size() ? int(p.blocks[i] / 64) : -1;
+    });
+}
+
+class ExactSeekTest : public SpineTest, public ::testing::WithParamInterface<NumberedClip> {
+protected:
+    static void SetUpTestSuite() {
+        const std::string cmd = "MKCLIP='" + std::string(DC_BINARY_DIR) +
+                                "/tools/mkclip/mkclip' '" + std::string(DC_SOURCE_DIR) +
+                                "/tests/engine/data/make_numbered_clips.sh' '" + kDir + "'";
+        ASSERT_EQ(0, std::system(cmd.c_str())) << "make_numbered_clips.sh failed";
+    }
+    void OpenPaused(uint32_t atMs) {
+        path = kDir + "/" + GetParam().file;
+        wide = std::u16string(path.begin(), path.end());
+        name = wide.c_str();
+        obs.name = name;
+        display.keepBlocks = true;
+        sim::Speed() = 2;
+        PaceWithVideo(numbered::TimeOf(numbered::kPictures - 1));
+        ASSERT_EQ(1, Open());
+        ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
+        ASSERT_EQ(1, Player_Pause(player));
+        ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
+        // The pause may still show the picture decoded next; then it is
+        // drawn again and again.
+        ASSERT_TRUE(Redrawn());
+        shown = NumberOf(display.Snapshot().back());
+        SeekPaused(atMs);
+    }
+    // The paused picture has been drawn a few times more: what is shown
+    // now stays.
+    bool Redrawn() {
+        const size_t n = display.Snapshot().size();
+        return WaitFor([&] { return display.Snapshot().size() >= n + 3; });
+    }
+    // An exact seek of the paused clip: waits until it has landed and
+    // checks every picture drawn since the seek.
+    void SeekPaused(uint32_t targetMs) {
+        const int expected = numbered::AtTime(targetMs);
+        SCOPED_TRACE("seek to " + std::to_string(targetMs) + ", picture " +
+                     std::to_string(expected));
+        const size_t before = display.Snapshot().size();
+        ASSERT_EQ(1, Player_Seek(player, targetMs, 1));
+        // Paused again, a picture is drawn only once the seek has found it.
+        ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }, 10000))
+            << "state " << State() << " position " << Position();
+        ASSERT_TRUE(Redrawn()) << "no picture after the seek";
+        // Until the seek takes hold the paused picture is drawn again; from
+        // the first other picture on, only the one at the target.
+        const auto pics = display.Snapshot();
+        size_t i = before;
+        while (i < pics.size() && shown >= 0 && NumberOf(pics[i]) == shown) ++i;
+        for (; i < pics.size(); ++i)
+            ASSERT_EQ(expected, NumberOf(pics[i]))
+                << "picture drawn at " << pics[i].timeMs << " after the seek";
+        EXPECT_EQ(numbered::TimeOf(expected), pics.back().timeMs);
+        EXPECT_EQ(numbered::TimeOf(expected), Position()) << "the position is the picture's";
+        shown = expected;
+    }
+    std::string path;
+    std::u16string wide;
+    int shown = -1;
+};
+
+// Seeks of the paused clip to targets on and around key frames (one a
+// second; the B-VOPs shown just before a key frame are decoded after it),
+// and to both ends.
+TEST_P(ExactSeekTest, PausedShowsThePictureAtTheTarget) {
+    OpenPaused(2500);
+    if (HasFatalFailure()) return;
+    const uint32_t targets[] = {
+        3000,   // a key frame
+        2999,   // the picture before it
+        3010,   // between the key frame and the picture after it
+        4900,   // a B-VOP shown before the key frame at 5000, decoded after it
+        4934,   // the picture right before that key frame
+        12345,  // far on
+        1,      // the first picture
+        0,      // the start
+        19933,  // the last picture
+        20000,  // the end, past the last picture
+        7100,   // and back into the clip
+    };
+    for (uint32_t t : targets) {
+        SeekPaused(t);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Right ten times, then Left ten times, as the keys do it: each step from
+// the position shown, 100 ms on or back. Each shows the next picture in
+// time order across the key frames; at the start Left stays there.
+TEST_P(ExactSeekTest, StepsOfAHundredMillisecondsGoPictureByPicture) {
+    OpenPaused(2700);
+    if (HasFatalFailure()) return;
+    struct Run {
+        const char* name;
+        int32_t stepMs;
+        int steps;
+    };
+    const Run runs[] = {{"Right", 100, 10}, {"Left", -100, 10}, {"Left at the start", -100, 30}};
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        for (int i = 0; i < r.steps; ++i) {
+            const int from = shown;
+            const int64_t target = int64_t(Position()) + r.stepMs;
+            SeekPaused(uint32_t(target < 0 ? 0 : target));
+            if (HasFatalFailure()) return;
+            if (from == 0 && r.stepMs < 0) {
+                EXPECT_EQ(0, shown) << "the start holds";
+                continue;
+            }
+            // 100 ms to the picture: the picture shown 100 ms on or back,
+            // so less than a picture's time from 100 ms.
+            const int64_t moved = int64_t(numbered::TimeOf(shown)) - numbered::TimeOf(from);
+            EXPECT_EQ(r.stepMs > 0, moved > 0) << "step " << i << " went the wrong way";
+            EXPECT_LT(std::llabs(moved - r.stepMs), 1000 / numbered::kFps + 1) << "step " << i;
+        }
+    }
+    EXPECT_EQ(0, shown);
+}
+
+// A seek while playing shows no picture before its target: the playing
+// clip goes on from the picture at the target.
+TEST_P(ExactSeekTest, PlayingGoesOnFromThePictureAtTheTarget) {
+    OpenPaused(0);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(1, Player_Play(player));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
+    struct Case {
+        const char* name;
+        uint32_t fromMs, targetMs;
+    };
+    const Case cases[] = {
+        {"on, a second after a key frame", 1000, 5900},
+        {"back, just after a key frame", 12000, 10050},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1, Player_Seek(player, c.fromMs, 1));
+        ASSERT_TRUE(WaitFor(
+            [&] { return State() == PLAYER_STATE_PLAYING && Position() > c.fromMs + 300; }, 10000));
+        const size_t before = display.Snapshot().size();
+        ASSERT_EQ(1, Player_Seek(player, c.targetMs, 1));
+        const int expected = numbered::AtTime(c.targetMs);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const uint32_t p = Position();
+                return p > c.targetMs + 500 && p < c.targetMs + 1000;
+            },
+            10000))
+            << "state " << State() << " position " << Position();
+        // The pictures drawn before the seek took hold lie a second and
+        // more from the target.
+        const auto pics = display.Snapshot();
+        int last = -1;
+        for (size_t i = before; i < pics.size(); ++i) {
+            if (pics[i].timeMs + 1000 < c.targetMs || pics[i].timeMs > c.targetMs + 1000 + 500)
+                continue;
+            const int n = NumberOf(pics[i]);
+            ASSERT_TRUE(n >= 0 && numbered::TimeOf(n) == pics[i].timeMs)
+                << "picture drawn at " << pics[i].timeMs << " reads " << n;
+            if (last < 0)
+                EXPECT_EQ(expected, n) << "the first picture after the seek";
+            else
+                EXPECT_GE(n, last) << "back in time";
+            last = n;
+        }
+        EXPECT_GE(last, expected + 5) << "plays on";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ExactSeekTest, ::testing::ValuesIn(kClips),
+                         [](const ::testing::TestParamInfo<NumberedClip>& i) {
+                             return std::string(i.param.name);
+                         });
+
+}  // namespace
