@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "codecs/aac/aac_dec.h"
+#include "tests/support/aac_stream_decode.h"
 #include "tool_helpers.h"
 
 using namespace tooltest;
@@ -199,45 +200,9 @@ Insertion FindInsertion(const std::vector<uint8_t>& core, const std::vector<uint
 
 // Our decode of an ADTS stream with the complex kernel set (which set the
 // automatic choice takes is the SBR tests' matter; here only whether the
-// SBR data is found), planar.
-struct OurDecode {
-    int rate = 0, channels = 0, sbr = 0;
-    std::vector<int16_t> ch[2];
-};
-OurDecode DecodeOurs(const std::vector<uint8_t>& stream) {
-    OurDecode d;
-    aac::MemTable t[AAC_MEM_TABLE_COUNT];
-    AacDecGetMemTables(t);
-    std::vector<std::vector<uint8_t>> mem;
-    for (auto& m : t) {
-        mem.emplace_back(m.size + 16);
-        m.pointer = mem.back().data();
-    }
-    AacDecHandle* h = nullptr;
-    AacDecConfig c = {};
-    if (AacDecInit("3.2", &h, &c, t) != AAC_OK) return d;
-    std::vector<int16_t> pcm(2 * AAC_PCM_CHANNEL_STRIDE);
-    size_t pos = 0;
-    while (pos + 7 <= stream.size()) {
-        const int32_t len =
-            ((stream[pos + 3] & 3) << 11) | (stream[pos + 4] << 3) | (stream[pos + 5] >> 5);
-        if (len < 7 || pos + size_t(len) > stream.size()) break;
-        c.sbrKernel = 2;
-        AacDecInput in = {len, len, stream.data() + pos};
-        AacDecOutput o = {0, int32_t(pcm.size() * 2), pcm.data()};
-        if (AacDecDecodeFrame(h, &c, &in, &o) == AAC_OK && c.channels > 0) {
-            const int n = o.bytesProduced / 2 / c.channels;
-            for (int k = 0; k < c.channels && k < 2; k++)
-                d.ch[k].insert(d.ch[k].end(), pcm.begin() + k * AAC_PCM_CHANNEL_STRIDE,
-                               pcm.begin() + k * AAC_PCM_CHANNEL_STRIDE + n);
-            d.rate = c.sampleRate;
-            d.channels = c.channels;
-            d.sbr = c.sbrPresent;
-        }
-        pos += size_t(len);
-    }
-    AacDecClose(h);
-    return d;
+// SBR data is found).
+testsupport::AacStreamDecode DecodeOurs(const std::vector<uint8_t>& stream) {
+    return testsupport::DecodeAdtsStream(stream, 2);
 }
 
 // FFmpeg's decode of one channel.
@@ -350,7 +315,7 @@ TEST_P(SbrspliceLayoutTest, SbrFollowsTheChannelElement) {
             EXPECT_EQ(0, at.coreFillsAfter) << "frame " << f;
     }
 
-    const OurDecode ours = DecodeOurs(ReadBytes(out));
+    const testsupport::AacStreamDecode ours = DecodeOurs(ReadBytes(out));
     EXPECT_EQ(1, ours.sbr);
     EXPECT_EQ(48000, ours.rate);
     ASSERT_EQ(c.coreChannels == 2 || c.ps ? 2 : 1, ours.channels);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codecs/aac/aac_dec.h"
+#include "tests/support/aac_stream_decode.h"
 #include "spine_fakes.h"
 #include "spine_fixture.h"
 #include "tests/support/files.h"
@@ -21,39 +22,15 @@ namespace {
 
 const std::string kDir = std::string(DC_TESTDATA) + "/heaac-clip";
 
-// The decoder's default decode (config all zeros: automatic kernel choice,
-// full-rate SBR, both channels) of an ADTS stream, frame by frame as a
-// player would call it, interleaved.
+// The decoder's default decode (automatic kernel choice, full-rate SBR,
+// both channels) of an ADTS stream, interleaved.
 std::vector<int16_t> DefaultDecode(const std::vector<uint8_t>& s, int* rate, int* channels) {
+    const testsupport::AacStreamDecode d = testsupport::DecodeAdtsStream(s);
+    *rate = d.rate;
+    *channels = d.channels;
     std::vector<int16_t> out;
-    aac::MemTable t[AAC_MEM_TABLE_COUNT];
-    AacDecGetMemTables(t);
-    std::vector<std::vector<uint8_t>> mem;
-    for (auto& m : t) {
-        mem.emplace_back(m.size + 16);
-        m.pointer = mem.back().data();
-    }
-    AacDecHandle* h = nullptr;
-    AacDecConfig c = {};
-    if (AacDecInit("3.2", &h, &c, t) != AAC_OK) return out;
-    std::vector<int16_t> pcm(2 * AAC_PCM_CHANNEL_STRIDE);
-    size_t pos = 0;
-    while (pos + 7 <= s.size()) {
-        const int32_t len = ((s[pos + 3] & 3) << 11) | (s[pos + 4] << 3) | (s[pos + 5] >> 5);
-        if (len < 7 || pos + size_t(len) > s.size()) break;
-        AacDecInput in = {len, len, s.data() + pos};
-        AacDecOutput o = {0, int32_t(pcm.size() * 2), pcm.data()};
-        if (AacDecDecodeFrame(h, &c, &in, &o) == AAC_OK && c.channels > 0) {
-            const int n = o.bytesProduced / 2 / c.channels;
-            for (int i = 0; i < n; i++)
-                for (int k = 0; k < c.channels; k++)
-                    out.push_back(pcm[size_t(k * AAC_PCM_CHANNEL_STRIDE + i)]);
-            *rate = c.sampleRate;
-            *channels = c.channels;
-        }
-        pos += size_t(len);
-    }
-    AacDecClose(h);
+    for (size_t i = 0; d.channels > 0 && i < d.ch[0].size(); i++)
+        for (int k = 0; k < d.channels && k < 2; k++) out.push_back(d.ch[k][i]);
     return out;
 }
 

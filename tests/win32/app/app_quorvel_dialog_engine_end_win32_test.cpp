@@ -265,6 +265,16 @@ TEST(MainDialogEngineEnd, TheNextRowStartsAfterTheEngineLetGoOfItsEndMessage) {
     }
 }
 
+// The folder's one clip opened from its row, playing with the stand-in
+// engine's ten records.
+static void PlayTheOneClip(Dialog& d, const std::string& dir) {
+    d.dlg->ChooseFolder(dir.c_str());
+    ASSERT_EQ(d.Rows().size(), 1u);
+    d.DoubleClickRow(0);
+    ASSERT_TRUE(PumpUntil([&] { return d.dlg->GetPlayer()->GetState() == CTRL_STATE_PLAYING; }));
+    ASSERT_EQ(d.dlg->GetPlayer()->Samples().count, 10u);
+}
+
 TEST(MainDialogEngineEnd, QueuedRecordReportsAreTakenUpAsOne) {
     const std::string dir = maindlg::TempFolder("records");
     ASSERT_TRUE(maindlg::WriteClip(dir + "\\a.mp4", 4096, maindlg::Utc(2024, 3, 15, 0, 1, 0)));
@@ -274,12 +284,7 @@ TEST(MainDialogEngineEnd, QueuedRecordReportsAreTakenUpAsOne) {
     CPlayerCtrl::SetDefaultBindings(&kStandInApi, PlayerWindowPort_Win32());
     {
         Dialog d;
-        d.dlg->ChooseFolder(dir.c_str());
-        ASSERT_EQ(d.Rows().size(), 1u);
-        d.DoubleClickRow(0);
-        ASSERT_TRUE(
-            PumpUntil([&] { return d.dlg->GetPlayer()->GetState() == CTRL_STATE_PLAYING; }));
-        ASSERT_EQ(d.dlg->GetPlayer()->Samples().count, 10u);
+        ASSERT_NO_FATAL_FAILURE(PlayTheOneClip(d, dir));
         // What a paused second of redraws leaves queued, ending on record 7.
         const int queued = 500;
         for (int i = 0; i < queued; ++i)
@@ -312,12 +317,7 @@ TEST(MainDialogEngineEnd, EveryQueuedPositionReachesTheMap) {
     CPlayerCtrl::SetDefaultBindings(&kStandInApi, PlayerWindowPort_Win32());
     {
         Dialog d;
-        d.dlg->ChooseFolder(dir.c_str());
-        ASSERT_EQ(d.Rows().size(), 1u);
-        d.DoubleClickRow(0);
-        ASSERT_TRUE(
-            PumpUntil([&] { return d.dlg->GetPlayer()->GetState() == CTRL_STATE_PLAYING; }));
-        ASSERT_EQ(d.dlg->GetPlayer()->Samples().count, 10u);
+        ASSERT_NO_FATAL_FAILURE(PlayTheOneClip(d, dir));
         // The map's page is in: the connection answered and both completions came.
         ASSERT_TRUE(PumpUntil([] { return CGoogleView::ConnectionAnswers() > 0; }));
         Pump(150);
