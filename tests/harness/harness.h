@@ -114,6 +114,11 @@ void PumpFor(DWORD ms);
 // Dispatches messages until done() is true (true) or timeoutMs has passed
 // (false). done() is asked after every batch and at least every 10 ms.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
+// The same as an application's message loop runs them: each message goes
+// through the class library's pre-translation (accelerators, dialog keys)
+// before it is dispatched.
+bool PumpTranslatedUntil(const std::function<bool()>& done, DWORD timeoutMs);
+void PumpTranslatedFor(DWORD ms);
 
 // ---------------------------------------------------------------- pixels
 
@@ -143,6 +148,9 @@ Picture CaptureClient(HWND hwnd);
 Picture CaptureByPrint(HWND hwnd, UINT flags = PW_CLIENTONLY);
 // A rectangle of the screen.
 Picture CaptureScreen(const RECT& screenRect);
+// What draw(memoryDC) leaves on a w x h 32-bit memory surface; empty when
+// the surface cannot be made or draw returns false.
+Picture DrawnPicture(int w, int h, const std::function<bool(HDC)>& draw);
 COLORREF ScreenPixel(int x, int y);
 // Hands what this thread's windows painted to the screen (Wine keeps it in
 // the window until the thread next looks at its queue). The screen readers

@@ -139,6 +139,10 @@ Picture IntoDib(int w, int h, Draw draw) {
 
 }  // namespace
 
+Picture DrawnPicture(int w, int h, const std::function<bool(HDC)>& draw) {
+    return IntoDib(w, h, draw);
+}
+
 Picture CaptureClient(HWND hwnd) {
     RECT rc;
     if (!GetClientRect(hwnd, &rc)) return {};

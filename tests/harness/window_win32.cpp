@@ -1,5 +1,7 @@
 #include "tests/harness/harness.h"
 
+#include "classlib/afxwin.h"
+
 namespace uitest {
 
 namespace {
@@ -224,18 +226,21 @@ Stage::~Stage() {
 
 // ---------------------------------------------------------------- pumping
 
-void PumpPending() {
+namespace {
+
+void DispatchPending(bool preTranslate) {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (preTranslate && AfxPreTranslateMessage(&m)) continue;
         TranslateMessage(&m);
         DispatchMessageA(&m);
     }
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+bool PumpUntilWith(const std::function<bool()>& done, DWORD timeoutMs, bool preTranslate) {
     const DWORD start = GetTickCount();
     for (;;) {
-        PumpPending();
+        DispatchPending(preTranslate);
         if (done && done()) return true;
         DWORD elapsed = GetTickCount() - start;
         if (elapsed >= timeoutMs) return false;
@@ -245,6 +250,20 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     }
 }
 
+}  // namespace
+
+void PumpPending() { DispatchPending(false); }
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    return PumpUntilWith(done, timeoutMs, false);
+}
+
 void PumpFor(DWORD ms) { PumpUntil(nullptr, ms); }
+
+bool PumpTranslatedUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    return PumpUntilWith(done, timeoutMs, true);
+}
+
+void PumpTranslatedFor(DWORD ms) { PumpTranslatedUntil(nullptr, ms); }
 
 }  // namespace uitest

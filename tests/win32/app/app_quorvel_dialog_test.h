@@ -39,20 +39,7 @@ struct ConnectionCheck {
 inline ConnectionCheck g_onlineAtOnce(OnlineAtOnce);
 
 // Dispatches for ms, passing keys through the dialogs' PreTranslateMessage.
-inline void Pump(DWORD ms) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (!AfxPreTranslateMessage(&m)) {
-                TranslateMessage(&m);
-                DispatchMessageA(&m);
-            }
-        }
-        if (GetTickCount() - start >= ms) return;
-        MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-}
+inline void Pump(DWORD ms) { uitest::PumpTranslatedFor(ms); }
 
 template <class F>
 bool PumpUntil(F done, DWORD ms = kBound) {

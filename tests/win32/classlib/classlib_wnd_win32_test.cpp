@@ -11,27 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/harness/harness.h"
+
 namespace {
 
 // Runs the thread's messages for at most ms milliseconds, or until done().
-template <class Done>
-void PumpUntil(DWORD ms, Done done) {
-    DWORD start = GetTickCount();
-    while (!done() && GetTickCount() - start < ms) {
-        MSG m;
-        if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (!AfxPreTranslateMessage(&m)) {
-                TranslateMessage(&m);
-                DispatchMessageA(&m);
-            }
-        } else {
-            Sleep(5);
-        }
-    }
+bool PumpUntil(DWORD ms, const std::function<bool()>& done) {
+    return uitest::PumpTranslatedUntil(done, ms);
 }
-void Pump(DWORD ms) {
-    PumpUntil(ms, [] { return false; });
-}
+void Pump(DWORD ms) { uitest::PumpTranslatedFor(ms); }
 
 // A 32-bit top-down DIB section selected into a memory DC.
 struct Dib {

@@ -76,32 +76,18 @@ struct ScrollScene {
 // (and its full colour inside) once at least.
 std::set<COLORREF> SmoothedShades(COLORREF face, COLORREF text) {
     const int w = 120, h = 80;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const uitest::Picture pic = uitest::DrawnPicture(w, h, [&](HDC dc) {
+        const RECT all = {0, 0, w, h};
+        HBRUSH brush = CreateSolidBrush(face);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        skin::DrawMultiLineText(dc, "\xA2\xB7", 40, text, skin::Rect{0, 0, w, h},
+                                DT_CENTER | DT_VCENTER, TRUE);
+        return true;
+    });
     std::set<COLORREF> shades;
-    if (!dc || !bmp || !bits) return shades;
-    HGDIOBJ old = SelectObject(dc, bmp);
-    const RECT all = {0, 0, w, h};
-    HBRUSH brush = CreateSolidBrush(face);
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    skin::DrawMultiLineText(dc, "\xA2\xB7", 40, text, skin::Rect{0, 0, w, h},
-                            DT_CENTER | DT_VCENTER, TRUE);
-    GdiFlush();
-    for (int i = 0; i < w * h; ++i) {
-        const uint32_t v = static_cast<const uint32_t*>(bits)[i];
-        shades.insert(RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF));
-    }
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) shades.insert(pic.At(x, y));
     return shades;
 }
 

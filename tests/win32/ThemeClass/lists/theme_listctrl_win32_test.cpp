@@ -30,18 +30,7 @@ struct Note {
 // Runs the class library's pre-translation as a real message loop does
 // (Enter reaches the list that way).
 void PumpTranslated(DWORD ms) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (!AfxPreTranslateMessage(&m)) {
-                TranslateMessage(&m);
-                DispatchMessageA(&m);
-            }
-        }
-        if (GetTickCount() - start >= ms) break;
-        MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
+    uitest::PumpTranslatedFor(ms);
     CWnd::DeleteTempMap();
 }
 
