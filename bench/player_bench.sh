@@ -96,7 +96,12 @@ done
 # The programs measured in turn in each run: this build's, then COMPARE's.
 progs=("$program")
 [ -n "${COMPARE:-}" ] && progs+=("$COMPARE")
-install() { cp "${progs[$1]}/Quorvel.exe" "$cards/r/Player/Quorvel.exe"; }
+# start_player K: program K put on the sample card and started there, its
+# list of five clips built.
+start_player() {
+    cp "${progs[$1]}/Quorvel.exe" "$cards/r/Player/Quorvel.exe"
+    ui start --title Trellmar --exe 'R:\Player\Quorvel.exe' --id 1035 --min-rows 5 --timeout 60000 >/dev/null
+}
 label() { if [ "$1" = 0 ]; then echo "player"; else echo "player of $COMPARE"; fi; }
 nums() { tr ' ' '\n' <<<"$1" | grep .; }
 
@@ -106,8 +111,7 @@ if want picture; then
     pic=()
     for _ in $(seq "$runs"); do
         for k in "${!progs[@]}"; do
-            install "$k"
-            ui start --title Trellmar --exe 'R:\Player\Quorvel.exe' --id 1035 --min-rows 5 --timeout 60000 >/dev/null
+            start_player "$k"
             out=$(ui dblclick-row --title Trellmar --id 1035 --row 0 --watch 1001 --timeout 10000 || true)
             pic[k]+=" $(value changed_ms <<<"$out")"
             close
@@ -137,8 +141,7 @@ if want paused; then
     idle=() paused=()
     for _ in $(seq "$runs"); do
         for k in "${!progs[@]}"; do
-            install "$k"
-            ui start --title Trellmar --exe 'R:\Player\Quorvel.exe' --id 1035 --min-rows 5 --timeout 60000 >/dev/null
+            start_player "$k"
             pid=$(unix_pid 'R:.Player.Quorvel.exe')
             sleep 1
             a=$(ticks "$pid") && sleep 10 && b=$(ticks "$pid")
@@ -163,8 +166,7 @@ if want step; then
     whole=() other=()
     for _ in $(seq "$runs"); do
         for k in "${!progs[@]}"; do
-            install "$k"
-            ui start --title Trellmar --exe 'R:\Player\Quorvel.exe' --id 1035 --min-rows 5 --timeout 60000 >/dev/null
+            start_player "$k"
             play_paused
             h=$(ui size --title Trellmar --id 1000 | value client | cut -d, -f2)
             ui mouse --title Trellmar --id 1000 --x 0 --y $((h / 2)) --action click --post >/dev/null
@@ -190,8 +192,7 @@ secs=3  # the clip's length
 player=() window=() pc=()
 for _ in $(seq "$runs"); do
     for k in "${!progs[@]}"; do
-        install "$k"
-        ui start --title Trellmar --exe 'R:\Player\Quorvel.exe' --id 1035 --min-rows 5 --timeout 60000 >/dev/null
+        start_player "$k"
         pid=$(unix_pid 'R:.Player.Quorvel.exe')
         sleep 1
         a=$(ticks "$pid") wa=$(main_ticks "$pid")
