@@ -75,25 +75,3 @@ TEST(MainDialogProcess, StartedFromACardListsItsClips) {
         EXPECT_EQ(p.WaitExit(kBound), 0) << c.name;
     }
 }
-
-TEST(MainDialogProcess, EveryCloseRoadEndsTheProcess) {
-    struct Case {
-        const char* name;
-        UINT msg;
-        WPARAM wParam;
-    };
-    const Case cases[] = {
-        {"WM_CLOSE", WM_CLOSE, 0},
-        {"Alt+F4", WM_SYSCOMMAND, SC_CLOSE},
-        {"X button", WM_COMMAND, MAKEWPARAM(IDC_CLOSE, BN_CLICKED)},
-    };
-    for (const Case& c : cases) {
-        Program p(ExePath());
-        ASSERT_TRUE(p.started()) << c.name;
-        HWND main = p.WaitMainWindow();
-        ASSERT_NE(main, nullptr) << c.name;
-        ::PostMessageA(main, c.msg, c.wParam, 0);
-        // With exit code 0 (the bound ends a hang; a loaded machine is slow).
-        EXPECT_EQ(p.WaitExit(kBound), 0) << c.name;
-    }
-}

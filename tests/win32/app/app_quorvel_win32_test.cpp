@@ -145,7 +145,7 @@ TEST_F(QuorvelProcess, UnregServerRemovesBothKeysAndKeepsTheAppIdRoot) {
     EXPECT_TRUE(KeyExists("AppID"));
 }
 
-TEST_F(QuorvelProcess, MainWindowClosesOnItsCloseButtonAndOnWmClose) {
+TEST_F(QuorvelProcess, MainWindowEndsTheProcessOnEveryCloseRoad) {
     struct Case {
         const char* name;
         UINT msg;
@@ -153,6 +153,7 @@ TEST_F(QuorvelProcess, MainWindowClosesOnItsCloseButtonAndOnWmClose) {
     };
     const Case cases[] = {
         {"WM_CLOSE", WM_CLOSE, 0},
+        {"Alt+F4", WM_SYSCOMMAND, SC_CLOSE},
         {"close button 1037", WM_COMMAND, MAKEWPARAM(1037, BN_CLICKED)},
     };
     for (const Case& c : cases) {
