@@ -196,6 +196,29 @@ std::string FileOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The players made while it stands use the stand-in engine; unbound when it
+// goes, also when an assertion ends the test early.
+class BoundEngine {
+public:
+    explicit BoundEngine(StandInEngine* engine) {
+        g_engine = engine;
+        CPlayerCtrl::SetDefaultBindings(&kStandInApi, PlayerWindowPort_Win32());
+    }
+    ~BoundEngine() {
+        CPlayerCtrl::SetDefaultBindings(nullptr, nullptr);
+        g_engine = nullptr;
+    }
+    BoundEngine(const BoundEngine&) = delete;
+    BoundEngine& operator=(const BoundEngine&) = delete;
+};
+
+// A new folder holding one clip, a.mp4; empty when it cannot be written.
+std::string FolderOfOneClip(const char* name) {
+    const std::string dir = maindlg::TempFolder(name);
+    if (!maindlg::WriteClip(dir + "\\a.mp4", 4096, maindlg::Utc(2024, 3, 15, 0, 1, 0))) return "";
+    return dir;
+}
+
 }  // namespace
 
 TEST(MainDialogEngineEnd, TheNextRowStartsAfterTheEngineLetGoOfItsEndMessage) {
@@ -224,8 +247,7 @@ TEST(MainDialogEngineEnd, TheNextRowStartsAfterTheEngineLetGoOfItsEndMessage) {
         }
         StandInEngine engine;
         engine.endings = c.endings;
-        g_engine = &engine;
-        CPlayerCtrl::SetDefaultBindings(&kStandInApi, PlayerWindowPort_Win32());
+        BoundEngine bound(&engine);
         uitest::MessageBoxCatcher boxes;
         AfxSetMessageBoxHook(&uitest::AnswerMessageBox);
         {
@@ -260,8 +282,6 @@ TEST(MainDialogEngineEnd, TheNextRowStartsAfterTheEngineLetGoOfItsEndMessage) {
             d.dlg->Close();
         }
         AfxSetMessageBoxHook(nullptr);
-        CPlayerCtrl::SetDefaultBindings(nullptr, nullptr);
-        g_engine = nullptr;
     }
 }
 
@@ -276,12 +296,11 @@ static void PlayTheOneClip(Dialog& d, const std::string& dir) {
 }
 
 TEST(MainDialogEngineEnd, QueuedRecordReportsAreTakenUpAsOne) {
-    const std::string dir = maindlg::TempFolder("records");
-    ASSERT_TRUE(maindlg::WriteClip(dir + "\\a.mp4", 4096, maindlg::Utc(2024, 3, 15, 0, 1, 0)));
+    const std::string dir = FolderOfOneClip("records");
+    ASSERT_FALSE(dir.empty());
     StandInEngine engine;
     engine.records = NorthwardRecords();
-    g_engine = &engine;
-    CPlayerCtrl::SetDefaultBindings(&kStandInApi, PlayerWindowPort_Win32());
+    BoundEngine bound(&engine);
     {
         Dialog d;
         ASSERT_NO_FATAL_FAILURE(PlayTheOneClip(d, dir));
@@ -299,8 +318,6 @@ TEST(MainDialogEngineEnd, QueuedRecordReportsAreTakenUpAsOne) {
         EXPECT_STREQ(lat->GetText(), "+037.700000 N");
         d.dlg->Close();
     }
-    CPlayerCtrl::SetDefaultBindings(nullptr, nullptr);
-    g_engine = nullptr;
 }
 
 // A burst of queued position reports: the map's track gets every valid
@@ -308,13 +325,12 @@ TEST(MainDialogEngineEnd, QueuedRecordReportsAreTakenUpAsOne) {
 // that the map stands on already) and ends on the newest, while the labels
 // show only the newest.
 TEST(MainDialogEngineEnd, EveryQueuedPositionReachesTheMap) {
-    const std::string dir = maindlg::TempFolder("maptrack");
-    ASSERT_TRUE(maindlg::WriteClip(dir + "\\a.mp4", 4096, maindlg::Utc(2024, 3, 15, 0, 1, 0)));
+    const std::string dir = FolderOfOneClip("maptrack");
+    ASSERT_FALSE(dir.empty());
     htmltest::UseFakeBrowser fake;
     StandInEngine engine;
     engine.records = NorthwardRecords();
-    g_engine = &engine;
-    CPlayerCtrl::SetDefaultBindings(&kStandInApi, PlayerWindowPort_Win32());
+    BoundEngine bound(&engine);
     {
         Dialog d;
         ASSERT_NO_FATAL_FAILURE(PlayTheOneClip(d, dir));
@@ -359,6 +375,4 @@ TEST(MainDialogEngineEnd, EveryQueuedPositionReachesTheMap) {
         }
         d.dlg->Close();
     }
-    CPlayerCtrl::SetDefaultBindings(nullptr, nullptr);
-    g_engine = nullptr;
 }
