@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,22 @@ Labels ReadLabels() {
     l.date = Label(IDC_DATE_LABEL);
     l.speed = Label(IDC_SPEED_LABEL);
     ParseTime(l.time, &l.position, &l.duration);
+    return l;
+}
+
+// The labels once the date label has caught up with the time label. The
+// date is the recorder's clock at the record due with the picture shown:
+// records come every second, and the one found for a picture may be the one
+// before or after it. The record reaches the window after the picture and
+// the position, so a read may fall between them.
+Labels DatedLabels(int startSecond) {
+    Labels l;
+    PollFor(
+        [&] {
+            l = ReadLabels();
+            return std::abs(DateSecond(l.date) - (startSecond + l.position)) <= 1;
+        },
+        kBound);
     return l;
 }
 
@@ -207,7 +224,7 @@ TEST(ProgramPlaybackFromOutside, SeekPauseAndStepOnEverySampleClip) {
         // Paused: the thumb and the labels stand still.
         Thumb paused;
         ASSERT_TRUE(Settled(&paused));
-        const Labels atPause = ReadLabels();
+        const Labels atPause = DatedLabels(c.startSecond);
         EXPECT_EQ(atPause.duration, c.durationS) << atPause.time;
         EXPECT_EQ(ReadList().selected, c.row);
         const uitest::Picture atPausePicture = VideoArea();
@@ -218,9 +235,6 @@ TEST(ProgramPlaybackFromOutside, SeekPauseAndStepOnEverySampleClip) {
         const Labels later = ReadLabels();
         EXPECT_EQ(later.time, atPause.time);
         EXPECT_EQ(later.date, atPause.date);
-        // The date label is the recorder's clock at the record due with the
-        // picture shown: records come every second, and the one found for a
-        // picture may be the one before or after it.
         EXPECT_NEAR(DateSecond(atPause.date), c.startSecond + atPause.position, 1) << atPause.date;
 
         // Seek: a click on the slider 300 ms past a whole second. A seek
@@ -268,8 +282,9 @@ TEST(ProgramPlaybackFromOutside, SeekPauseAndStepOnEverySampleClip) {
         Sleep(1000);
         EXPECT_EQ(ReadThumb().edge, sought.edge);
         EXPECT_FALSE(Differ(VideoArea(), soughtPicture)) << "the picture changed after the seek";
-        EXPECT_NEAR(DateSecond(afterSeek.date), c.startSecond + afterSeek.position, 1)
-            << afterSeek.date;
+        const Labels dated = DatedLabels(c.startSecond);
+        EXPECT_EQ(dated.position, keyMs / 1000) << dated.time;
+        EXPECT_NEAR(DateSecond(dated.date), c.startSecond + dated.position, 1) << dated.date;
 
         // The keys step 100 ms on or back from the picture shown to the
         // picture there, the last one not after it, and the position is
