@@ -687,7 +687,13 @@ TEST_P(CardPlayTest, StepsForwardToTheLastPicture) {
         })) << "step "
             << i << " from " << before << " (last picture " << lastMs << ")";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // paused: the picture is redrawn
+    // The position takes the picture's time as the video task picks it; the
+    // display gets it when the task shows it, which on a loaded machine
+    // comes later.
+    EXPECT_TRUE(WaitFor([&] {
+        const uint32_t shown = display.Snapshot().back().timeMs;
+        return shown + 2 >= lastMs && shown <= lastMs + 2;
+    })) << "the step reaches the last picture";
     auto last = display.Snapshot().back();
     EXPECT_NEAR(double(lastMs), double(last.timeMs), 2.0) << "the step reaches the last picture";
     EXPECT_TRUE(IsPictureOfItsTime(last));
