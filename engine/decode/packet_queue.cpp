@@ -198,28 +198,18 @@ void PacketQueue_Commit(PacketQueue* q, MediaSample* sample) {
     Zero(sample);
 }
 
-int PacketQueue_Peek(PacketQueue* q, MediaSample* packet) {
-    if (!q || !packet) return 0;
-    OS_Lock(q->lock);
-    int found = q->count ? 1 : 0;
-    if (found) {
-        const PacketQueueEntry* head = q->entries[q->read_index];
-        packet->data = head->data;
-        packet->length = head->length;
-        packet->time = head->time;
-        packet->duration = head->duration;
-        packet->flags = head->flags;
-    }
-    OS_Unlock(q->lock);
-    return found;
-}
+namespace {
 
-int PacketQueue_PeekNext(PacketQueue* q, MediaSample* packet) {
+// Copies out the packet `ahead` places behind the head without taking it;
+// 0 when the queue holds no packet there.
+int PeekAhead(PacketQueue* q, MediaSample* packet, uint32_t ahead) {
     if (!q || !packet) return 0;
     OS_Lock(q->lock);
-    int found = q->count > 1 ? 1 : 0;
+    int found = q->count > ahead ? 1 : 0;
     if (found) {
-        const PacketQueueEntry* e = q->entries[Next(q, q->read_index)];
+        uint32_t i = q->read_index;
+        for (uint32_t n = 0; n < ahead; ++n) i = Next(q, i);
+        const PacketQueueEntry* e = q->entries[i];
         packet->data = e->data;
         packet->length = e->length;
         packet->time = e->time;
@@ -229,6 +219,12 @@ int PacketQueue_PeekNext(PacketQueue* q, MediaSample* packet) {
     OS_Unlock(q->lock);
     return found;
 }
+
+}  // namespace
+
+int PacketQueue_Peek(PacketQueue* q, MediaSample* packet) { return PeekAhead(q, packet, 0); }
+
+int PacketQueue_PeekNext(PacketQueue* q, MediaSample* packet) { return PeekAhead(q, packet, 1); }
 
 void PacketQueue_KeepHead(PacketQueue* q, MediaSample* packet) {
     if (!q || !packet) return;
