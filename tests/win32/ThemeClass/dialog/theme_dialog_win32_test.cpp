@@ -309,19 +309,15 @@ TEST(ThemeDialog, CornerResizeHeldAtTheLimitsAndFrameShownMeanwhile) {
 
 TEST(ThemeDialog, ResizeFramePaintsKeyInsideWhiteAndDottedOutline) {
     CDlgResizeWnd frame;
-    CDC mem;
-    mem.CreateCompatibleDC(nullptr);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = 40;
-    bi.bmiHeader.biHeight = -30;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem.m_hDC, dib);
-    frame.DrawFrame(&mem, CRect(0, 0, 40, 30));
-    auto at = [&](int x, int y) { return GetPixel(mem.m_hDC, x, y); };
+    const uitest::Picture pic = uitest::DrawnPicture(40, 30, [&](HDC dc) {
+        CDC mem;
+        mem.Attach(dc);
+        frame.DrawFrame(&mem, CRect(0, 0, 40, 30));
+        mem.Detach();
+        return true;
+    });
+    ASSERT_FALSE(pic.empty());
+    auto at = [&](int x, int y) { return pic.At(x, y); };
     EXPECT_EQ(0xFF00FFu, at(20, 15)) << "inside: the key";
     EXPECT_EQ(0xFF00FFu, at(1, 1));
     int white = 0, dark = 0;
@@ -332,8 +328,6 @@ TEST(ThemeDialog, ResizeFramePaintsKeyInsideWhiteAndDottedOutline) {
     EXPECT_GT(white, 5) << "white under the dots";
     EXPECT_GT(dark, 5) << "dots over the white";
     for (int y = 0; y < 29; ++y) EXPECT_NE(0xFF00FFu, at(39, y)) << "right edge outlined " << y;
-    SelectObject(mem.m_hDC, old);
-    DeleteObject(dib);
 }
 
 TEST(ThemeDialog, LayeredAttributesReadBack) {
@@ -844,39 +838,19 @@ constexpr COLORREF kCheckA = RGB(200, 40, 40);
 constexpr COLORREF kCheckB = RGB(40, 40, 200);
 COLORREF Checker(int x, int y) { return ((x < 6) != (y < 6)) ? kCheckB : kCheckA; }
 
-// What WM_ERASEBKGND leaves in a 32-bit bitmap of the client's size.
-struct ErasedBack {
-    int w, h;
-    std::vector<COLORREF> px;
-    COLORREF At(int x, int y) const { return px[y * w + x]; }
-};
-
-// The client's size, or only the rectangle part of it: a bitmap of its
-// size moved to its place, as a control asks for what lies under it.
-ErasedBack EraseInto(CWnd* dlg, const RECT* part = nullptr) {
+// What WM_ERASEBKGND leaves on a 32-bit surface of the client's size, or of
+// only the rectangle part of it, moved to its place, as a control asks for
+// what lies under it.
+uitest::Picture EraseInto(CWnd* dlg, const RECT* part = nullptr) {
     CRect rc;
     dlg->GetClientRect(&rc);
     if (part) rc = *part;
-    ErasedBack out{rc.Width(), rc.Height(), {}};
-    HDC mem = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = out.w;
-    bi.bmiHeader.biHeight = -out.h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    SetViewportOrgEx(mem, -rc.left, -rc.top, nullptr);
-    dlg->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem));
-    SetViewportOrgEx(mem, 0, 0, nullptr);
-    for (int y = 0; y < out.h; ++y)
-        for (int x = 0; x < out.w; ++x) out.px.push_back(GetPixel(mem, x, y));
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
-    return out;
+    return uitest::DrawnPicture(rc.Width(), rc.Height(), [&](HDC mem) {
+        SetViewportOrgEx(mem, -rc.left, -rc.top, nullptr);
+        dlg->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem));
+        SetViewportOrgEx(mem, 0, 0, nullptr);
+        return true;
+    });
 }
 
 }  // namespace
@@ -969,7 +943,7 @@ TEST(ThemeDialog, ColourKeyFillsTheBackBeforeTheImage) {
         ASSERT_TRUE(s.dlg->SetBackImage(img.c_str()));
         s.dlg->SetBackImageFillType(c.fill);
         if (c.keyed) s.dlg->SetTransparentColor(kKey);
-        const ErasedBack b = EraseInto(s.dlg.get());
+        const uitest::Picture b = EraseInto(s.dlg.get());
         const int x = c.fill == 3 ? 200 : 50;  // beside the square / its magenta half
         EXPECT_EQ(themetest::Hex(c.under), themetest::Hex(b.At(x, 150))) << c.name;
         EXPECT_EQ(themetest::Hex(kCheckA), themetest::Hex(b.At(c.fill == 3 ? 8 : 300, 100)))
@@ -991,9 +965,9 @@ TEST(ThemeDialog, BackForAPartIsThatPartOfTheWholeBack) {
         ASSERT_TRUE(s.dlg->SetBackImage(img.c_str()));
         s.dlg->SetBackImageFillType(fill);
         s.dlg->SetCaption("Part of the back");
-        const ErasedBack whole = EraseInto(s.dlg.get());
+        const uitest::Picture whole = EraseInto(s.dlg.get());
         for (const RECT& r : parts) {
-            const ErasedBack part = EraseInto(s.dlg.get(), &r);
+            const uitest::Picture part = EraseInto(s.dlg.get(), &r);
             int wrong = 0;
             for (int y = r.top; y < r.bottom; ++y)
                 for (int x = r.left; x < r.right; ++x)

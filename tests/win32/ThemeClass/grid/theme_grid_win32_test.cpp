@@ -444,29 +444,13 @@ TEST(GridWindow, WheelLinesComeFromTheUserSetting) {
 
 // A 32-bit picture of what OnDraw paints into a memory DC of w x h.
 uitest::Picture DrawToMemory(CThemeGrid& grid, int w, int h) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    CDC dc;
-    dc.Attach(CreateCompatibleDC(screen));
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc.m_hDC, dib);
-    grid.OnDraw(&dc);
-    GdiFlush();
-    uitest::Picture p;
-    p.width = w;
-    p.height = h;
-    const auto* px = static_cast<const uint32_t*>(bits);
-    p.pixels.assign(px, px + w * h);
-    SelectObject(dc.m_hDC, old);
-    DeleteObject(dib);
-    return p;
+    return uitest::DrawnPicture(w, h, [&](HDC mem) {
+        CDC dc;
+        dc.Attach(mem);
+        grid.OnDraw(&dc);
+        dc.Detach();
+        return true;
+    });
 }
 
 struct PaintScene : GridScene {
