@@ -1,0 +1,369 @@
+#!/usr/bin/env python3
+"""make_damaged_clips.py OUTDIR [CARD]
+
+Damaged clips as a recorder leaves them on a worn or pulled card, made from
+the sample card's clips (CARD, default build/testdata/card, made by
+tools/mkcard first when missing) by box edits, truncations and random bytes
+with fixed seeds. Two sources, one of each box order:
+
+  rec   REC_20240315_093000.mp4   moov before mdat, MPEG-4 640x480, 15 fps
+  infi  INFI_20240315_093004.mp4  moov after mdat, MPEG-4 320x240, 15 fps
+
+For each source SRC the clips are OUTDIR/SRC_KIND.mp4; the odd files that
+come from no source are OUTDIR/odd_KIND.mp4. OUTDIR/damaged.tsv lists every
+clip, a line each, tab-separated:
+
+  name  source  kind  expect  note
+
+where expect is what a player must make of it:
+  plays       picture and sound (the damage does not reach what plays)
+  sound       sound; a picture of its own only where the clip has one
+              (the damage takes the video, or part of it)
+  picture     picture; the sound may be gone
+  either      something of it plays, or it is refused at the open
+  refused     nothing of it can play
+
+Made again only when this script or the card changes.
+"""
+
+import fcntl
+import hashlib
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+
+SOURCES = [
+    ("rec", "RIVAVEZU/REC_20240315_093000.mp4"),
+    ("infi", "RIVAVEZU/INFINITE/INFI_20240315_093004.mp4"),
+]
+
+CONTAINERS = {b"moov", b"trak", b"mdia", b"minf", b"stbl", b"edts", b"dinf"}
+
+
+class Box:
+    def __init__(self, kind, start, size, header, children):
+        self.kind = kind
+        self.start = start
+        self.size = size
+        self.header = header
+        self.children = children
+
+    @property
+    def payload(self):
+        return self.start + self.header
+
+    @property
+    def end(self):
+        return self.start + self.size
+
+    def find(self, *path):
+        box = self
+        for kind in path:
+            box = next((c for c in box.children if c.kind == kind), None)
+            if box is None:
+                return None
+        return box
+
+
+def parse(data, start=0, end=None):
+    """The boxes between start and end, containers with their children."""
+    end = len(data) if end is None else end
+    boxes = []
+    at = start
+    while at + 8 <= end:
+        size, kind = struct.unpack(">I4s", data[at:at + 8])
+        if size < 8 or at + size > end:
+            break
+        children = parse(data, at + 8, at + size) if kind in CONTAINERS else []
+        boxes.append(Box(kind, at, size, 8, children))
+        at += size
+    return boxes
+
+
+class Clip:
+    """One MP4 file in memory, with its boxes found."""
+
+    def __init__(self, data):
+        self.data = bytearray(data)
+        self.top = parse(self.data)
+        self.moov = self.top_box(b"moov")
+        self.mdat = self.top_box(b"mdat")
+
+    def top_box(self, kind):
+        return next((b for b in self.top if b.kind == kind), None)
+
+    def track(self, handler_kind):
+        """The trak whose media header box is of the given kind."""
+        for trak in self.moov.children:
+            if trak.kind != b"trak":
+                continue
+            minf = trak.find(b"mdia", b"minf")
+            if minf and any(c.kind == handler_kind for c in minf.children):
+                return trak
+        raise KeyError(handler_kind)
+
+    def video(self):
+        return self.track(b"vmhd")
+
+    def audio(self):
+        return self.track(b"smhd")
+
+    def u32(self, at):
+        return struct.unpack(">I", self.data[at:at + 4])[0]
+
+    def put32(self, at, value):
+        self.data[at:at + 4] = struct.pack(">I", value & 0xFFFFFFFF)
+
+    def table(self, trak, kind):
+        """(box, entry count) of a sample table of the track."""
+        box = trak.find(b"mdia", b"minf", b"stbl", kind)
+        return box, self.u32(box.payload + 4 + (4 if kind == b"stsz" else 0))
+
+    def sample_offsets(self, trak):
+        """File offset and size of every sample of the track, in order."""
+        stsz, count = self.table(trak, b"stsz")
+        constant = self.u32(stsz.payload + 4)
+        sizes = [constant] * count if constant else [
+            self.u32(stsz.payload + 12 + 4 * i) for i in range(count)]
+        stsc, runs = self.table(trak, b"stsc")
+        stco, chunks = self.table(trak, b"stco")
+        entries = [(self.u32(stsc.payload + 8 + 12 * i), self.u32(stsc.payload + 12 + 12 * i))
+                   for i in range(runs)]
+        out = []
+        sample = 0
+        for chunk in range(chunks):
+            per = next(n for first, n in reversed(entries) if first - 1 <= chunk)
+            offset = self.u32(stco.payload + 8 + 4 * chunk)
+            for _ in range(per):
+                if sample == count:
+                    return out
+                out.append((offset, sizes[sample]))
+                offset += sizes[sample]
+                sample += 1
+        return out
+
+
+# --- the kinds of damage ---------------------------------------------------
+# Each takes a Clip and returns the new file's bytes (or edits clip.data and
+# returns None).
+
+
+def stts_deltas(value):
+    def edit(c):
+        stts, n = c.table(c.video(), b"stts")
+        for i in range(n):
+            c.put32(stts.payload + 12 + 8 * i, value)
+    return edit
+
+
+def video_timescale_zero(c):
+    mdhd = c.video().find(b"mdia", b"mdhd")
+    c.put32(mdhd.payload + 12, 0)
+
+
+def movie_timescale_zero(c):
+    c.put32(c.moov.find(b"mvhd").payload + 12, 0)
+
+
+def durations_zero(c):
+    c.put32(c.moov.find(b"mvhd").payload + 16, 0)
+    for trak in c.moov.children:
+        if trak.kind != b"trak":
+            continue
+        c.put32(trak.find(b"tkhd").payload + 20, 0)
+        c.put32(trak.find(b"mdia", b"mdhd").payload + 16, 0)
+
+
+def first_audio_frame(c):
+    # Two bytes of the first AAC access unit's payload, past its first
+    # element's header.
+    offset, size = c.sample_offsets(c.audio())[0]
+    for k in (2, size // 2):
+        c.data[offset + k] ^= 0xA5
+
+
+def random_bytes(permille, seed):
+    def edit(c):
+        rng = random.Random(seed)
+        lo, hi = c.mdat.payload, c.mdat.end
+        for _ in range((hi - lo) * permille // 1000):
+            c.data[rng.randrange(lo, hi)] = rng.randrange(256)
+    return edit
+
+
+def video_offsets_past_end(c):
+    stco, n = c.table(c.video(), b"stco")
+    for i in range(n):
+        at = stco.payload + 8 + 4 * i
+        c.put32(at, c.u32(at) + len(c.data))
+
+
+def video_codec_unknown(c):
+    stsd = c.video().find(b"mdia", b"minf", b"stbl", b"stsd")
+    c.data[stsd.payload + 12:stsd.payload + 16] = b"zz9v"
+
+
+def video_no_samples(c):
+    trak = c.video()
+    for kind, count_at in ((b"stts", 4), (b"stss", 4), (b"stsc", 4), (b"stsz", 8),
+                           (b"stco", 4)):
+        box = trak.find(b"mdia", b"minf", b"stbl", kind)
+        if box:
+            c.put32(box.payload + count_at, 0)
+
+
+def audio_only(c):
+    c.data[c.video().start + 4:c.video().start + 8] = b"free"
+
+
+def video_only(c):
+    c.data[c.audio().start + 4:c.audio().start + 8] = b"free"
+
+
+def stsz_sample_huge(c):
+    stsz, n = c.table(c.video(), b"stsz")
+    if c.u32(stsz.payload + 4):
+        raise ValueError("constant sample size")
+    c.put32(stsz.payload + 12 + 4 * (n // 2), 0x7FFFFFF0)
+
+
+def stsc_zero_per_chunk(c):
+    stsc, _ = c.table(c.audio(), b"stsc")
+    c.put32(stsc.payload + 12, 0)
+
+
+def stco_scrambled(c):
+    rng = random.Random(11)
+    stco, n = c.table(c.audio(), b"stco")
+    for i in range(n):
+        c.put32(stco.payload + 8 + 4 * i, rng.randrange(len(c.data)))
+
+
+def stts_count_huge(c):
+    stts, _ = c.table(c.video(), b"stts")
+    c.put32(stts.payload + 4, 0x0FFFFFFF)
+
+
+def stss_past_end(c):
+    stss, n = c.table(c.video(), b"stss")
+    for i in range(n):
+        c.put32(stss.payload + 8 + 4 * i, 0x7FFFFFFF - i)
+
+
+def moov_zeroed(c):
+    lo, hi = c.moov.payload, c.moov.end
+    c.data[lo:hi] = bytes(hi - lo)
+
+
+def truncated(percent):
+    def edit(c):
+        return bytes(c.data[:len(c.data) * percent // 100])
+    return edit
+
+
+TRUNCATIONS = (1, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99)
+
+# (kind, edit, expect when moov comes first, expect when it comes last)
+KINDS = [
+    ("video_delta_huge", stts_deltas(0xFFFFFFFF), "sound", "sound"),
+    ("video_delta_zero", stts_deltas(0), "sound", "sound"),
+    ("video_timescale_zero", video_timescale_zero, "sound", "sound"),
+    ("movie_timescale_zero", movie_timescale_zero, "plays", "plays"),
+    ("durations_zero", durations_zero, "plays", "plays"),
+    ("audio_first_frame", first_audio_frame, "plays", "plays"),
+    ("random_1pct", random_bytes(10, 52), "either", "either"),
+    ("random_01pct", random_bytes(1, 7), "plays", "plays"),
+    ("video_offsets_past_end", video_offsets_past_end, "sound", "sound"),
+    ("video_codec_unknown", video_codec_unknown, "sound", "sound"),
+    ("video_no_samples", video_no_samples, "sound", "sound"),
+    ("audio_only", audio_only, "sound", "sound"),
+    ("video_only", video_only, "picture", "picture"),
+    ("stsz_sample_huge", stsz_sample_huge, "either", "either"),
+    ("stsc_zero_per_chunk", stsc_zero_per_chunk, "either", "either"),
+    ("stco_scrambled", stco_scrambled, "either", "either"),
+    ("stts_count_huge", stts_count_huge, "either", "either"),
+    ("stss_past_end", stss_past_end, "either", "either"),
+    ("moov_zeroed", moov_zeroed, "refused", "refused"),
+] + [("cut_%02d" % p, truncated(p), "either", "refused") for p in TRUNCATIONS]
+
+# Files that come from no clip: (name, bytes, expect).
+ODD = [
+    ("odd_zeros", bytes(4096), "refused"),
+    ("odd_text", b"This is not a clip.\r\n" * 200, "refused"),
+    ("odd_ftyp_only", struct.pack(">I4s4sI4s4s", 24, b"ftyp", b"isom", 0, b"isom", b"mp41")
+     + bytes(2048), "refused"),
+    ("odd_mdat_only", struct.pack(">I4s", 4096, b"mdat") + bytes(4088), "refused"),
+    ("odd_box_size_huge", struct.pack(">I4s4sI", 0xFFFFFFF0, b"ftyp", b"isom", 0)
+     + bytes(4096), "refused"),
+]
+
+
+def stamp_of(card):
+    h = hashlib.sha256()
+    with open(os.path.abspath(__file__), "rb") as f:
+        h.update(f.read())
+    with open(os.path.join(card, ".mkcard-stamp"), "rb") as f:
+        h.update(f.read())
+    return h.hexdigest()
+
+
+def make(out, card):
+    rows = []
+    for src, rel in SOURCES:
+        with open(os.path.join(card, rel), "rb") as f:
+            original = f.read()
+        moov_first = Clip(original).moov.start < Clip(original).mdat.start
+        for kind, edit, first, last in KINDS:
+            clip = Clip(original)
+            made = edit(clip)
+            data = made if made is not None else bytes(clip.data)
+            if data == original:
+                raise SystemExit("make_damaged_clips: %s_%s changed nothing" % (src, kind))
+            name = "%s_%s.mp4" % (src, kind)
+            with open(os.path.join(out, name), "wb") as f:
+                f.write(data)
+            expect = first if moov_first else last
+            rows.append((name, rel, kind, expect, "moov %s" % ("first" if moov_first else "last")))
+    for name, data, expect in ODD:
+        with open(os.path.join(out, name + ".mp4"), "wb") as f:
+            f.write(data)
+        rows.append((name + ".mp4", "-", name[4:], expect, "not a clip"))
+    with open(os.path.join(out, "damaged.tsv"), "w") as f:
+        f.write("# name\tsource\tkind\texpect\tnote\n")
+        for row in rows:
+            f.write("\t".join(row) + "\n")
+    return len(rows)
+
+
+def main():
+    if len(sys.argv) < 2:
+        raise SystemExit("usage: make_damaged_clips.py OUTDIR [CARD]")
+    out = os.path.abspath(sys.argv[1])
+    card = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else
+                           os.path.join(ROOT, "build", "testdata", "card"))
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not os.path.exists(os.path.join(card, ".mkcard-stamp")):
+            subprocess.check_call([os.path.join(ROOT, "tools", "mkcard"), card])
+        key = stamp_of(card)
+        stamp = os.path.join(out, ".stamp")
+        if os.path.exists(stamp) and open(stamp).read() == key:
+            return
+        for name in os.listdir(out):
+            if name.endswith(".mp4") or name == "damaged.tsv":
+                os.remove(os.path.join(out, name))
+        n = make(out, card)
+        with open(stamp, "w") as f:
+            f.write(key)
+        print("make_damaged_clips: %d clips in %s" % (n, out))
+
+
+if __name__ == "__main__":
+    main()
