@@ -210,6 +210,50 @@ INSTANTIATE_TEST_SUITE_P(Set, DamagedClipTest, ::testing::ValuesIn(LoadSet()),
                              return n;
                          });
 
+// A seek in a clip whose times are damaged, as the seek slider asks for
+// it: where the sound can be placed at the target the clip goes on from
+// there, else from its start (a video track whose samples all stand at 0
+// has no picture to seek to); either way it ends at its end.
+struct DamagedSeekCase {
+    const char* name;
+    bool lands;  // the position moves on from the target
+};
+
+class DamagedSeekTest : public SpineTest, public ::testing::WithParamInterface<DamagedSeekCase> {};
+
+TEST_P(DamagedSeekTest, GoesOnAndEnds) {
+    const DamagedSeekCase& c = GetParam();
+    const std::string path = kSet + "/" + c.name + ".mp4";
+    std::ifstream probe(path);
+    ASSERT_TRUE(probe.good()) << "no " << path << " (the testdata_damaged setup makes it: "
+                              << "tests/engine/data/make_damaged_clips.py)";
+    sim::Speed() = 4;
+    const std::u16string wide = Wide(path);
+    name = wide.c_str();
+    obs.name = name;
+    ASSERT_EQ(1, Open());
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING && Position() > 300; }));
+    ASSERT_EQ(1, Player_Seek(player, 2000, 1));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
+    if (c.lands) {
+        EXPECT_TRUE(WaitFor([&] { return Position() >= 2000; })) << Position();
+    }
+    EXPECT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_RANGE_END); }, 20000))
+        << "state " << State() << ", position " << Position();
+    std::lock_guard<std::mutex> g(obs.lock);
+    EXPECT_TRUE(obs.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Set, DamagedSeekTest,
+                         ::testing::Values(DamagedSeekCase{"rec_video_delta_huge", true},
+                                           DamagedSeekCase{"infi_durations_zero", true},
+                                           DamagedSeekCase{"rec_movie_timescale_zero", true},
+                                           DamagedSeekCase{"rec_video_delta_zero", false},
+                                           DamagedSeekCase{"infi_video_timescale_zero", false}),
+                         [](const ::testing::TestParamInfo<DamagedSeekCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
 // A clip that has no picture to show, opened after one that had: the first
 // clip's display is closed at its stop, and the second one opens none and
 // draws nothing, so nothing of the first clip's picture can stand in for
