@@ -3,8 +3,8 @@
 // (the wave output and the DirectDraw output), with the G-sensor record's
 // date and time drawn over the picture, and prints how the pictures kept up
 // with the audio clock, which outputs the clip had, whether it ended within
-// the time and the duration the engine reports for it. With --trace each drawn picture's time and the clock
-// go to stderr. A clip that cannot be played prints the engine's error and
+// the time and the duration the engine reports for it. With --trace each
+// drawn picture's time and the clock go to stderr. A clip that cannot be played prints the engine's error and
 // exits with 2. It uses the public interface only.
 #include <windows.h>
 

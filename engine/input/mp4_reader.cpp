@@ -96,7 +96,8 @@ struct Mp4Reader {
     uint32_t hasTrack[4];
     uint32_t majorBrand;
     uint32_t movieTimescale;
-    uint32_t durationMs;  // of the clip; samples far past it are not given out
+    uint32_t longestTrackMs;  // the longest duration among the described tracks
+    uint32_t durationMs;      // of the clip; samples far past it are not given out
     uint32_t mdatPos;
     uint32_t mdatFound;
 };
@@ -544,6 +545,7 @@ int32_t FillInfo(Mp4Reader* r, Mp4Track* t, MediaInfo* info) {
     // track that gives no length of its own has that of its samples.
     if (t->editDuration) t->duration = t->editDuration;
     if (t->duration == 0) t->duration = SamplesMs(r, t);
+    if (t->duration > r->longestTrackMs) r->longestTrackMs = t->duration;
     AudioTrackInfo* a = nullptr;
     VideoTrackInfo* v = nullptr;
     TextTrackInfo* x = nullptr;
@@ -1075,14 +1077,7 @@ PlayerResult Mp4Reader_ParseTopLevel(Mp4Reader* r, MediaInfo* info) {
     r->walkPos = pos;
     // A movie that gives no length (a duration or a timescale of 0) lasts
     // as long as its longest track.
-    if (info->duration == 0) {
-        for (uint32_t i = 0; i < info->audioCount && i < MEDIAINFO_MAX_AUDIO; ++i)
-            if (info->audio[i].duration > info->duration) info->duration = info->audio[i].duration;
-        for (uint32_t i = 0; i < info->videoCount && i < MEDIAINFO_MAX_VIDEO; ++i)
-            if (info->video[i].duration > info->duration) info->duration = info->video[i].duration;
-        for (uint32_t i = 0; i < info->textCount && i < MEDIAINFO_MAX_TEXT; ++i)
-            if (info->text[i].duration > info->duration) info->duration = info->text[i].duration;
-    }
+    if (info->duration == 0) info->duration = r->longestTrackMs;
     r->durationMs = info->duration;
     for (uint32_t type = 1; type <= 3; ++type) {
         for (uint32_t i = 0; i < r->trackCount; ++i) {

@@ -124,8 +124,8 @@ AudioTrackInfo* ChosenAudioTrack(PlayerContext* ctx) {
     return &ctx->info.audio[i < ctx->info.audioCount && i < 2 ? i : 0];
 }
 
-// Packets the decoder's probe may try before the track is given up: a
-// second and more of sound.
+// Packets the decoder's probe may try before the track is given up (over a
+// second of the recorders' HE-AAC sound).
 const int kProbePackets = 32;
 
 // Makes the audio decoder from the first packet whose frame it can read. A
