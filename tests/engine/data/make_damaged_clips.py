@@ -190,12 +190,14 @@ def durations_zero(c):
         c.put32(trak.find(b"mdia", b"mdhd").payload + 16, 0)
 
 
-def first_audio_frame(c):
-    # Two bytes of the first AAC access unit's payload, past its first
-    # element's header.
-    offset, size = c.sample_offsets(c.audio())[0]
-    for k in (2, size // 2):
-        c.data[offset + k] ^= 0xA5
+def first_audio_frames(count):
+    # Two bytes of each of the first AAC access units' payloads, past their
+    # first element's header.
+    def edit(c):
+        for offset, size in c.sample_offsets(c.audio())[:count]:
+            for k in (2, size // 2):
+                c.data[offset + k] ^= 0xA5
+    return edit
 
 
 def random_bytes(permille, seed):
@@ -315,7 +317,8 @@ KINDS = [
     ("video_timescale_zero", video_timescale_zero, "sound", "sound"),
     ("movie_timescale_zero", movie_timescale_zero, "plays", "plays"),
     ("durations_zero", durations_zero, "plays", "plays"),
-    ("audio_first_frame", first_audio_frame, "plays", "plays"),
+    ("audio_first_frame", first_audio_frames(1), "plays", "plays"),
+    ("audio_first_frames", first_audio_frames(5), "plays", "plays"),
     ("random_1pct", random_bytes(10, 52), "either", "either"),
     ("random_01pct", random_bytes(1, 7), "plays", "plays"),
     ("video_offsets_past_end", video_offsets_past_end, "sound", "sound"),
