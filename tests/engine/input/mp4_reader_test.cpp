@@ -631,6 +631,11 @@ TEST(Mp4ReaderDamage, HugeSampleSizeIsAnErrorNotAnAllocation) {
     MediaSample s{};
     int32_t rc = o.Read(TRACK_TYPE_VIDEO, buf, s);
     EXPECT_TRUE(rc == PLAYER_E_STREAM_SYNTAX || rc == PLAYER_E_END_OF_STREAM) << std::hex << rc;
+    // The damaged track ends there; the others read on to their ends, so
+    // the clip plays on without it.
+    EXPECT_EQ(PLAYER_E_END_OF_STREAM, o.Read(TRACK_TYPE_VIDEO, buf, s));
+    EXPECT_EQ(c.tracks[1].sizes.size(), ReadAll(o, TRACK_TYPE_AUDIO).sizes.size());
+    EXPECT_EQ(c.tracks[2].sizes.size(), ReadAll(o, TRACK_TYPE_TEXT).sizes.size());
 }
 
 TEST(Mp4Reader, FindMoovStopsAtTheMovieBox) {
