@@ -110,6 +110,13 @@ int AnalyseChannel(SbrDecoder* d, SbrChannelState* c, SbrQmfSlot* frameSlots, co
         ShiftHistory(&c->hf, keptLow, h);
         ks->rescale(&c->m, 0, 32, kSbrOverlapSlots, kSbrMatrixSlots, h);
         cur += h;
+    } else if (h >= 31 && cur < e.low) {
+        // A silent low band holds at any exponent, and nothing above brings
+        // it back: without this the exponent that the stereo step lowers by
+        // a bit each frame would run down for as long as the core is silent,
+        // and the high band made at it double frame after frame.
+        ShiftHistory(&c->hf, keptLow, e.low - cur);
+        cur = e.low;
     }
     for (int l = kSbrOverlapSlots; l < kSbrMatrixSlots; l++) {
         memset(c->m.re[l] + 32, 0, 32 * sizeof(int32_t));

@@ -80,10 +80,18 @@ protected:
         Shell(splice + Quote(d + "mono.aac") + " " + Quote(d + "estimated.aac") +
               " --ps --estimate " + Quote(d + "orig.wav"));
         Shell(splice + Quote(d + "mono.mp4") + " " + Quote(d + "v2.mp4") + " --ps --seed 3");
+        // A core of digital silence under SBR and parametric stereo data:
+        // the high band is all there is to hear.
+        if (!Exists(d + "silence.aac"))
+            Ff("-f lavfi -i anullsrc=r=24000:cl=mono -t 3 -c:a aac -b:a 32k -threads 1 -flags "
+               "+bitexact -f adts " +
+               Quote(d + "silence.aac"));
+        Shell(splice + Quote(d + "silence.aac") + " " + Quote(d + "silence_v2.aac") +
+              " --ps --seed 3");
         const std::string dec = Quote(Bin("/tools/aacdec/aacdec")) + " ";
-        for (const char* n : {"neutral", "sbr", "estimated"})
+        for (const char* n : {"neutral", "sbr", "estimated", "silence_v2"})
             Shell(dec + Quote(d + n + ".aac") + " " + Quote(d + n + "_ours.wav"));
-        for (const char* n : {"neutral", "sbr"})
+        for (const char* n : {"neutral", "sbr", "silence_v2"})
             Ff("-i " + Quote(d + n + ".aac") + " -c:a pcm_s16le " + Quote(d + n + "_ff.wav"));
         if (!Exists(d + "noise.aac"))
             Ff("-f lavfi -i \"anoisesrc=c=white:a=0.25:seed=7:d=2:r=24000\" -ac 1 -c:a aac -b:a "
@@ -127,6 +135,35 @@ TEST_F(PsStream, EstimatedParametersSetEachBandsLevelDifference) {
     for (const Case& c : cases) {
         const double diff = Level(v2.ch[0], c.hz, 48000) - Level(v2.ch[1], c.hz, 48000);
         EXPECT_NEAR(diff, c.want, 0.5) << c.hz << " Hz";
+    }
+}
+
+// The loudest 4096-sample block of a channel (RMS, in 16-bit steps).
+double LoudestBlock(const std::vector<double>& x) {
+    double loudest = 0;
+    for (size_t i = 0; i + 4096 <= x.size(); i += 4096) {
+        double e = 0;
+        for (size_t k = i; k < i + 4096; k++) e += x[k] * x[k];
+        loudest = std::max(loudest, std::sqrt(e / 4096));
+    }
+    return loudest;
+}
+
+TEST_F(PsStream, ASilentCoreKeepsTheHighBandAtItsLevel) {
+    // While the core is silent nothing renormalises the low band, and the
+    // stereo step lowers its exponent by a bit each frame: the high band
+    // made at that exponent must still come out at its own level, as in
+    // FFmpeg's decode (a few steps here), not double frame after frame up
+    // to full scale.
+    Pcm ours = ReadWav(kDir + "/silence_v2_ours.wav"), ff = ReadWav(kDir + "/silence_v2_ff.wav");
+    ASSERT_EQ(ours.ch.size(), 2u);
+    ASSERT_EQ(ff.ch.size(), 2u);
+    for (int c = 0; c < 2; c++) {
+        const double a = LoudestBlock(ours.ch[(size_t)c]), b = LoudestBlock(ff.ch[(size_t)c]);
+        ASSERT_GT(b, 0.0) << "FFmpeg's decode is silent";
+        // Within 6 dB, and a few steps for levels this low.
+        EXPECT_LE(a, 2 * b + 8) << "channel " << c;
+        EXPECT_GE(2 * a + 8, b) << "channel " << c;
     }
 }
 
