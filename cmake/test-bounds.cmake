@@ -19,7 +19,9 @@ if(DC_WINDOWS)
   # them on a machine already loaded: 152 s, 71 s, 66 s and 46 s at most.
   dc_test_bound(480 app_quorvel_win32_test)
   dc_test_bound(240 app_program_uidrive_win32_test uidrive_win32_test)
-  dc_test_bound(180 playclip_win32_test)
+  # With the damaged clips (a dozen more, each played to its end in real
+  # time, three at once): 81 s in a whole run on a loaded machine.
+  dc_test_bound(240 playclip_win32_test)
   # One case alone took 242 s on the loaded machine.
   dc_test_bound(720 app_program_playback_uidrive_win32_test)
   dc_test_bound(120 app_player_ctrl_win32_test write_ring_mt_win32_test
