@@ -326,11 +326,15 @@ KINDS = [
     ("video_no_samples", video_no_samples, "sound", "sound"),
     ("audio_only", audio_only, "sound", "sound"),
     ("video_only", video_only, "picture", "picture"),
-    ("stsz_sample_huge", stsz_sample_huge, "either", "either"),
-    ("stsc_zero_per_chunk", stsc_zero_per_chunk, "either", "either"),
-    ("stco_scrambled", stco_scrambled, "either", "either"),
+    # The video from its middle on (FFmpeg: half the pictures, all the sound).
+    ("stsz_sample_huge", stsz_sample_huge, "sound", "sound"),
+    # The sound's chunks (FFmpeg: a few frames or none of it, every picture).
+    ("stsc_zero_per_chunk", stsc_zero_per_chunk, "picture", "picture"),
+    ("stco_scrambled", stco_scrambled, "picture", "picture"),
+    # A count the box cannot hold over intact entries (FFmpeg refuses it).
     ("stts_count_huge", stts_count_huge, "either", "either"),
-    ("stss_past_end", stss_past_end, "either", "either"),
+    # Only the sync table, which plain playing does not need.
+    ("stss_past_end", stss_past_end, "plays", "plays"),
     ("moov_zeroed", moov_zeroed, "refused", "refused"),
 ] + [("cut_%02d" % p, truncated(p), "either", "refused") for p in TRUNCATIONS]
 
