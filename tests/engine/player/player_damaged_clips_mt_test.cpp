@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 namespace {
 
 const std::string kSet = std::string(DC_TESTDATA) + "/damaged";
+const char kMadeBy[] =
+    " (the testdata_damaged setup makes it: tests/engine/data/make_damaged_clips.py)";
 
 // One row of damaged.tsv.
 struct DamagedClip {
@@ -80,8 +83,7 @@ class DamagedClipTest : public SpineTest, public ::testing::WithParamInterface<D
 
 TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
     const DamagedClip& c = GetParam();
-    ASSERT_NE("missing", c.name) << "no " << kSet << "/damaged.tsv (the testdata_damaged setup "
-                                 << "makes it: tests/engine/data/make_damaged_clips.py)";
+    ASSERT_NE("missing", c.name) << "no " << kSet << "/damaged.tsv" << kMadeBy;
     ASSERT_NE("bad_row", c.name) << "a row of damaged.tsv without its ten columns: " << c.kind;
     const std::string path = kSet + "/" + c.name;
     const std::u16string wide = Wide(path);
@@ -102,8 +104,11 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
     // length without an end is held open; one where nothing moves for ten
     // seconds of real time stands still.
     const uint32_t lengthMs = c.lengthMs > 1000 ? c.lengthMs : 1000;
-    uint32_t bytesPerMs = 0;  // of the output, taken while it is open
-    audio.onOpen = [&] { bytesPerMs = audio.BytesPerMs(); };
+    // Bytes per ms of the output, taken while it is open (the output may
+    // still open after an early return, while the fixture stops the player).
+    auto bytesPerMs = std::make_shared<std::atomic<uint32_t>>(0);
+    SimAudioDevice* device = &audio;
+    audio.onOpen = [device, bytesPerMs] { *bytesPerMs = device->BytesPerMs(); };
     ASSERT_EQ(1, Open());
     bool ended = false, videoOutput = false, heldOpen = false, stands = false;
     uint32_t clockMs = 0, lastState = 0xFFFFFFFFu, lastClock = 0xFFFFFFFFu;
@@ -156,7 +161,7 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
         if (!obs.errors.empty()) error = obs.errors[0];
     }
     const size_t pictures = display.Snapshot().size();
-    const uint64_t playedMs = bytesPerMs ? audio.Played() / bytesPerMs : 0;
+    const uint64_t playedMs = *bytesPerMs ? audio.Played() / *bytesPerMs : 0;
     std::printf(
         "%-32s %-8s %s, %zu pictures, %llu ms of sound (FFmpeg: %s%u of %u frames, %u "
         "ms; %u pictures), duration %u ms, error 0x%08X\n",
@@ -190,7 +195,7 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
         EXPECT_GE(2 * playedMs, c.ffmpegAudioMs) << "the sound is lost";
     }
     if (c.audioFrames > 0 && 10 * c.ffmpegFrames >= 9 * c.audioFrames) {
-        EXPECT_GE(5 * playedMs, 4 * uint64_t(c.ffmpegAudioMs)) << "sound is lost";
+        EXPECT_GE(5 * playedMs, 4 * uint64_t(c.ffmpegAudioMs)) << "frames of sound are lost";
     }
     // Where FFmpeg finds no picture the engine has none to show, and says so:
     // no video output while the clip plays, so nothing of a clip before it
@@ -225,8 +230,7 @@ TEST_P(DamagedSeekTest, GoesOnAndEnds) {
     const DamagedSeekCase& c = GetParam();
     const std::string path = kSet + "/" + c.name + ".mp4";
     std::ifstream probe(path);
-    ASSERT_TRUE(probe.good()) << "no " << path << " (the testdata_damaged setup makes it: "
-                              << "tests/engine/data/make_damaged_clips.py)";
+    ASSERT_TRUE(probe.good()) << "no " << path << kMadeBy;
     sim::Speed() = 4;
     const std::u16string wide = Wide(path);
     name = wide.c_str();
@@ -265,8 +269,7 @@ TEST_P(PicturelessAfterAClipTest, OpensNoDisplayAndPlaysItsSound) {
     const std::string good = std::string(DC_TESTDATA) + "/card/RIVAVEZU/REC_20240315_093000.mp4";
     const std::string damaged = kSet + "/" + GetParam() + ".mp4";
     std::ifstream probe(damaged);
-    ASSERT_TRUE(probe.good()) << "no " << damaged << " (the testdata_damaged setup makes it: "
-                              << "tests/engine/data/make_damaged_clips.py)";
+    ASSERT_TRUE(probe.good()) << "no " << damaged << kMadeBy;
     sim::Speed() = 8;
     const std::u16string goodName = Wide(good), damagedName = Wide(damaged);
     name = goodName.c_str();
