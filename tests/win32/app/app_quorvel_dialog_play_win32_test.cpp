@@ -726,3 +726,45 @@ TEST(MainDialogPlay, SeekThumbStaysOnScreenWhilePlaying) {
                       << ")";
     }
 }
+
+// The card the list reads is formatted while one of its clips plays: that
+// clip stops, its picture goes, and the list is built again from what the
+// card holds now. A format of another card changes nothing.
+TEST(MainDialogPlay, AFormatOfTheListsCardStopsItsClipAndBuildsTheListAgain) {
+    const std::string dir =
+        MakeFolder("formatted", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
+                                 {"b.mp4", "INFINITE/INFI_20240315_093004.mp4", 2}});
+    Dialog d;
+    d.dlg->ChooseFolder(dir.c_str());
+    ASSERT_EQ(d.Rows().size(), 2u);
+    d.DoubleClickRow(1);
+    ASSERT_TRUE(WaitPlaying(d));
+    ASSERT_EQ(PlayingFile(d), "b.mp4");
+    CPlayerCtrl* p = d.dlg->GetPlayer();
+    ASSERT_TRUE(PumpUntil([&] { return p->HasDrawnPicture(); }));
+    const char drive = char(toupper(static_cast<unsigned char>(dir[0])));
+
+    d.dlg->OnCardFormatted(drive == 'Q' ? 'P' : 'Q');
+    EXPECT_NE(p->GetState(), CTRL_STATE_CLOSED) << "another card";
+    EXPECT_EQ(d.Rows().size(), 2u);
+    EXPECT_FALSE(d.dlg->IsPictureCleared());
+
+    // What the format left: the clip that played (the engine holds it open).
+    ASSERT_TRUE(DeleteFileA((dir + "\\a.mp4").c_str()));
+    d.dlg->OnCardFormatted(char(tolower(static_cast<unsigned char>(drive))));
+    EXPECT_EQ(p->GetState(), CTRL_STATE_CLOSED);
+    EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PLAY));
+    EXPECT_EQ(d.Text(IDC_TIME_LABEL), "00:00/00:00");
+    EXPECT_EQ(d.RowPaths(), std::vector<std::string>{dir + "\\b.mp4"});
+    EXPECT_EQ(d.dlg->GetCurItem(), -1);
+    EXPECT_TRUE(d.dlg->IsPictureCleared());
+    Pump(100);
+    RECT video;
+    ::GetWindowRect(::GetDlgItem(d.hwnd(), IDC_VIDEO), &video);
+    const uitest::Picture area = uitest::CaptureScreen(video);
+    ASSERT_FALSE(area.empty());
+    EXPECT_EQ(area.CountColor(RGB(0, 0, 0), {0, 0, area.width, area.height}, 8),
+              int(area.pixels.size()))
+        << "the picture area is not cleared";
+    d.dlg->Close();
+}
