@@ -295,13 +295,20 @@ TEST_F(ProgramOnAFaultyCard, AClipWithoutAPictureShowsNoOtherClipsPicture) {
         ASSERT_TRUE(Play(row));
         std::string time;
         ASSERT_TRUE(PollFor([&] { return Selected() == row; }, kBound));
-        // Its sound plays on, on a black area: at one second and at two.
+        // Its sound plays on, on a black area: at one second and at two. A
+        // look counts while the clip is still the one selected (on a slow
+        // machine the second may fall after its end); the first must.
         for (int second : {1, 2}) {
             ASSERT_TRUE(PlayedTo(second, &time)) << time;
             const uitest::Picture area = PictureArea();
+            const std::string date = Label(IDC_DATE_LABEL);
+            if (Selected() != row) {
+                EXPECT_EQ(second, 2) << "ended before a second had played";
+                break;
+            }
             EXPECT_TRUE(Black(area)) << "at " << time << ": not cleared";
             if (!Black(area)) SavePicture(area, std::string("card_faults_") + c.name);
-            EXPECT_EQ(Label(IDC_DATE_LABEL), "");
+            EXPECT_EQ(date, "");
         }
         EXPECT_TRUE(NoBox());
     }
