@@ -2,7 +2,8 @@
 // Plays a recorder clip in a window through the engine's default outputs
 // (the wave output and the DirectDraw output), with the G-sensor record's
 // date and time drawn over the picture, and prints how the pictures kept up
-// with the audio clock. With --trace each drawn picture's time and the clock
+// with the audio clock, which outputs the clip had, whether it ended within
+// the time and the duration the engine reports for it. With --trace each drawn picture's time and the clock
 // go to stderr. A clip that cannot be played prints the engine's error and
 // exits with 2. It uses the public interface only.
 #include <windows.h>
@@ -252,11 +253,25 @@ int main(int argc, char** argv) {
     GetProcessTimes(GetCurrentProcess(), &c0, &e0, &k0, &u0);
     DWORD start = GetTickCount();
     uint32_t lastError = 0;
+    // The outputs as they stood while the clip played: a clip that finishes
+    // closes them, and its status thread may be gone (state 0) by the next
+    // poll.
+    PlayerPlaybackInfo pb = {};
+    uint32_t audioMs = 0;
+    bool hasAudio = false, hasVideo = false, ended = false;
     while (GetTickCount() - start < static_cast<DWORD>(seconds * 1000)) {
         Pump(50);
         Player_GetStatus(g_player, &st);
         if (st.lastError) lastError = st.lastError;
-        if (st.state == PLAYER_STATE_FINISHED || st.state == PLAYER_STATE_RANGE_END) break;
+        Player_GetPlaybackInfo(g_player, &pb);
+        if (pb.audioOutput) {
+            hasAudio = true;
+            audioMs = pb.clockMs;
+        }
+        hasVideo = hasVideo || pb.videoOutput;
+        ended = st.state == PLAYER_STATE_FINISHED || st.state == PLAYER_STATE_RANGE_END ||
+                st.state == PLAYER_STATE_IDLE;
+        if (ended) break;
     }
     g_measuring = false;
     double wall = (GetTickCount() - start) / 1000.0;
@@ -265,10 +280,6 @@ int main(int argc, char** argv) {
         return (uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime;
     };
     double cpu = double(ticks(k1) - ticks(k0) + ticks(u1) - ticks(u0)) / 1e7;
-    PlayerPlaybackInfo pb = {};
-    Player_GetPlaybackInfo(g_player, &pb);
-    uint32_t audioMs = pb.clockMs;
-    int hasAudio = pb.audioOutput != 0;
 
     if (shot) {
         if (SaveScreenshot(hwnd, shot))
@@ -283,8 +294,9 @@ int main(int argc, char** argv) {
         "steady_max_av_gap_ms=%u\n",
         g_shown.load(), g_dropped.load(), g_late.load(), g_maxGap.load(), hasAudio ? audioMs : 0u,
         g_lastShownMs.load(), g_maxSteadyGap.load());
-    std::printf("audio=%s cpu_s_per_s=%.3f wall_s=%.1f%s\n", hasAudio ? "waveout" : "none",
-                wall > 0 ? cpu / wall : 0.0, wall,
+    std::printf("audio=%s video=%s cpu_s_per_s=%.3f wall_s=%.1f ended=%d duration_ms=%u%s\n",
+                hasAudio ? "waveout" : "none", hasVideo ? "ddraw" : "none",
+                wall > 0 ? cpu / wall : 0.0, wall, ended ? 1 : 0, info.duration,
                 lastError ? (" last_error=" + std::to_string(lastError)).c_str() : "");
     // The window goes with the process: destroying it first costs Wine two
     // seconds.

@@ -28,6 +28,11 @@ constexpr uint32_t kMaxExtension = 64u << 10;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kAudioBufferCap = 8192;
 constexpr uint32_t kVideoBufferCap = 0x28000;
+// How far past the clip's duration a sample may lie. Writers put no sample
+// beyond it; an edit list that trims the start leaves the media a little
+// longer. A sample time far beyond it is a damaged time table, whose next
+// sample would never come due.
+constexpr uint32_t kPastEndMs = 1000;
 
 struct Table {
     uint32_t cursor;
@@ -62,6 +67,7 @@ struct Mp4Track {
     uint32_t type;
     uint32_t trackId;
     uint32_t codec;
+    uint32_t entryType;  // of the (last) sample entry
     uint32_t timescale;
     uint32_t duration;  // ms
     uint32_t channels, sampleRate, bitsPerSample;
@@ -90,6 +96,7 @@ struct Mp4Reader {
     uint32_t hasTrack[4];
     uint32_t majorBrand;
     uint32_t movieTimescale;
+    uint32_t durationMs;  // of the clip; samples far past it are not given out
     uint32_t mdatPos;
     uint32_t mdatFound;
 };
@@ -273,6 +280,7 @@ int32_t ParseStsd(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end) {
         uint32_t type = in.Read(4);
         if (size < 16 || size > end - start) break;
         uint32_t entryEnd = start + size;
+        t->entryType = type;
         BoxIn ent{r, in.pos, entryEnd, false};
         ent.Skip(6);  // reserved
         ent.Skip(2);  // data_reference_index
@@ -517,9 +525,25 @@ void ResetLive(Mp4Track* t) {
     t->live.nextStscChunk = t->stsc.count ? t->firstStscChunk : kNone;
 }
 
+// The length of a track's samples: the sum of its time-to-sample deltas
+// over its sample count.
+uint32_t SamplesMs(Mp4Reader* r, Mp4Track* t) {
+    uint64_t total = 0, left = t->sampleCount;
+    for (uint32_t k = 0; k < t->stts.count && left > 0; ++k) {
+        uint64_t n = TableRead32(r, t->stts, 8 * k);
+        uint64_t delta = Stream_ReadBE32(r->stream, t->stts.cursor);
+        if (n > left) n = left;
+        total += n * delta;
+        left -= n;
+    }
+    return MsFrom(total, t->timescale);
+}
+
 int32_t FillInfo(Mp4Reader* r, Mp4Track* t, MediaInfo* info) {
-    // The presentation length: an edit list trims the encoder's priming.
+    // The presentation length: an edit list trims the encoder's priming. A
+    // track that gives no length of its own has that of its samples.
     if (t->editDuration) t->duration = t->editDuration;
+    if (t->duration == 0) t->duration = SamplesMs(r, t);
     AudioTrackInfo* a = nullptr;
     VideoTrackInfo* v = nullptr;
     TextTrackInfo* x = nullptr;
@@ -550,6 +574,11 @@ int32_t FillInfo(Mp4Reader* r, Mp4Track* t, MediaInfo* info) {
             v->frameRate = rate >= 4294967295.0 ? 0 : uint32_t(rate);
         }
         VideoConfig_Probe(v->config, v->configLength, v);
+        // An entry of a kind this reader does not know keeps its own name:
+        // a codec tag of 0 would stand for raw pictures.
+        if (v->codec == 0 && t->entryType)
+            v->codec = MakeFourCC(char(t->entryType >> 24), char(t->entryType >> 16),
+                                  char(t->entryType >> 8), char(t->entryType));
     }
     if (x) {
         x->codec = t->codec;
@@ -1044,6 +1073,17 @@ PlayerResult Mp4Reader_ParseTopLevel(Mp4Reader* r, MediaInfo* info) {
         }
     }
     r->walkPos = pos;
+    // A movie that gives no length (a duration or a timescale of 0) lasts
+    // as long as its longest track.
+    if (info->duration == 0) {
+        for (uint32_t i = 0; i < info->audioCount && i < MEDIAINFO_MAX_AUDIO; ++i)
+            if (info->audio[i].duration > info->duration) info->duration = info->audio[i].duration;
+        for (uint32_t i = 0; i < info->videoCount && i < MEDIAINFO_MAX_VIDEO; ++i)
+            if (info->video[i].duration > info->duration) info->duration = info->video[i].duration;
+        for (uint32_t i = 0; i < info->textCount && i < MEDIAINFO_MAX_TEXT; ++i)
+            if (info->text[i].duration > info->duration) info->duration = info->text[i].duration;
+    }
+    r->durationMs = info->duration;
     for (uint32_t type = 1; type <= 3; ++type) {
         for (uint32_t i = 0; i < r->trackCount; ++i) {
             if (r->tracks[i]->type == type) {
@@ -1065,7 +1105,12 @@ PlayerResult Mp4Reader_ReadSample(Mp4Reader* r, MediaSample* sample) {
     // the track exactly where it was.
     ReadState s = t->live;
     uint32_t size = SampleSize(r, t, s.sample);
-    if (size > kMaxSampleSize) return PLAYER_E_STREAM_SYNTAX;
+    if (size > kMaxSampleSize) {
+        // A size no sample has: the table is damaged from here on. The
+        // track ends, and the clip plays on with its other tracks.
+        t->live.ended = 1;
+        return PLAYER_E_END_OF_STREAM;
+    }
     EnterChunk(r, t, &s);
     if (t->stco.count == 0) return PLAYER_E_END_OF_STREAM;
     if (s.chunkLeft) s.chunkLeft--;
@@ -1073,6 +1118,12 @@ PlayerResult Mp4Reader_ReadSample(Mp4Reader* r, MediaSample* sample) {
         s.sttsLeft = TableRead32(r, t->stts, 8 * s.sttsUsed);
         s.delta = Stream_ReadBE32(r->stream, t->stts.cursor);
         s.sttsUsed++;
+    }
+    const uint64_t ms = TimeMs(s.decodeTime, t->timescale);
+    if (r->durationMs && ms > uint64_t(r->durationMs) + kPastEndMs) {
+        // Its time table runs far past the clip: the track ends here.
+        t->live.ended = 1;
+        return PLAYER_E_END_OF_STREAM;
     }
     uint32_t fileSize = Stream_GetAvailable(r->stream);
     if (uint64_t(s.dataOffset) + size > fileSize) {
@@ -1098,7 +1149,6 @@ PlayerResult Mp4Reader_ReadSample(Mp4Reader* r, MediaSample* sample) {
         return PLAYER_E_END_OF_STREAM;
     }
     if (rewrite) RewriteNals(sample->data, size, outSize, t->nalLengthSize);
-    uint64_t ms = TimeMs(s.decodeTime, t->timescale);
     sample->time = ms > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(ms);
     sample->duration = MsFrom(s.delta, t->timescale);
     sample->length = outSize;

@@ -124,16 +124,40 @@ AudioTrackInfo* ChosenAudioTrack(PlayerContext* ctx) {
     return &ctx->info.audio[i < ctx->info.audioCount && i < 2 ? i : 0];
 }
 
+// Packets the decoder's probe may try before the track is given up: a
+// second and more of sound.
+const int kProbePackets = 32;
+
+// Makes the audio decoder from the first packet whose frame it can read. A
+// damaged frame at the start (a card pulled while writing, a worn card)
+// must not cost the whole sound, and an access unit holds one frame: the
+// probe moves on packet by packet, and the packets before the one it takes
+// are dropped.
+int32_t CreateAudioDecoder(PlayerContext* ctx, AudioTrackInfo* track, AudioDecoder** out) {
+    int32_t r = PLAYER_E_AUDIO_DECODER_INIT;
+    for (int i = 0; i < kProbePackets && r == PLAYER_E_AUDIO_DECODER_INIT; ++i) {
+        MediaSample first = {};
+        while (!PacketQueue_Peek(ctx->audioQueue, &first)) {
+            if (ctx->audioEnded || ctx->lastError < 0 || ctx->state == PLAYER_STATE_STOP) return r;
+            Player_FetchAudioPacket(ctx);
+        }
+        r = AudioDecoder_Create(out, &first, track);
+        if (r == PLAYER_E_AUDIO_DECODER_INIT) {
+            first.length = 0;
+            PacketQueue_Pop(ctx->audioQueue, &first);
+        }
+    }
+    return r;
+}
+
 }  // namespace
 
 int Player_OpenAudioPath(PlayerContext* ctx) {
     if (!ctx->hasAudio || !ctx->audioQueue) return 0;
     AudioTrackInfo* track = ChosenAudioTrack(ctx);
     if (!ctx->audioDecoder) {
-        MediaSample first = {};
-        if (!PacketQueue_Peek(ctx->audioQueue, &first)) return 0;
         AudioDecoder* dec = nullptr;
-        int32_t r = AudioDecoder_Create(&dec, &first, track);
+        int32_t r = CreateAudioDecoder(ctx, track, &dec);
         Player_SetError(ctx, r);
         if (r < 0 || !dec) return 0;
         ctx->audioDecoder = dec;

@@ -13,7 +13,8 @@ For each source SRC the clips are OUTDIR/SRC_KIND.mp4; the odd files that
 come from no source are OUTDIR/odd_KIND.mp4. OUTDIR/damaged.tsv lists every
 clip, a line each, tab-separated:
 
-  name  source  kind  expect  note
+  name  source  kind  expect  note  length_ms  audio_frames  ffmpeg_audio_frames
+  ffmpeg_audio_ms  ffmpeg_video_frames
 
 where expect is what a player must make of it:
   plays       picture and sound (the damage does not reach what plays)
@@ -23,17 +24,26 @@ where expect is what a player must make of it:
   either      something of it plays, or it is refused at the open
   refused     nothing of it can play
 
+and the columns after the note are what FFmpeg makes of it, as the
+reference player: length_ms the length of the clip it was made from (0 for
+the odd files), audio_frames the audio frames its index lists, then the
+audio frames FFmpeg decodes and their length, and the pictures it decodes;
+"-" in those four where FFmpeg finds no stream in the file at all (ffprobe,
+run here so that tests in either tree can read them).
+
 Made again only when this script or the card changes.
 """
 
 import fcntl
 import hashlib
+import json
 import os
 import random
 import shutil
 import struct
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
@@ -204,9 +214,38 @@ def video_offsets_past_end(c):
         c.put32(at, c.u32(at) + len(c.data))
 
 
+def object_type_at(c, stsd):
+    """Offset of the objectTypeIndication in the esds of the track's first
+    sample entry."""
+    at = c.data.index(b"esds", stsd.payload, stsd.end) + 8  # past type, version and flags
+
+    def skip_length(at):
+        while c.data[at] & 0x80:
+            at += 1
+        return at + 1
+
+    if c.data[at] != 3:
+        raise ValueError("no ES_Descriptor")
+    at = skip_length(at + 1)
+    flags = c.data[at + 2]
+    at += 3
+    if flags & 0x80:
+        at += 2
+    if flags & 0x40:
+        at += 1 + c.data[at]
+    if flags & 0x20:
+        at += 2
+    if c.data[at] != 4:
+        raise ValueError("no DecoderConfigDescriptor")
+    return skip_length(at + 1)
+
+
 def video_codec_unknown(c):
+    # An entry of a kind no player knows, whose decoder description names
+    # no known codec either (a user-private object type).
     stsd = c.video().find(b"mdia", b"minf", b"stbl", b"stsd")
     c.data[stsd.payload + 12:stsd.payload + 16] = b"zz9v"
+    c.data[object_type_at(c, stsd)] = 0xC0
 
 
 def video_no_samples(c):
@@ -304,6 +343,37 @@ ODD = [
 ]
 
 
+def ffprobe(path):
+    """What FFmpeg makes of a file: (audio frames listed, audio frames
+    decoded, their length in ms, pictures decoded), zeros where it finds no
+    such stream; None when it finds no stream at all (it refuses the file)."""
+    out = subprocess.run(
+        ["ffprobe", "-v", "quiet", "-of", "json", "-show_entries",
+         "stream=codec_type,nb_frames:frame=media_type,pkt_duration_time", path],
+        stdout=subprocess.PIPE, check=False).stdout
+    try:
+        found = json.loads(out or b"{}")
+    except ValueError:
+        found = {}
+    if not found.get("streams"):
+        return None
+    audio = [s for s in found["streams"] if s.get("codec_type") == "audio"]
+    frames = found.get("frames", [])
+    sound = [f for f in frames if f.get("media_type") == "audio"]
+    pictures = sum(1 for f in frames if f.get("media_type") == "video")
+    listed = int(audio[0].get("nb_frames", 0) or 0) if audio else 0
+    # The length of each decoded frame as the index times it.
+    ms = sum(float(f.get("pkt_duration_time", 0) or 0) for f in sound) * 1000
+    return listed, len(sound), int(ms), pictures
+
+
+def length_ms(path):
+    out = subprocess.run(
+        ["ffprobe", "-v", "quiet", "-of", "csv=p=0", "-show_entries", "format=duration", path],
+        stdout=subprocess.PIPE, check=True).stdout
+    return int(float(out.decode().strip()) * 1000)
+
+
 def stamp_of(card):
     h = hashlib.sha256()
     with open(os.path.abspath(__file__), "rb") as f:
@@ -318,6 +388,7 @@ def make(out, card):
     for src, rel in SOURCES:
         with open(os.path.join(card, rel), "rb") as f:
             original = f.read()
+        length = "%d" % length_ms(os.path.join(card, rel))
         moov_first = Clip(original).moov.start < Clip(original).mdat.start
         for kind, edit, first, last in KINDS:
             clip = Clip(original)
@@ -329,15 +400,20 @@ def make(out, card):
             with open(os.path.join(out, name), "wb") as f:
                 f.write(data)
             expect = first if moov_first else last
-            rows.append((name, rel, kind, expect, "moov %s" % ("first" if moov_first else "last")))
+            rows.append((name, rel, kind, expect, "moov %s" % ("first" if moov_first else "last"),
+                         length))
     for name, data, expect in ODD:
         with open(os.path.join(out, name + ".mp4"), "wb") as f:
             f.write(data)
-        rows.append((name + ".mp4", "-", name[4:], expect, "not a clip"))
+        rows.append((name + ".mp4", "-", name[4:], expect, "not a clip", "0"))
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        probes = list(pool.map(ffprobe, [os.path.join(out, row[0]) for row in rows]))
     with open(os.path.join(out, "damaged.tsv"), "w") as f:
-        f.write("# name\tsource\tkind\texpect\tnote\n")
-        for row in rows:
-            f.write("\t".join(row) + "\n")
+        f.write("# name\tsource\tkind\texpect\tnote\tlength_ms\taudio_frames"
+                "\tffmpeg_audio_frames\tffmpeg_audio_ms\tffmpeg_video_frames\n")
+        for row, probe in zip(rows, probes):
+            f.write("\t".join(row + (tuple("%d" % v for v in probe) if probe else ("-",) * 4))
+                    + "\n")
     return len(rows)
 
 
@@ -347,10 +423,14 @@ def main():
     out = os.path.abspath(sys.argv[1])
     card = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else
                            os.path.join(ROOT, "build", "testdata", "card"))
+    if not shutil.which("ffprobe"):
+        raise SystemExit("make_damaged_clips: no ffprobe (scripts/install-deps.sh installs FFmpeg)")
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, ".lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        if not os.path.exists(os.path.join(card, ".mkcard-stamp")):
+        # mkcard's own card is brought up to date (mkcard makes it again
+        # only when its inputs changed); another card is taken as it is.
+        if not os.path.exists(card) or os.path.exists(os.path.join(card, ".mkcard-stamp")):
             subprocess.check_call([os.path.join(ROOT, "tools", "mkcard"), card])
         key = stamp_of(card)
         stamp = os.path.join(out, ".stamp")

@@ -395,6 +395,90 @@ TEST(Mp4Reader, FrameRateBasis) {
     }
 }
 
+// Recorders that lose power leave durations and timescales of 0: the
+// clip and each track then last as long as their samples, as in the clip
+// before the damage.
+struct DurationCase {
+    const char* name;
+    std::vector<std::pair<const char*, size_t>> zeroed;  // every such box: the field at the offset
+};
+
+TEST(Mp4ReaderDamage, MissingDurationsComeFromTheSamples) {
+    const DurationCase cases[] = {
+        {"movie duration 0", {{"mvhd", 24}}},
+        {"movie timescale 0", {{"mvhd", 20}}},
+        {"every duration 0", {{"mvhd", 24}, {"tkhd", 28}, {"mdhd", 24}}},
+        {"media timescales kept, movie and track headers 0",
+         {{"mvhd", 20}, {"mvhd", 24}, {"tkhd", 28}}},
+    };
+    const Bytes whole = mp4b::Build(mp4b::RecorderLike(4)).file;
+    Opened intact(whole);
+    ASSERT_EQ(0, intact.parse);
+    ASSERT_EQ(4000u, intact.info.duration);
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Bytes f = whole;
+        for (const auto& z : tc.zeroed)
+            for (long at = mp4b::FindBox(f, z.first); at >= 0;
+                 at = mp4b::FindBox(f, z.first, size_t(at) + 1))
+                mp4b::Poke32(f, size_t(at) + z.second, 0);
+        Opened o(f);
+        ASSERT_EQ(0, o.parse);
+        EXPECT_EQ(intact.info.duration, o.info.duration);
+        EXPECT_EQ(intact.info.video[0].duration, o.info.video[0].duration);
+        EXPECT_EQ(intact.info.audio[0].duration, o.info.audio[0].duration);
+        EXPECT_EQ(intact.info.text[0].duration, o.info.text[0].duration);
+        EXPECT_EQ(intact.info.video[0].frameRate, o.info.video[0].frameRate);
+    }
+}
+
+// A time-to-sample table that runs far past the clip (a damaged delta)
+// ends its track there, so no sample waits for a time that never comes;
+// a sample a little past the movie's length (an edit list's trim) is kept.
+struct PastEndCase {
+    const char* name;
+    uint32_t movieDurationMs;  // 0: the longest track's
+    uint32_t secondDelta;      // of the video's second stts entry (from sample 1 on)
+    size_t videoSamples;       // read before each track's end
+    size_t audioSamples;
+};
+
+TEST(Mp4ReaderDamage, SamplesFarPastTheClipEndTheirTrack) {
+    // 40 pictures 100 ms apart, 31 sound frames of 128 ms, 4 data records.
+    const PastEndCase cases[] = {
+        {"delta 0xFFFFFFFF", 0, 0xFFFFFFFFu, 2, 31},
+        {"delta of an hour", 0, 3600000, 2, 31},
+        {"intact", 0, 100, 40, 31},
+        {"movie 300 ms shorter than its samples", 3700, 100, 40, 31},
+        {"movie half as long as its samples: up to a second past it", 2000, 100, 31, 24},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        mp4b::Clip c = mp4b::RecorderLike(4);
+        c.movieDurationMs = tc.movieDurationMs;
+        c.tracks[0].stts = {{1, 100}, {39, tc.secondDelta}};
+        c.tracks[0].durationMs = 4000;
+        Opened o(mp4b::Build(c).file);
+        ASSERT_EQ(0, o.parse);
+        ReadBack v = ReadAll(o, TRACK_TYPE_VIDEO);
+        EXPECT_EQ(PLAYER_E_END_OF_STREAM, v.last);
+        EXPECT_EQ(tc.videoSamples, v.sizes.size());
+        EXPECT_EQ(tc.audioSamples, ReadAll(o, TRACK_TYPE_AUDIO).sizes.size());
+        EXPECT_EQ(4u, ReadAll(o, TRACK_TYPE_TEXT).sizes.size());
+    }
+}
+
+TEST(Mp4Reader, AnUnknownVideoEntryKeepsItsNameAndIsNoRawPicture) {
+    mp4b::Clip c = mp4b::RecorderLike(1);
+    c.tracks[0].sampleEntry = "zz9v";
+    c.tracks[0].objectType = 0xC0;  // user private
+    Opened o(mp4b::Build(c).file);
+    ASSERT_EQ(0, o.parse);
+    ASSERT_EQ(1u, o.info.videoCount);
+    // A codec tag of 0 would select the raw-picture adapter.
+    EXPECT_EQ(MakeFourCC('z', 'z', '9', 'v'), o.info.video[0].codec);
+}
+
 TEST(Mp4Reader, SelectTrackSwitchesToTheSecondTrackOfAType) {
     mp4b::Clip c = mp4b::RecorderLike(3);
     mp4b::Track a2 = c.tracks[1];

@@ -5,9 +5,12 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -161,5 +164,94 @@ TEST_P(UnplayableClipTest, PrintsTheErrorAndFails) {
 INSTANTIATE_TEST_SUITE_P(Files, UnplayableClipTest,
                          ::testing::Values("cut_off_index", "fragmented",
                                            "fragmented_default_base"));
+
+// Damaged clips (tests/engine/data/make_damaged_clips.py, made by the
+// testdata_damaged setup) through the default outputs: a time table far
+// past the clip, a delta or a timescale of 0 and durations of 0 end the
+// clip at its end with its sound and its length; a damaged first sound
+// frame costs only that frame; a clip whose video cannot be shown plays its
+// sound with no video output at all.
+struct DamagedCase {
+    const char* name;
+    bool picture;  // the clip has pictures of its own to show
+};
+
+const DamagedCase kDamaged[] = {
+    {"rec_video_delta_huge", true},        {"infi_video_delta_huge", true},
+    {"rec_video_delta_zero", true},        {"infi_video_timescale_zero", true},
+    {"rec_durations_zero", true},          {"infi_movie_timescale_zero", true},
+    {"rec_audio_first_frame", true},       {"infi_audio_first_frame", true},
+    {"rec_video_offsets_past_end", false}, {"infi_video_codec_unknown", false},
+    {"rec_video_no_samples", false},       {"infi_audio_only", false},
+};
+
+// The length of each clip of the set (damaged.tsv: name, ..., length_ms in
+// the sixth column).
+std::map<std::string, long> DamagedLengths(const std::string& dir) {
+    std::map<std::string, long> lengths;
+    std::ifstream in(WinePath(dir + "/damaged.tsv"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream row(line);
+        std::string cell;
+        while (std::getline(row, cell, '\t')) f.push_back(cell);
+        if (f.size() > 5 && line[0] != '#')
+            lengths[f[0].substr(0, f[0].rfind('.'))] = std::atol(f[5].c_str());
+    }
+    return lengths;
+}
+
+TEST(PlayclipDamaged, EndsAtItsEndWithItsSoundAndNoPictureItHasNot) {
+    ASSERT_NE(0u, waveOutGetNumDevs())
+        << "no wave output device (scripts/win-env.sh start runs a sound server for it)";
+    const std::string dir = std::string(DC_TESTDATA) + "/damaged";
+    const std::map<std::string, long> lengths = DamagedLengths(dir);
+    ASSERT_FALSE(lengths.empty()) << "no " << dir
+                                  << "/damaged.tsv (the testdata_damaged setup makes it: "
+                                     "tests/engine/data/make_damaged_clips.py)";
+    // Each clip plays in real time; three at a time (the sound server mixes
+    // them) keep the run short. A clip is given 20 s: one held open runs
+    // into that bound, and its report says it did not end.
+    const size_t n = sizeof kDamaged / sizeof kDamaged[0];
+    std::vector<std::string> outs(n);
+    std::vector<DWORD> codes(n, 0);
+    for (size_t first = 0; first < n; first += 3) {
+        std::vector<std::thread> runs;
+        for (size_t i = first; i < first + 3 && i < n; ++i) {
+            runs.emplace_back([&, i] {
+                const std::string cmd =
+                    "\"" + WinePath(std::string(DC_BINARY_DIR) + "/tools/playclip.exe") + "\" \"" +
+                    WinePath(dir + "/" + kDamaged[i].name + ".mp4") + "\" --seconds 20";
+                outs[i] = RunProgram(cmd, 60000, &codes[i], true);
+            });
+        }
+        for (std::thread& t : runs) t.join();
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const DamagedCase& c = kDamaged[i];
+        SCOPED_TRACE(c.name);
+        const std::string& out = outs[i];
+        ASSERT_TRUE(lengths.count(c.name)) << "not in the set";
+        const long length = lengths.at(c.name);
+        std::map<std::string, long> f = Fields(out);
+        ASSERT_TRUE(f.count("ended") && f.count("wall_s") && f.count("duration_ms")) << out;
+        EXPECT_EQ(0u, codes[i]) << out;
+        // Ended by itself, within twice its length.
+        EXPECT_EQ(1, f["ended"]) << out;
+        EXPECT_LE(f["wall_s"], 2 * length / 1000) << out;
+        // The length its samples give, whatever its headers say.
+        EXPECT_NEAR(double(length), double(f["duration_ms"]), 300.0) << out;
+        // Its sound played through the wave output and drove the clock.
+        EXPECT_NE(std::string::npos, out.find("audio=waveout")) << out;
+        EXPECT_GT(f["audio_ms"], length / 2) << out;
+        if (!c.picture) {
+            // No video output at all, so no picture of another clip can
+            // stay, and none of this one is drawn.
+            EXPECT_NE(std::string::npos, out.find("video=none")) << out;
+            EXPECT_EQ(0, f["shown"]) << out;
+        }
+    }
+}
 
 }  // namespace

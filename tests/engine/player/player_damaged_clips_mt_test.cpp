@@ -1,0 +1,272 @@
+// Every clip of the damaged-clip set (tests/engine/data/make_damaged_clips.py,
+// made by the testdata_damaged setup from the sample card's clips) played
+// through the Player_ interface as the application plays it, through the
+// real reader and decoders, on the recording display and the simulated
+// audio output. Each clip must end, or be refused at the open, within twice
+// its length; must not lose its sound where FFmpeg decodes at least half of
+// its audio frames; must show no picture where FFmpeg decodes none; and
+// must be what its row of the set expects.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "spine_fakes.h"
+#include "spine_fixture.h"
+#include "engine/player_result.h"
+
+namespace {
+
+const std::string kSet = std::string(DC_TESTDATA) + "/damaged";
+
+// One row of damaged.tsv.
+struct DamagedClip {
+    std::string name, kind, expect;
+    uint32_t lengthMs = 0;        // of the clip it was made from; 0 for the odd files
+    bool ffmpegRefuses = false;   // FFmpeg finds no stream in it
+    uint32_t audioFrames = 0;     // listed by its index (FFmpeg)
+    uint32_t ffmpegFrames = 0;    // audio frames FFmpeg decodes
+    uint32_t ffmpegAudioMs = 0;   // and their length
+    uint32_t ffmpegPictures = 0;  // pictures FFmpeg decodes
+};
+
+void PrintTo(const DamagedClip& c, std::ostream* os) { *os << c.name; }
+
+// The rows of the set; a single row naming what is missing when the set is
+// not there, so that the run fails and says so.
+std::vector<DamagedClip> LoadSet() {
+    std::vector<DamagedClip> rows;
+    std::ifstream in(kSet + "/damaged.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::stringstream s(line);
+        std::string cell;
+        while (std::getline(s, cell, '\t')) f.push_back(cell);
+        DamagedClip c;
+        if (f.size() < 10) {
+            c.name = "bad_row";
+            c.kind = line;
+            rows.push_back(c);
+            continue;
+        }
+        c.name = f[0];
+        c.kind = f[2];
+        c.expect = f[3];
+        c.lengthMs = uint32_t(std::strtoul(f[5].c_str(), nullptr, 10));
+        c.ffmpegRefuses = f[6] == "-";
+        c.audioFrames = uint32_t(std::strtoul(f[6].c_str(), nullptr, 10));
+        c.ffmpegFrames = uint32_t(std::strtoul(f[7].c_str(), nullptr, 10));
+        c.ffmpegAudioMs = uint32_t(std::strtoul(f[8].c_str(), nullptr, 10));
+        c.ffmpegPictures = uint32_t(std::strtoul(f[9].c_str(), nullptr, 10));
+        rows.push_back(c);
+    }
+    if (rows.empty()) {
+        DamagedClip c;
+        c.name = "missing";
+        rows.push_back(c);
+    }
+    return rows;
+}
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+class DamagedClipTest : public SpineTest, public ::testing::WithParamInterface<DamagedClip> {};
+
+TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
+    const DamagedClip& c = GetParam();
+    ASSERT_NE("missing", c.name) << "no " << kSet << "/damaged.tsv (the testdata_damaged setup "
+                                 << "makes it: tests/engine/data/make_damaged_clips.py)";
+    ASSERT_NE("bad_row", c.name) << "a row of damaged.tsv without its ten columns: " << c.kind;
+    const std::string path = kSet + "/" + c.name;
+    const std::u16string wide = Wide(path);
+    name = wide.c_str();
+    obs.name = name;
+    // The application plays at 1x; here the simulated time runs eight times
+    // faster. Late pictures are dropped, as on a slow machine.
+    sim::Speed() = 8;
+
+    PlayerOpenParams p = {};
+    p.fileName = name;
+    MediaInfoSummary summary = {};
+    const int32_t probed = Player_GetMediaInfo(&p, &summary, nullptr);
+
+    // Until the clip is refused (the ended callback without the opened one)
+    // or ends (the end of its range, as the application opens clips; or the
+    // ended callback after an error). A clip whose clock runs past twice its
+    // length without an end is held open; one where nothing moves for ten
+    // seconds of real time stands still.
+    const uint32_t lengthMs = c.lengthMs > 1000 ? c.lengthMs : 1000;
+    uint32_t bytesPerMs = 0;  // of the output, taken while it is open
+    audio.onOpen = [&] { bytesPerMs = audio.BytesPerMs(); };
+    ASSERT_EQ(1, Open());
+    bool ended = false, videoOutput = false, heldOpen = false, stands = false;
+    uint32_t clockMs = 0, lastState = 0xFFFFFFFFu, lastClock = 0xFFFFFFFFu;
+    auto lastMove = std::chrono::steady_clock::now();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> g(obs.lock);
+            ended = obs.ended > 0;
+            for (uint32_t s : obs.states) ended = ended || s == PLAYER_STATE_RANGE_END;
+        }
+        if (ended) break;
+        PlayerPlaybackInfo pi = {};
+        Player_GetPlaybackInfo(player, &pi);
+        const uint32_t state = State();
+        videoOutput = videoOutput || pi.videoOutput;
+        clockMs = pi.clockMs;
+        if (clockMs > 2 * lengthMs) {
+            heldOpen = true;
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (state != lastState || clockMs != lastClock) lastMove = now;
+        if (now - lastMove > std::chrono::seconds(10)) {
+            stands = true;
+            break;
+        }
+        lastState = state;
+        lastClock = clockMs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const std::string states = [&] {
+        std::lock_guard<std::mutex> g(obs.lock);
+        std::string s;
+        for (size_t i = 0; i < obs.states.size(); ++i)
+            if (i == 0 || obs.states[i] != obs.states[i - 1])
+                s += std::to_string(obs.states[i]) + "@" + std::to_string(obs.positions[i]) + " ";
+        return s;
+    }();
+    EXPECT_FALSE(heldOpen) << "the clock ran to " << clockMs << " ms without an end (length "
+                           << lengthMs << " ms); states " << states;
+    EXPECT_FALSE(stands) << "nothing moved for 10 s: state " << State() << ", clock " << clockMs
+                         << " ms; states " << states;
+    if (!ended) return;
+
+    bool refused;
+    uint32_t error = 0;
+    {
+        std::lock_guard<std::mutex> g(obs.lock);
+        refused = obs.opened == 0;
+        if (!obs.errors.empty()) error = obs.errors[0];
+    }
+    const size_t pictures = display.Snapshot().size();
+    const uint64_t playedMs = bytesPerMs ? audio.Played() / bytesPerMs : 0;
+    std::printf(
+        "%-32s %-8s %s, %zu pictures, %llu ms of sound (FFmpeg: %s%u of %u frames, %u "
+        "ms; %u pictures), duration %u ms, error 0x%08X\n",
+        c.name.c_str(), c.expect.c_str(), refused ? "refused" : "played", pictures,
+        static_cast<unsigned long long>(playedMs), c.ffmpegRefuses ? "refused, " : "",
+        c.ffmpegFrames, c.audioFrames, c.ffmpegAudioMs, c.ffmpegPictures, summary.duration, error);
+
+    // What the row expects.
+    if (c.expect == "refused") {
+        EXPECT_TRUE(refused) << "played: " << states;
+    } else if (c.expect != "either") {
+        EXPECT_FALSE(refused) << "refused with 0x" << std::hex << error;
+    }
+    if (c.expect == "plays" || c.expect == "picture") {
+        EXPECT_GT(pictures, 0u) << "no picture";
+    }
+    if (c.expect == "plays" || c.expect == "sound") {
+        EXPECT_GT(playedMs, 0u) << "no sound";
+    }
+    if (refused) return;
+
+    // The length it reports is the clip's, wherever it has to come from.
+    ASSERT_EQ(0, probed);
+    EXPECT_NEAR(double(c.lengthMs), double(summary.duration), 300.0) << "the reported duration";
+    // The sound FFmpeg makes of it: where it decodes at least half of the
+    // frames, at least half of what it decodes plays here too; where it
+    // decodes nine in ten or more (a damaged frame here and there), at
+    // least four fifths (the decoder's delay and the output's last
+    // fragment cost about 200 ms of a clean 4-second clip).
+    if (c.audioFrames > 0 && 2 * c.ffmpegFrames >= c.audioFrames) {
+        EXPECT_GE(2 * playedMs, c.ffmpegAudioMs) << "the sound is lost";
+    }
+    if (c.audioFrames > 0 && 10 * c.ffmpegFrames >= 9 * c.audioFrames) {
+        EXPECT_GE(5 * playedMs, 4 * uint64_t(c.ffmpegAudioMs)) << "sound is lost";
+    }
+    // Where FFmpeg finds no picture the engine has none to show, and says so:
+    // no video output while the clip plays, so nothing of a clip before it
+    // can stay on the screen.
+    if (!c.ffmpegRefuses && c.ffmpegPictures == 0) {
+        EXPECT_EQ(0u, pictures);
+        EXPECT_FALSE(videoOutput) << "a video output for a clip without pictures";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Set, DamagedClipTest, ::testing::ValuesIn(LoadSet()),
+                         [](const ::testing::TestParamInfo<DamagedClip>& i) {
+                             std::string n = i.param.name;
+                             n = n.substr(0, n.find('.'));
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+// A clip that has no picture to show, opened after one that had: the first
+// clip's display is closed at its stop, and the second one opens none and
+// draws nothing, so nothing of the first clip's picture can stand in for
+// it; its sound plays to the end.
+class PicturelessAfterAClipTest : public SpineTest,
+                                  public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PicturelessAfterAClipTest, OpensNoDisplayAndPlaysItsSound) {
+    const std::string good = std::string(DC_TESTDATA) + "/card/RIVAVEZU/REC_20240315_093000.mp4";
+    const std::string damaged = kSet + "/" + GetParam() + ".mp4";
+    std::ifstream probe(damaged);
+    ASSERT_TRUE(probe.good()) << "no " << damaged << " (the testdata_damaged setup makes it: "
+                              << "tests/engine/data/make_damaged_clips.py)";
+    sim::Speed() = 8;
+    const std::u16string goodName = Wide(good), damagedName = Wide(damaged);
+    name = goodName.c_str();
+    obs.name = name;
+    ASSERT_EQ(1, Open());
+    ASSERT_TRUE(WaitFor([&] {
+        return State() == PLAYER_STATE_PLAYING && !display.Snapshot().empty();
+    })) << "the good clip shows no picture";
+    ASSERT_EQ(1, Player_Stop(player));
+    const size_t pictures = display.Snapshot().size();
+    int opens;
+    {
+        std::lock_guard<std::mutex> g(display.lock);
+        opens = display.opens;
+        EXPECT_EQ(display.opens, display.closes) << "the display stays open after the stop";
+    }
+    const uint64_t playedBefore = audio.Played();
+
+    name = damagedName.c_str();
+    obs.name = name;
+    ASSERT_EQ(1, Open());
+    bool videoOutput = false, ended = false;
+    for (int i = 0; i < 10000 && !ended; ++i) {
+        PlayerPlaybackInfo pi = {};
+        Player_GetPlaybackInfo(player, &pi);
+        videoOutput = videoOutput || pi.videoOutput;
+        ended = obs.Saw(PLAYER_STATE_RANGE_END);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(ended) << "the clip did not end";
+    EXPECT_FALSE(videoOutput);
+    EXPECT_EQ(pictures, display.Snapshot().size()) << "a picture was drawn";
+    {
+        std::lock_guard<std::mutex> g(display.lock);
+        EXPECT_EQ(opens, display.opens) << "a display was opened";
+    }
+    EXPECT_GT(audio.Played(), playedBefore) << "no sound";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Set, PicturelessAfterAClipTest,
+    ::testing::Values("rec_video_offsets_past_end", "rec_video_codec_unknown",
+                      "rec_video_no_samples", "rec_audio_only", "infi_video_offsets_past_end",
+                      "infi_video_codec_unknown", "infi_video_no_samples", "infi_audio_only"),
+    [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+}  // namespace
