@@ -31,21 +31,14 @@ struct DamagedClip {
     bool timesBroken;  // its video times are broken (else it has no picture)
 };
 
+// The box order matters to the engine, whose own tests play every clip of
+// the set in both; here it changes nothing but for the huge step.
 const DamagedClip kDamaged[] = {
-    {"rec_video_delta_huge", true},
-    {"infi_video_delta_huge", true},
-    {"rec_video_delta_zero", true},
-    {"infi_video_delta_zero", true},
-    {"rec_video_timescale_zero", true},
-    {"infi_video_timescale_zero", true},
-    {"rec_durations_zero", true},
-    {"infi_durations_zero", true},
-    {"rec_video_offsets_past_end", false},
-    {"infi_video_offsets_past_end", false},
-    {"rec_video_codec_unknown", false},
-    {"rec_video_no_samples", false},
+    {"rec_video_delta_huge", true},     {"infi_video_delta_huge", true},
+    {"rec_video_delta_zero", true},     {"rec_video_timescale_zero", true},
+    {"rec_durations_zero", true},       {"rec_video_offsets_past_end", false},
+    {"rec_video_codec_unknown", false}, {"rec_video_no_samples", false},
     {"rec_audio_only", false},
-    {"infi_audio_only", false},
 };
 const int kSampleClips = int(kSampleRows.size());
 const int kRows = kSampleClips + int(std::size(kDamaged));
