@@ -156,6 +156,9 @@ protected:
     // was pulled, its folder renamed): it stops and says so once; the rows
     // stay, for when the card is back.
     void OnClipFileGone();
+    // Takes what the clip just closed reported and was not handled yet out
+    // of the queue: its positions and its records.
+    void DropClosedClipReports();
     // Stops and destroys the controller and frees the instruments' images,
     // once, whichever road closes the dialog.
     void Shutdown();

@@ -118,10 +118,7 @@ void CQuorvelDlg::OpenAndPlay(CString strPath) {
     PlayerTrace_Mark("previous clip closed");
     // An end the closed clip reported during the close is not this clip's.
     ++m_nClipSerial;
-    // What the closed clip reported and was not handled yet is about it,
-    // not about the clip that starts now.
-    MSG msg;
-    while (::PeekMessageA(&msg, m_hWnd, WM_PLAYER_POSITION, WM_PLAYER_POSITION, PM_REMOVE)) {}
+    DropClosedClipReports();
     m_bClipEndHandled = FALSE;
     ShowNoRecorderData();
     ClearPicture();
@@ -144,6 +141,16 @@ void CQuorvelDlg::OpenAndPlay(CString strPath) {
     PlayerTrace_Mark("window thread free again");
 }
 
+void CQuorvelDlg::DropClosedClipReports() {
+    // What the closed clip reported and was not handled yet is about it, not
+    // about the clip that starts now. Its records name entries of its own
+    // table, which the next clip's replaces: taken up late, they would show
+    // that clip's data at the closed one's moment.
+    MSG msg;
+    while (::PeekMessageA(&msg, m_hWnd, WM_PLAYER_POSITION, WM_PLAYER_POSITION, PM_REMOVE)) {}
+    while (::PeekMessageA(&msg, m_hWnd, WM_PLAYER_GPS, WM_PLAYER_GSENSOR, PM_REMOVE)) {}
+}
+
 void CQuorvelDlg::PlayNext() {
     if (!m_pPlayList) return;
     const int mark = m_pPlayList->GetSelectionMark();
@@ -164,8 +171,7 @@ void CQuorvelDlg::OnClipFileGone() {
     // while the box stands.
     if (m_pPlayer && m_pPlayer->GetState() != CTRL_STATE_CLOSED) m_pPlayer->Close();
     ++m_nClipSerial;
-    MSG msg;
-    while (::PeekMessageA(&msg, m_hWnd, WM_PLAYER_POSITION, WM_PLAYER_POSITION, PM_REMOVE)) {}
+    DropClosedClipReports();
     m_bClipEndHandled = TRUE;
     m_strPlayingPath.clear();
     SetPlayFace(IDB_PLAY);
@@ -227,6 +233,7 @@ void CQuorvelDlg::OnCardFormatted(char cDrive) {
         PlayList_OnDrive(m_strPlayingPath, cDrive)) {
         m_pPlayer->Close();
         ++m_nClipSerial;
+        DropClosedClipReports();
         m_bClipEndHandled = TRUE;
         m_strPlayingPath.clear();
         SetPlayFace(IDB_PLAY);
