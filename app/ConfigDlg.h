@@ -2,6 +2,8 @@
 // its clock file and the card format. A modal skinned dialog on template 130.
 #pragma once
 
+#include <functional>
+
 #include "ThemeClass/dialog/ThemeDialog.h"
 #include "app/recorder_settings.h"
 #include "app/res/resource.h"
@@ -77,6 +79,9 @@ public:
     unsigned char m_byQualityFile = 0;
     unsigned char m_bySensitivityFile = 0;
     unsigned char m_bySoundFile = 0;
+    // Told the drive letter each time a format of the card succeeds (the
+    // main dialog's play list may read that card).
+    std::function<void(char)> m_onCardFormatted;
 
 protected:
     afx_msg LRESULT OnDeviceChangeMsg(WPARAM wParam, LPARAM lParam);

@@ -348,6 +348,7 @@ void CConfigDlg::OnFormatCard() {
     if (AfxMessageBox(IDS_FORMAT_CONFIRM, MB_YESNO) != IDYES) return;
     m_bFormatting = TRUE;
     m_bRescanDue = FALSE;
+    char cFormatted = '\0';
     {
         CDlgFormat dlg;
         dlg.m_ops.selectedDrive = [this] { return GetSelectedDrive(); };
@@ -357,8 +358,11 @@ void CConfigDlg::OnFormatCard() {
         };
         dlg.m_ops.saveSettings = [this](char drive) { return SaveSettings(drive); };
         dlg.DoModal();
+        if (dlg.IsFormatted()) cFormatted = dlg.GetDrive();
     }
     m_bFormatting = FALSE;
+    // The card is empty now, whether or not its settings could be written.
+    if (cFormatted && m_onCardFormatted) m_onCardFormatted(cFormatted);
     if (m_bRescanDue) {
         m_bRescanDue = FALSE;
         ScanDrives(TRUE);

@@ -48,6 +48,8 @@ public:
     static BOOLEAN WINAPI FormatCallback(DWORD dwCommand, DWORD dwSubAction, PVOID pvArgument);
 
     BOOL IsFormatting() const { return m_bRunning; }
+    // The format reported success: the card was erased.
+    BOOL IsFormatted() const { return m_bFormatted; }
     char GetDrive() const { return m_cDrive; }
 
     CThemeStatic* m_pStatus = nullptr;
@@ -60,6 +62,7 @@ protected:
 
     char m_cDrive = '\0';  // the drive being formatted, taken at the start
     BOOL m_bRunning = FALSE;
+    BOOL m_bFormatted = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -140,6 +140,7 @@ LRESULT CDlgFormat::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CDlgFormat::OnFormatDone() {
     if (!m_bRunning) return;
+    m_bFormatted = TRUE;
     int result = -1;
     if (m_ops.resetSettings) m_ops.resetSettings();
     if (m_ops.saveSettings) result = m_ops.saveSettings(m_cDrive);

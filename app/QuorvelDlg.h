@@ -60,6 +60,16 @@ public:
     // The date label, the speedometer and the detail values as before any
     // record: a clip that opens shows none of the previous clip's data.
     void ShowNoRecorderData();
+    // Paints the picture area black now; it stays black until the clip that
+    // opens next draws its first picture (for a clip without pictures, for
+    // good): no picture of another clip, nor its date, stands there.
+    void ClearPicture();
+    // True while the picture area is kept black (see ClearPicture).
+    BOOL IsPictureCleared() const;
+    // A format of the card in the given drive succeeded: when the play list
+    // reads that drive, its clips are gone; a clip of it that plays stops,
+    // and the list is built again.
+    void OnCardFormatted(char cDrive);
 
     // Read by tests and the program-level driver.
     int GetSpeed() const { return int(m_nSpeed); }
@@ -142,6 +152,13 @@ protected:
     void OnPlayerGps(WPARAM index);
     void OnPlayerGSensor(WPARAM index);
     void OnPlayerBadFile();
+    // The clip that was to play, or played, has no file any more (the card
+    // was pulled, its folder renamed): it stops and says so once; the rows
+    // stay, for when the card is back.
+    void OnClipFileGone();
+    // Takes what the clip just closed reported and was not handled yet out
+    // of the queue: its positions and its records.
+    void DropClosedClipReports();
     // Stops and destroys the controller and frees the instruments' images,
     // once, whichever road closes the dialog.
     void Shutdown();
@@ -197,6 +214,9 @@ protected:
     UINT m_nSoundFace = IDB_SOUND_ON;
     BOOL m_bClosed = FALSE;
     BOOL m_bClipEndHandled = FALSE;
+    // Set by ClearPicture: the picture area is black until the open clip
+    // draws a picture.
+    BOOL m_bClearPicture = FALSE;
     // Counts the clips started; a deferred clip end names the start it
     // belongs to.
     WPARAM m_nClipSerial = 0;

@@ -238,6 +238,7 @@ void CQuorvelDlg::OnDetail() {
 
 void CQuorvelDlg::OnConfig() {
     CConfigDlg dlg(nullptr);
+    dlg.m_onCardFormatted = [this](char cDrive) { OnCardFormatted(cDrive); };
     dlg.DoModal();
 }
 
@@ -278,7 +279,10 @@ LRESULT CQuorvelDlg::OnNcHitTest(CPoint point) {
 HBRUSH CQuorvelDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     if (pWnd && pWnd->GetDlgCtrlID() == IDC_VIDEO) {
         pDC->SetBkMode(TRANSPARENT);
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+        // The video output draws the pictures there and draws them again
+        // after a paint, so the area is left as it stands; but from a
+        // clip's open to its first picture it is black.
+        return static_cast<HBRUSH>(::GetStockObject(IsPictureCleared() ? BLACK_BRUSH : NULL_BRUSH));
     }
     return CThemeDialog::OnCtlColor(pDC, pWnd, nCtlColor);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/controls/ThemeStatic.h"
 #include "ThemeClass/lists/ThemeListCtrl.h"
 #include "app/QuorvelDlg.h"
 #include "app/player_ctrl.h"
@@ -38,6 +39,23 @@ public:
         return true;
     }
 };
+
+// True when the clip's file is not there any more: its folder or its card
+// is gone (a card pulled out answers "not ready" or names no drive). Any
+// other failure to read its attributes leaves the verdict to the engine.
+bool ClipFileGone(const std::string& path) {
+    const DWORD attr = ::GetFileAttributesA(path.c_str());
+    if (attr != INVALID_FILE_ATTRIBUTES) return (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    switch (::GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_NOT_READY:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_DEV_NOT_EXIST:
+        case ERROR_BAD_NETPATH: return true;
+        default: return false;
+    }
+}
 
 }  // namespace
 
@@ -100,12 +118,16 @@ void CQuorvelDlg::OpenAndPlay(CString strPath) {
     PlayerTrace_Mark("previous clip closed");
     // An end the closed clip reported during the close is not this clip's.
     ++m_nClipSerial;
-    // What the closed clip reported and was not handled yet is about it,
-    // not about the clip that starts now.
-    MSG msg;
-    while (::PeekMessageA(&msg, m_hWnd, WM_PLAYER_POSITION, WM_PLAYER_POSITION, PM_REMOVE)) {}
+    DropClosedClipReports();
     m_bClipEndHandled = FALSE;
     ShowNoRecorderData();
+    ClearPicture();
+    // A clip whose file is gone is not damaged: it is not opened, and the
+    // rows after it are not tried one by one.
+    if (ClipFileGone(std::string(strPath))) {
+        OnClipFileGone();
+        return;
+    }
     if (!m_pPlayer->Open(strPath, CTRL_OPEN_WAIT, CTRL_OPEN_NO_SPARE, CTRL_OPEN_AT_START,
                          CTRL_OPEN_POST_ONCE)) {
         AfxMessageBox(IDS_OPEN_FAILED, MB_OK);
@@ -117,6 +139,16 @@ void CQuorvelDlg::OpenAndPlay(CString strPath) {
     for (int i = 0; i < 1000 && m_pPlayer->GetState() != CTRL_STATE_PLAYING; ++i) ::Sleep(1);
     m_pPlayer->SetSpeed(int(m_nSpeed));
     PlayerTrace_Mark("window thread free again");
+}
+
+void CQuorvelDlg::DropClosedClipReports() {
+    // What the closed clip reported and was not handled yet is about it, not
+    // about the clip that starts now. Its records name entries of its own
+    // table, which the next clip's replaces: taken up late, they would show
+    // that clip's data at the closed one's moment.
+    MSG msg;
+    while (::PeekMessageA(&msg, m_hWnd, WM_PLAYER_POSITION, WM_PLAYER_POSITION, PM_REMOVE)) {}
+    while (::PeekMessageA(&msg, m_hWnd, WM_PLAYER_GPS, WM_PLAYER_GSENSOR, PM_REMOVE)) {}
 }
 
 void CQuorvelDlg::PlayNext() {
@@ -134,7 +166,27 @@ void CQuorvelDlg::PlayNext() {
     PlayRow(m_nCurItem);
 }
 
+void CQuorvelDlg::OnClipFileGone() {
+    // Stopped before the message: nothing of the clip may move the list on
+    // while the box stands.
+    if (m_pPlayer && m_pPlayer->GetState() != CTRL_STATE_CLOSED) m_pPlayer->Close();
+    ++m_nClipSerial;
+    DropClosedClipReports();
+    m_bClipEndHandled = TRUE;
+    m_strPlayingPath.clear();
+    SetPlayFace(IDB_PLAY);
+    if (m_pLabelTime && m_pPlayer) m_pLabelTime->SetText(m_pPlayer->GetTimeText());
+    AfxMessageBox(IDS_OPEN_FAILED, MB_OK);
+}
+
 void CQuorvelDlg::OnPlayerBadFile() {
+    // The file went away under the clip (a card pulled while it opened or
+    // played): the clip is not damaged, and neither it nor the rows after
+    // it leave the list.
+    if (!m_strPlayingPath.empty() && ClipFileGone(m_strPlayingPath)) {
+        OnClipFileGone();
+        return;
+    }
     // The row that goes is the one showing the failing clip's record, found
     // by its item data: the list may have been rebuilt or re-sorted since
     // the clip started, so neither the current row nor row 0 names it.
@@ -172,6 +224,25 @@ void CQuorvelDlg::OnPlayerBadFile() {
         if (m_pPlayer) m_pPlayer->Close();
         removeRow();
     }
+}
+
+void CQuorvelDlg::OnCardFormatted(char cDrive) {
+    if (!PlayList_OnDrive(m_szFolder, cDrive)) return;
+    // The clip that plays from it was erased with the card.
+    if (m_pPlayer && m_pPlayer->GetState() != CTRL_STATE_CLOSED &&
+        PlayList_OnDrive(m_strPlayingPath, cDrive)) {
+        m_pPlayer->Close();
+        ++m_nClipSerial;
+        DropClosedClipReports();
+        m_bClipEndHandled = TRUE;
+        m_strPlayingPath.clear();
+        SetPlayFace(IDB_PLAY);
+        ShowNoRecorderData();
+        ClearPicture();
+        if (m_pLabelTime) m_pLabelTime->SetText(m_pPlayer->GetTimeText());
+    }
+    BuildPlayList();
+    m_nCurItem = -1;
 }
 
 void CQuorvelDlg::ChooseFolder(LPCTSTR lpszFolder) {

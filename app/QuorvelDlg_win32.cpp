@@ -283,6 +283,19 @@ void CQuorvelDlg::ShowNoRecorderData() {
     ShowSpeed(0);
 }
 
+void CQuorvelDlg::ClearPicture() {
+    m_bClearPicture = TRUE;
+    // Painted now: the control's paint fills it with the colour its
+    // WM_CTLCOLOR answer gives (OnCtlColor).
+    if (CWnd* pVideo = GetDlgItem(IDC_VIDEO))
+        ::RedrawWindow(pVideo->m_hWnd, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+BOOL CQuorvelDlg::IsPictureCleared() const {
+    return m_bClearPicture && !(m_pPlayer && m_pPlayer->HasDrawnPicture());
+}
+
 void CQuorvelDlg::ShowSpeed(float fSpeedKmh) {
     m_fSpeedKmh = fSpeedKmh;
     if (fSpeedKmh != m_fPaintedSpeedKmh) InvalidateRect(&kDialRect, FALSE);

@@ -89,3 +89,9 @@ PlayListRemoval PlayList_PlanRemoval(const std::vector<int>& rowRecords, int rec
             if (rowRecords[i] == record) return {int(i), int(i) - 1};
     return {-1, curItem};
 }
+
+bool PlayList_OnDrive(const std::string& path, char drive) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    const char d = upper(drive);
+    return path.size() >= 2 && path[1] == ':' && d >= 'A' && d <= 'Z' && upper(path[0]) == d;
+}

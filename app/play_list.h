@@ -78,3 +78,7 @@ struct PlayListRemoval {
     int curItemAfter;
 };
 PlayListRemoval PlayList_PlanRemoval(const std::vector<int>& rowRecords, int record, int curItem);
+
+// True when the path lies on the drive of that letter ("R:\..." for 'r' or
+// 'R'); a path without a drive letter lies on none.
+bool PlayList_OnDrive(const std::string& path, char drive);

@@ -132,6 +132,7 @@ int CPlayerCtrl::Open(const char* path, int noWait, int spare, int startMs, int 
     m_bPostTwice = postTwice;
     std::memset(m_samples, 0, sizeof(*m_samples));
     m_bRangeEndTaken = false;
+    m_bPictureDrawn = false;
     return m_api->open(m_hEngine, &m_openParams);
 }
 
@@ -141,6 +142,8 @@ void CPlayerCtrl::Close() {
         m_api->stop(m_hEngine);
         WaitUntilIdle();
     }
+    // The engine draws nothing more of this clip.
+    m_bPictureDrawn = false;
     m_nState = CTRL_STATE_CLOSED;
     FormatTimeText(m_szTimeText, sizeof(m_szTimeText), 0, 0);
 }
@@ -417,6 +420,8 @@ void CPlayerCtrl::EndOfStream() {
 }
 
 void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
+    // Called for each picture the output draws, before it is drawn.
+    m_bPictureDrawn = true;
     if (!timeMs || !text || !length) return;
     if (*length > DDRAW_TEXT_BUFFER_SIZE) *length = DDRAW_TEXT_BUFFER_SIZE;
     const int32_t k = FindDueSample(*m_samples, *timeMs, &m_cursor);

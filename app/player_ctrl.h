@@ -172,6 +172,11 @@ public:
     // returns 1.
     int GetClipInfo(CtrlClipInfo* info) const;
 
+    // True once the video output has drawn a picture of the clip now open
+    // (it calls the frame-text callback for each picture it draws); false
+    // after Open and after Close, until then.
+    bool HasDrawnPicture() const { return m_bPictureDrawn.load(); }
+
     uint32_t GetVolume() const { return m_nVolume; }
     const TextSampleTable& Samples() const { return *m_samples; }
     const MediaInfoSummary& Info() const { return m_info; }
@@ -213,6 +218,7 @@ private:
     std::atomic<int> m_nState{CTRL_STATE_CLOSED};
     std::atomic<uint32_t> m_nPosition{0};
     std::atomic<bool> m_bRangeEndTaken{false};
+    std::atomic<bool> m_bPictureDrawn{false};
     int m_nAuxFlag = 0;
     int m_nVideoParam = 1;
     CtrlWindow m_hNotifyWnd = nullptr;

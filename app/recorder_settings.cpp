@@ -57,7 +57,7 @@ int LoadSettings(CardFiles& files, char letter, Settings* settings) {
     for (int f = FILE_FRAME; f < FILE_COUNT; ++f) {
         const SettingFile file = static_cast<SettingFile>(f);
         int byte = -1;
-        if (!files.ReadByte(SettingPath(letter, SettingFileName(file)), &byte)) break;
+        if (!files.ReadByte(SettingPath(letter, SettingFileName(file)), &byte)) continue;
         signed char& value = SettingOf(*settings, file);
         value = SettingFromByte(byte, value);
         ++read;

@@ -63,10 +63,12 @@ public:
     virtual void RunCommand(const std::string& command) = 0;
 };
 
-// Loads the settings of a drive over `start` (the defaults): the files are
-// read in the order frame, sound, quality, sensitivity, and the first one
-// that cannot be opened ends the load, so it and the files after it keep
-// their values from `start`. Returns the number of files read.
+// Loads the settings of a drive over what *settings holds (the defaults):
+// the files are read in the order frame, sound, quality, sensitivity, each
+// on its own, so a file that cannot be opened keeps its value and the
+// others are still read (a card the recorder left without one file keeps
+// the values of the rest, and applying one change rewrites none of them).
+// Returns the number of files read.
 int LoadSettings(CardFiles& files, char letter, Settings* settings);
 
 // Writes the four files (frame, sound, quality, sensitivity). When the

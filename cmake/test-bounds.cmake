@@ -14,7 +14,9 @@ if(DC_WINDOWS)
   dc_test_bound(240 app_format_dialog_standin_win32_test app_format_dialog_win32_test
     app_quorvel_dialog_engine_end_win32_test)
   dc_test_bound(180 packet_queue_mt_win32_test app_quorvel_dialog_process_win32_test
-    player_paths_mt_win32_test app_quorvel_dialog_play_win32_test)
+    player_paths_mt_win32_test)
+  # 65 s alone, 128 s with eight busy loops beside it.
+  dc_test_bound(240 app_quorvel_dialog_play_win32_test)
   # The tests that start programs, from runs with eight busy loops beside
   # them on a machine already loaded: 152 s, 71 s, 66 s and 46 s at most.
   dc_test_bound(480 app_quorvel_win32_test)
@@ -22,6 +24,8 @@ if(DC_WINDOWS)
   # With the damaged clips (a dozen more, each played to its end in real
   # time, three at once): 81 s in a whole run on a loaded machine.
   dc_test_bound(240 playclip_win32_test)
+  # 53 s alone, 72 s with eight busy loops beside it.
+  dc_test_bound(240 app_program_card_faults_uidrive_win32_test)
   # One case alone took 242 s on the loaded machine.
   dc_test_bound(720 app_program_playback_uidrive_win32_test)
   dc_test_bound(120 app_player_ctrl_win32_test write_ring_mt_win32_test

@@ -206,3 +206,27 @@ TEST(PlayList, RemovalTakesTheRowOfTheFailingRecord) {
         EXPECT_EQ(PlayList_NextRow(r.curItemAfter, rowsAfter), c.nextAfterRemoval) << c.name;
     }
 }
+
+// After a format of a drive, the list is built again when it reads that
+// drive; a path elsewhere, or with no drive letter, is left alone.
+TEST(PlayList, PathsOnAFormattedDrive) {
+    const struct {
+        const char* path;
+        char drive;
+        bool on;
+    } cases[] = {
+        {"R:\\RIVAVEZU", 'R', true},
+        {"r:\\RIVAVEZU\\INFINITE\\INFI_1.mp4", 'R', true},
+        {"R:\\RIVAVEZU", 'r', true},
+        {"R:\\", 'R', true},
+        {"S:\\RIVAVEZU", 'R', false},
+        {"\\\\server\\R:\\RIVAVEZU", 'R', false},
+        {"RIVAVEZU", 'R', false},
+        {"R", 'R', false},
+        {"", 'R', false},
+        {"R:\\RIVAVEZU", '\0', false},
+        {":\\RIVAVEZU", ':', false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlayList_OnDrive(c.path, c.drive), c.on) << c.path << " on " << c.drive;
+}

@@ -597,6 +597,32 @@ TEST(PlayerCtrl, OpenedReadsSamplesAndFramesPostRecords) {
     EXPECT_FALSE(f.port.traces.empty());
 }
 
+// The main dialog keeps the picture area cleared until the open clip's own
+// first picture: the controller tells it once the output has drawn one.
+TEST(PlayerCtrl, APictureDrawnIsTheOpenClipsOwn) {
+    Fixture f;
+    auto draw = [&] {
+        char text[DDRAW_TEXT_BUFFER_SIZE] = {};
+        uint32_t time = 0, length = DDRAW_TEXT_BUFFER_SIZE;
+        f.engine.textCallback(&time, text, &length);
+    };
+    EXPECT_FALSE(f.ctrl->HasDrawnPicture()) << "nothing open";
+    f.OpenClip();
+    EXPECT_FALSE(f.ctrl->HasDrawnPicture()) << "opened, no picture yet (a clip without one)";
+    f.Report(PLAYER_STATE_PLAYING, 500);
+    EXPECT_FALSE(f.ctrl->HasDrawnPicture()) << "playing its sound only";
+    draw();
+    EXPECT_TRUE(f.ctrl->HasDrawnPicture());
+    // The next clip starts without the last one's picture.
+    f.engine.pumpsUntilIdle = 1;
+    f.ctrl->Close();
+    EXPECT_FALSE(f.ctrl->HasDrawnPicture()) << "closed";
+    f.OpenClip("D:\\RIVAVEZU\\B.mp4");
+    EXPECT_FALSE(f.ctrl->HasDrawnPicture()) << "the next clip, before its first picture";
+    draw();
+    EXPECT_TRUE(f.ctrl->HasDrawnPicture());
+}
+
 TEST(PlayerCtrl, ClipEndedShort) {
     struct Case {
         const char* name;

@@ -80,20 +80,21 @@ TEST(RecorderSettings, LoadOverDefaults) {
          Make(1, 3, 3, 1),
          4},
         {"no files at all: defaults", {}, Make(3, 2, 2, 3), 0},
-        // The load stops at the first missing file: the later ones are
-        // there but keep the defaults.
-        {"sound missing: it and those after it default",
+        // Each file is read on its own: a missing one keeps its default,
+        // and the ones after it in the reading order are still read.
+        {"sound missing: only it defaults",
          {{kFrame, "\1"}, {kQuality, "\1"}, {kSens, "\1"}},
-         Make(3, 2, 2, 1),
-         1},
+         Make(1, 1, 2, 1),
+         3},
         {"sensitivity missing",
          {{kFrame, "\2"}, {kSound, "\1"}, {kQuality, "\2"}},
          Make(2, 2, 1, 2),
          3},
-        {"frame missing: nothing read",
+        {"frame missing: the three others read",
          {{kSound, "\1"}, {kQuality, "\1"}, {kSens, "\1"}},
-         Make(3, 2, 2, 3),
-         0},
+         Make(1, 1, 1, 3),
+         3},
+        {"only the last one there", {{kSens, "\3"}}, Make(3, 3, 2, 3), 1},
         // Bytes outside 1 to 3 keep the default, as does an empty file.
         {"zero, four, 0xFF, empty",
          {{kFrame, std::string(1, '\0')}, {kSound, "\4"}, {kQuality, "\xFF"}, {kSens, ""}},
@@ -118,6 +119,55 @@ TEST(RecorderSettings, LoadOverDefaults) {
         EXPECT_EQ(c.want.sensitivity, s.sensitivity);
         EXPECT_EQ(c.want.sound, s.sound);
         EXPECT_EQ(c.want.frame, s.frame);
+    }
+}
+
+// What the settings dialog does with a card: load over the defaults, change
+// one value, save all four. A file the card lacks, or one that cannot be
+// opened, must not make the save rewrite the values the other files held.
+TEST(RecorderSettings, OneChangeKeepsWhatTheOtherFilesHeld) {
+    const struct {
+        const char* name;
+        const char* missing;  // a file the card does not have
+        const char* refused;  // a file there that cannot be opened
+        SettingFile changed;
+        signed char to;
+    } cases[] = {
+        {"no frame file, sound changed", "setframe.dat", nullptr, FILE_SOUND, 3},
+        {"no sound file, frame changed", "setsound.dat", nullptr, FILE_FRAME, 2},
+        {"no quality file, sensitivity changed", "setquality.dat", nullptr, FILE_SENSITIVITY, 3},
+        {"frame file unreadable, quality changed", nullptr, "setframe.dat", FILE_QUALITY, 2},
+    };
+    // The card's values, none of them a default.
+    const std::map<SettingFile, char> held = {
+        {FILE_FRAME, 1}, {FILE_SOUND, 1}, {FILE_QUALITY, 1}, {FILE_SENSITIVITY, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryCard card;
+        for (const auto& h : held) {
+            const char* name = SettingFileName(h.first);
+            if (c.missing && std::string(name) == c.missing) continue;
+            card.Put(name, std::string(1, h.second));
+        }
+        if (c.refused) card.refuse.insert(SettingPath('R', c.refused));
+        Settings s;
+        LoadSettings(card, 'R', &s);
+        SettingOf(s, c.changed) = c.to;
+        card.refuse.clear();
+        ASSERT_EQ(0, SaveSettings(card, 'R', s));
+        for (const auto& h : held) {
+            const char* name = SettingFileName(h.first);
+            SCOPED_TRACE(name);
+            const std::string& written = card.files[SettingPath('R', name)];
+            ASSERT_EQ(1u, written.size());
+            const bool lost = (c.missing && std::string(name) == c.missing) ||
+                              (c.refused && std::string(name) == c.refused);
+            Settings defaults;
+            const char want = h.first == c.changed ? c.to
+                              : lost               ? SettingOf(defaults, h.first)
+                                                   : h.second;
+            EXPECT_EQ(want, written[0]);
+        }
     }
 }
 

@@ -20,6 +20,8 @@ const char kHelp[] =
     "\n"
     "The window: --title T (exact caption), --title-part T (caption contains T),\n"
     "--class C (window class), --pid P (owning process); at least one of them.\n"
+    "--with-id N: only a window with a control N below it (one of several\n"
+    "untitled dialogs of a program).\n"
     "It is waited for up to --timeout MS (default 5000). --id N names a control\n"
     "(any depth below the window, else below a popup the window owns; a visible\n"
     "one first; --control-class C: only of that class). Points are client\n"
@@ -86,6 +88,7 @@ struct Options {
     DWORD timeout = 5000;
     bool hasId = false, gone = false, real = false, client = false, wait = false, post = false;
     int id = 0, code = 0, row = -1, x = 0, y = 0, hold = 0, minRows = -1, watch = 0;
+    int withId = 0;  // --with-id: 0 for none
     std::vector<std::string> keys;
 };
 
@@ -141,6 +144,20 @@ struct Search {
     HWND found = nullptr;
 };
 
+BOOL CALLBACK FindId(HWND h, LPARAM l) {
+    auto* want = reinterpret_cast<int*>(l);
+    if (GetDlgCtrlID(h) != *want) return TRUE;
+    *want = 0;
+    return FALSE;
+}
+
+// Whether a control of that id lies anywhere below the window.
+bool HasControl(HWND h, int id) {
+    int want = id;
+    EnumChildWindows(h, FindId, reinterpret_cast<LPARAM>(&want));
+    return want == 0;
+}
+
 bool Matches(HWND h, const Options& o) {
     if (!o.title.empty() || !o.titlePart.empty()) {
         char t[512] = {};
@@ -149,6 +166,7 @@ bool Matches(HWND h, const Options& o) {
         if (!o.titlePart.empty() && !std::strstr(t, o.titlePart.c_str())) return false;
     }
     if (!o.cls.empty() && ClassOf(h) != o.cls) return false;
+    if (o.withId && !HasControl(h, o.withId)) return false;
     if (o.pid) {
         DWORD pid = 0;
         GetWindowThreadProcessId(h, &pid);
@@ -977,6 +995,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             if (!value(&o->titlePart)) return false;
         } else if (a == "--class") {
             if (!value(&o->cls)) return false;
+        } else if (a == "--with-id") {
+            if (!number(&o->withId) || o->withId == 0) return false;
         } else if (a == "--pid") {
             if (!number(&n) || n <= 0) return false;
             o->pid = static_cast<DWORD>(n);

@@ -148,9 +148,12 @@ TEST_F(ConfigDialog, SettingsReadFromTheCard) {
         Radios want;
     } cases[] = {
         {"no setting folder: the defaults", {}, {0, 1, 1, 0}},
-        {"sound missing: it and those read after it keep the defaults",
+        {"sound missing: only it keeps the default",
          {{"setframe.dat", Byte(2)}, {"setquality.dat", Byte(1)}, {"setsensitivity.dat", Byte(3)}},
-         {0, 1, 1, 1}},
+         {2, 0, 1, 1}},
+        {"frame missing: the three others are read",
+         {{"setsound.dat", Byte(1)}, {"setquality.dat", Byte(1)}, {"setsensitivity.dat", Byte(3)}},
+         {2, 0, 2, 0}},
         {"bytes outside 1 to 3 keep the defaults",
          {{"setframe.dat", Byte(0)},
           {"setsound.dat", Byte(4)},

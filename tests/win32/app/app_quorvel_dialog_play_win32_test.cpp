@@ -726,3 +726,84 @@ TEST(MainDialogPlay, SeekThumbStaysOnScreenWhilePlaying) {
                       << ")";
     }
 }
+
+// The card the list reads is formatted while one of its clips plays: that
+// clip stops, its picture goes, and the list is built again from what the
+// card holds now. A format of another card changes nothing.
+TEST(MainDialogPlay, AFormatOfTheListsCardStopsItsClipAndBuildsTheListAgain) {
+    const std::string dir =
+        MakeFolder("formatted", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
+                                 {"b.mp4", "INFINITE/INFI_20240315_093004.mp4", 2}});
+    Dialog d;
+    d.dlg->ChooseFolder(dir.c_str());
+    ASSERT_EQ(d.Rows().size(), 2u);
+    d.DoubleClickRow(1);
+    ASSERT_TRUE(WaitPlaying(d));
+    ASSERT_EQ(PlayingFile(d), "b.mp4");
+    CPlayerCtrl* p = d.dlg->GetPlayer();
+    ASSERT_TRUE(PumpUntil([&] { return p->HasDrawnPicture(); }));
+    const char drive = char(toupper(static_cast<unsigned char>(dir[0])));
+
+    d.dlg->OnCardFormatted(drive == 'Q' ? 'P' : 'Q');
+    EXPECT_NE(p->GetState(), CTRL_STATE_CLOSED) << "another card";
+    EXPECT_EQ(d.Rows().size(), 2u);
+    EXPECT_FALSE(d.dlg->IsPictureCleared());
+
+    // What the format left: the clip that played (the engine holds it open).
+    ASSERT_TRUE(DeleteFileA((dir + "\\a.mp4").c_str()));
+    d.dlg->OnCardFormatted(char(tolower(static_cast<unsigned char>(drive))));
+    EXPECT_EQ(p->GetState(), CTRL_STATE_CLOSED);
+    EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PLAY));
+    EXPECT_EQ(d.Text(IDC_TIME_LABEL), "00:00/00:00");
+    EXPECT_EQ(d.RowPaths(), std::vector<std::string>{dir + "\\b.mp4"});
+    EXPECT_EQ(d.dlg->GetCurItem(), -1);
+    EXPECT_TRUE(d.dlg->IsPictureCleared());
+    Pump(100);
+    RECT video;
+    ::GetWindowRect(::GetDlgItem(d.hwnd(), IDC_VIDEO), &video);
+    const uitest::Picture area = uitest::CaptureScreen(video);
+    ASSERT_FALSE(area.empty());
+    EXPECT_EQ(area.CountColor(RGB(0, 0, 0), {0, 0, area.width, area.height}, 8),
+              int(area.pixels.size()))
+        << "the picture area is not cleared";
+    d.dlg->Close();
+}
+
+// Records the closed clip reported and the window had not taken up yet name
+// entries of that clip's table: taken up once the next clip has opened, they
+// would show the next clip's data at the closed one's moment. A clip
+// without pictures, whose own records never come, keeps an empty date
+// label and a speed of 0.
+TEST(MainDialogPlay, RecordsOfTheClosedClipAreNotShownForTheNext) {
+    const std::string audioOnly =
+        uitest::WinePath(std::string(DC_TESTDATA) + "/damaged/rec_audio_only.mp4");
+    ASSERT_NE(GetFileAttributesA(audioOnly.c_str()), INVALID_FILE_ATTRIBUTES)
+        << audioOnly << " (made by the testdata_damaged fixture)";
+    const std::string dir = MakeFolder("stalerecords", {{"a.mp4", "REC_20240315_093000.mp4", 1}});
+    Dialog d;
+    d.dlg->ChooseFolder(dir.c_str());
+    d.DoubleClickRow(0);
+    ASSERT_TRUE(WaitPlaying(d));
+    // The clip without pictures comes from this one: same records, same
+    // table. A G-sensor record and a GPS record with a speed of it.
+    const TextSampleTable& t = d.dlg->GetPlayer()->Samples();
+    int gsensor = -1, gps = -1;
+    for (uint32_t i = 0; i < t.count; ++i) {
+        GpsFix fix;
+        if (gsensor < 0 && IsGSensorRecord(t.samples[i].data)) gsensor = int(i);
+        if (gps < 0 && Gps_Decode(t.samples[i], &fix) && fix.speedKmh > 1.0f) gps = int(i);
+    }
+    ASSERT_GE(gsensor, 0);
+    ASSERT_GE(gps, 0);
+    // Still queued when the next clip opens.
+    PostMessageA(d.hwnd(), WM_PLAYER_GSENSOR, WPARAM(gsensor), 0);
+    PostMessageA(d.hwnd(), WM_PLAYER_GPS, WPARAM(gps), 0);
+    d.dlg->OpenAndPlay(audioOnly.c_str());
+    ASSERT_TRUE(WaitPlaying(d));
+    const int pos = d.dlg->GetPlayer()->GetPosition();
+    ASSERT_TRUE(PumpUntil([&] { return d.dlg->GetPlayer()->GetPosition() > pos + 1000; }));
+    EXPECT_EQ(d.Text(IDC_DATE_LABEL), "");
+    EXPECT_EQ(d.dlg->GetSpeedKmh(), 0.0f);
+    EXPECT_TRUE(d.dlg->IsPictureCleared());
+    d.dlg->Close();
+}

@@ -12,6 +12,8 @@
 //   FMIFS_STANDIN_PAUSE_MS  pause after each progress report (0)
 //   FMIFS_STANDIN_RESULT    the success flag of the done report (1)
 //   FMIFS_STANDIN_HOLD_MS   time the volume stays held after the done report (0)
+//   FMIFS_STANDIN_KEEP      a folder of the root the format leaves, as the
+//                           marker (the program that runs from the card)
 #include <windows.h>
 
 #include <cstdio>
@@ -51,6 +53,15 @@ void Log(const char* line) {
     CloseHandle(h);
 }
 
+// What a format leaves in the root: the marker, the label file and the
+// folder named in FMIFS_STANDIN_KEEP.
+bool KeptInRoot(const char* name) {
+    if (!_stricmp(name, kMarker) || !_stricmp(name, kLabelFile)) return true;
+    char keep[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableA("FMIFS_STANDIN_KEEP", keep, sizeof keep);
+    return n > 0 && n < sizeof keep && !_stricmp(name, keep);
+}
+
 bool FileExists(const char* path) {
     const DWORD a = GetFileAttributesA(path);
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
@@ -67,7 +78,7 @@ void Empty(const char* folder, bool root) {
     do {
         const char* name = fd.cFileName;
         if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
-        if (root && (!_stricmp(name, kMarker) || !_stricmp(name, kLabelFile))) continue;
+        if (root && KeptInRoot(name)) continue;
         char path[MAX_PATH];
         std::snprintf(path, sizeof path, "%s%s", folder, name);
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -94,9 +105,7 @@ bool Touched(const char* root) {
     bool touched = false;
     do {
         const char* name = fd.cFileName;
-        if (!std::strcmp(name, ".") || !std::strcmp(name, "..") || !_stricmp(name, kMarker) ||
-            !_stricmp(name, kLabelFile))
-            continue;
+        if (!std::strcmp(name, ".") || !std::strcmp(name, "..") || KeptInRoot(name)) continue;
         touched = true;
     } while (!touched && FindNextFileA(h, &fd));
     FindClose(h);

@@ -382,6 +382,8 @@ struct ErrorCase {
 TEST_F(UidriveTest, FailuresHaveTheirExitCodes) {
     const ErrorCase cases[] = {
         {"no_window", "wait --title \"no such window\" --timeout 200", 2},
+        {"no_window_with_that_control", "wait " + T() + " --with-id 4242 --timeout 200", 2},
+        {"with_id_zero", "wait " + T() + " --with-id 0", 1},
         {"no_control", "text " + T() + " --id 4242", 3},
         {"unknown_command", "frobnicate " + T(), 1},
         {"no_window_option", "list", 1},
@@ -402,6 +404,22 @@ TEST_F(UidriveTest, FailuresHaveTheirExitCodes) {
     EXPECT_EQ(Drive("session").code, 1) << "a session inside the session";
     EXPECT_EQ(Drive("").code, 1) << "an empty line";
     EXPECT_EQ(TextOf(IDC_LABEL), "Name:") << "the session answers on";
+}
+
+// A window with no title of its own is named by its process and one of its
+// controls.
+TEST_F(UidriveTest, AWindowIsFoundByAControlBelowIt) {
+    Result r = Drive("wait --pid " + std::to_string(pi_.dwProcessId) + " --with-id " +
+                     std::to_string(IDC_LABEL));
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(reinterpret_cast<HWND>(
+                  static_cast<ULONG_PTR>(std::stoull(Value(r.out, "hwnd"), nullptr, 16))),
+              dlg_);
+    EXPECT_EQ(Value(Drive("text --pid " + std::to_string(pi_.dwProcessId) + " --with-id " +
+                          std::to_string(IDC_LABEL) + " --id " + std::to_string(IDC_LABEL))
+                        .out,
+                    "text"),
+              "Name:");
 }
 
 TEST_F(UidriveTest, CloseEndsTheProgram) {
