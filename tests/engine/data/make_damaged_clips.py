@@ -2,8 +2,8 @@
 """make_damaged_clips.py OUTDIR [CARD]
 
 Damaged clips as a recorder leaves them on a worn or pulled card, made from
-the sample card's clips (CARD, default build/testdata/card, made by
-tools/mkcard first when missing) by box edits, truncations and random bytes
+the sample card's clips (CARD, default build/testdata/card, brought up to
+date by tools/mkcard first) by box edits, truncations and random bytes
 with fixed seeds. Two sources, one of each box order:
 
   rec   REC_20240315_093000.mp4   moov before mdat, MPEG-4 640x480, 15 fps
@@ -435,18 +435,21 @@ def main():
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, ".lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        # mkcard's own card is brought up to date (mkcard makes it again
-        # only when its inputs changed); another card is taken as it is.
-        if not os.path.exists(card) or os.path.exists(os.path.join(card, ".mkcard-stamp")):
-            subprocess.check_call([os.path.join(ROOT, "tools", "mkcard"), card])
-        key = stamp_of(card)
-        stamp = os.path.join(out, ".stamp")
-        if os.path.exists(stamp) and open(stamp).read() == key:
-            return
-        for name in os.listdir(out):
-            if name.endswith(".mp4") or name == "damaged.tsv":
-                os.remove(os.path.join(out, name))
-        n = make(out, card)
+        # The card is brought up to date (mkcard makes it again only when
+        # its inputs changed), then read under mkcard's own lock: another
+        # test may ask mkcard for it at the same time, and a card made
+        # again is removed first.
+        subprocess.check_call([os.path.join(ROOT, "tools", "mkcard"), card])
+        with open(card + ".lock", "w") as card_lock:
+            fcntl.flock(card_lock, fcntl.LOCK_EX)
+            key = stamp_of(card)
+            stamp = os.path.join(out, ".stamp")
+            if os.path.exists(stamp) and open(stamp).read() == key:
+                return
+            for name in os.listdir(out):
+                if name.endswith(".mp4") or name == "damaged.tsv":
+                    os.remove(os.path.join(out, name))
+            n = make(out, card)
         with open(stamp, "w") as f:
             f.write(key)
         print("make_damaged_clips: %d clips in %s" % (n, out))
