@@ -184,8 +184,12 @@ int CPlayerCtrl::SeekWith(int positionMs, uint32_t exact) {
     if (positionMs > duration) positionMs = duration;
     if (positionMs < 0) positionMs = 0;
     const int r = m_api->seek(m_hEngine, uint32_t(positionMs), exact);
-    // Moving away from the end arms the range end again.
-    if (r) m_bRangeEndTaken = false;
+    // Moving away from the end arms the range end again, and the picture
+    // there finds its record anew.
+    if (r) {
+        m_bRangeEndTaken = false;
+        m_bSought = true;
+    }
     return r;
 }
 
@@ -382,6 +386,9 @@ void CPlayerCtrl::Opened() {
     m_nPosition = m_status.positionMs;
     ReadSamples();
     Seek(0);
+    // (Refused by the engine while the clip opens; the first picture walks
+    // from the start of the records in any case.)
+    m_bSought = false;
     g_frameTextTarget = this;
     if (m_api->setTextCallback) m_api->setTextCallback(&CPlayerCtrl::OnFrameText);
     m_nState = CTRL_STATE_PLAYING;
@@ -419,7 +426,13 @@ void CPlayerCtrl::EndOfStream() {
 void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     if (!timeMs || !text || !length) return;
     if (*length > DDRAW_TEXT_BUFFER_SIZE) *length = DDRAW_TEXT_BUFFER_SIZE;
-    const int32_t k = FindDueSample(*m_samples, *timeMs, &m_cursor);
+    // The first picture after a seek (not the one from before it, drawn
+    // again meanwhile) takes the record due at its time; the frames after
+    // it walk on from there.
+    const bool sought = m_bSought.load() && *timeMs != m_cursor.lastFrameMs;
+    if (sought) m_bSought = false;
+    const int32_t k = sought ? FindSampleAfterSeek(*m_samples, *timeMs, &m_cursor)
+                             : FindDueSample(*m_samples, *timeMs, &m_cursor);
     if (k < 0) {
         std::memset(text, 0, *length);
         *length = 0;

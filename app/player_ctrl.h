@@ -213,6 +213,7 @@ private:
     std::atomic<int> m_nState{CTRL_STATE_CLOSED};
     std::atomic<uint32_t> m_nPosition{0};
     std::atomic<bool> m_bRangeEndTaken{false};
+    std::atomic<bool> m_bSought{false};  // set by a seek, taken by the next picture's record
     int m_nAuxFlag = 0;
     int m_nVideoParam = 1;
     CtrlWindow m_hNotifyWnd = nullptr;

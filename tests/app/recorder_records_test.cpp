@@ -90,6 +90,34 @@ TEST(RecorderRecords, DueSampleWalk) {
     }
 }
 
+// The first picture after a seek takes the last sample not after it, where
+// the walk would find nothing (past the last sample) or start again from
+// the first (a jump back); the walk then goes on from there.
+TEST(RecorderRecords, SampleAfterASeek) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> times;
+        SampleCursor start;
+        uint32_t frame;
+        int32_t expected;
+        uint32_t next;  // a frame after it, walked from there
+        int32_t nextExpected;
+    };
+    const Case cases[] = {
+        {"past the last sample", {0, 500, 1000, 1500}, {1, 400}, 1966, 3, 1999, -1},
+        {"back in the middle", {0, 500, 1000, 1500}, {3, 1966}, 1033, 2, 1066, 2},
+        {"on a sample's time", {0, 500, 1000, 1500}, {0, 0}, 500, 1, 533, 1},
+        {"before the first sample", {100, 500}, {1, 600}, 50, -1, 66, -1},
+        {"no samples", {}, {}, 500, -1, 533, -1},
+    };
+    for (const Case& c : cases) {
+        auto table = MakeTable(c.times);
+        SampleCursor cursor = c.start;
+        EXPECT_EQ(FindSampleAfterSeek(*table, c.frame, &cursor), c.expected) << c.name;
+        EXPECT_EQ(FindDueSample(*table, c.next, &cursor), c.nextExpected) << c.name;
+    }
+}
+
 TEST(RecorderRecords, FullTableOfNonRisingTimesEnds) {
     // A table full of equal times with the frame before them: the walk from
     // every cursor position must end and find nothing.
