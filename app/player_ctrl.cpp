@@ -427,12 +427,14 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     if (!timeMs || !text || !length) return;
     if (*length > DDRAW_TEXT_BUFFER_SIZE) *length = DDRAW_TEXT_BUFFER_SIZE;
     // The first picture after a seek (not the one from before it, drawn
-    // again meanwhile) takes the record due at its time; the frames after
+    // again meanwhile) shows the records due at its time; the frames after
     // it walk on from there.
-    const bool sought = m_bSought.load() && *timeMs != m_cursor.lastFrameMs;
-    if (sought) m_bSought = false;
-    const int32_t k = sought ? FindSampleAfterSeek(*m_samples, *timeMs, &m_cursor)
-                             : FindDueSample(*m_samples, *timeMs, &m_cursor);
+    if (m_bSought.load() && *timeMs != m_cursor.lastFrameMs) {
+        m_bSought = false;
+        SoughtFrameText(*timeMs, text, length);
+        return;
+    }
+    const int32_t k = FindDueSample(*m_samples, *timeMs, &m_cursor);
     if (k < 0) {
         std::memset(text, 0, *length);
         *length = 0;
@@ -448,4 +450,21 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     } else {
         m_port->Post(m_hNotifyWnd, WM_PLAYER_GPS, uintptr_t(k), 0);
     }
+}
+
+void CPlayerCtrl::SoughtFrameText(uint32_t timeMs, char* text, uint32_t* length) {
+    const SoughtSamples due = FindSamplesAfterSeek(*m_samples, timeMs, &m_cursor);
+    if (due.gps < 0 && due.gsensor < 0) {
+        std::memset(text, 0, *length);
+        *length = 0;
+        return;
+    }
+    char line[96];
+    FormatLookupTrace(*m_samples, timeMs, m_cursor.index, line, sizeof(line));
+    m_port->Trace(line);
+    // The position first: the date and the axes then stand for the picture.
+    if (due.gps >= 0) m_port->Post(m_hNotifyWnd, WM_PLAYER_GPS, uintptr_t(due.gps), 0);
+    if (due.gsensor < 0) return;
+    m_port->Post(m_hNotifyWnd, WM_PLAYER_GSENSOR, uintptr_t(due.gsensor), 0);
+    *length = GSensor_FormatOverlay(m_samples->samples[due.gsensor], text, *length);
 }

@@ -188,6 +188,8 @@ public:
     void StatusChange();
     void EndOfStream();
     void FrameText(uint32_t* timeMs, char* text, uint32_t* length);
+    // The frame text of the first picture after a seek.
+    void SoughtFrameText(uint32_t timeMs, char* text, uint32_t* length);
 
 private:
     // Destroys the engine player once; later calls find none.

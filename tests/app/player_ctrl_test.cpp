@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -597,26 +598,34 @@ TEST(PlayerCtrl, OpenedReadsSamplesAndFramesPostRecords) {
     EXPECT_FALSE(f.port.traces.empty());
 }
 
-// The first picture after a seek takes the record due at its time: a seek
-// to the end shows the last record (the walk on from where the clip stood
-// finds none past it), a seek back the record before the picture (a jump
+// The first picture after a seek shows the records due at its time, the
+// last position sample and the last G-sensor record not after it: a seek to
+// the end shows the last record (the walk on from where the clip stood
+// finds none past it), a seek back the records before the picture (a jump
 // back would start from the first record). The picture from before the
 // seek, drawn again meanwhile, is looked up as before.
-TEST(PlayerCtrl, APictureAfterASeekTakesTheRecordAtItsTime) {
+TEST(PlayerCtrl, APictureAfterASeekShowsTheRecordsAtItsTime) {
     const std::string gps = "$GPRMC,1,A,3723.2475,N,12702.1234,E,1.0";
     const std::string g = std::string("M\x01\x02\x03\0\0\0\x18\x03\x09\x0e\x05\x3b", 13);
     struct Case {
         const char* name;
         bool seek;
         uint32_t frame;
-        uint32_t msg;  // 0: nothing posted
-        uintptr_t index;
+        std::vector<std::pair<uint32_t, uintptr_t>> posted;
         const char* overlay;
     };
     const Case cases[] = {
-        {"played on past the last record", false, 2066, 0, 0, ""},
-        {"sought to the end", true, 2066, WM_PLAYER_GSENSOR, 4, "2024/03/09 14:05:59"},
-        {"sought back", true, 1033, WM_PLAYER_GPS, 2, "before"},
+        {"played on past the last record", false, 2066, {}, ""},
+        {"sought to the end",
+         true,
+         2066,
+         {{WM_PLAYER_GPS, 2}, {WM_PLAYER_GSENSOR, 4}},
+         "2024/03/09 14:05:59"},
+        {"sought back",
+         true,
+         1033,
+         {{WM_PLAYER_GPS, 2}, {WM_PLAYER_GSENSOR, 1}},
+         "2024/03/09 14:05:59"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -640,14 +649,9 @@ TEST(PlayerCtrl, APictureAfterASeekTakesTheRecordAtItsTime) {
         frame(1466);  // the picture before the seek, drawn again
         frame(c.frame);
         EXPECT_EQ(overlay, c.overlay);
-        if (c.msg == 0) {
-            EXPECT_TRUE(f.port.messages.empty());
-        } else if (f.port.messages.size() != 1u) {
-            ADD_FAILURE() << f.port.messages.size() << " messages";
-        } else {
-            EXPECT_EQ(f.port.messages[0].msg, c.msg);
-            EXPECT_EQ(f.port.messages[0].wParam, c.index);
-        }
+        std::vector<std::pair<uint32_t, uintptr_t>> posted;
+        for (const Message& m : f.port.messages) posted.push_back({m.msg, m.wParam});
+        EXPECT_EQ(posted, c.posted);
     }
 }
 

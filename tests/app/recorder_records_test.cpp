@@ -90,31 +90,54 @@ TEST(RecorderRecords, DueSampleWalk) {
     }
 }
 
-// The first picture after a seek takes the last sample not after it, where
-// the walk would find nothing (past the last sample) or start again from
-// the first (a jump back); the walk then goes on from there.
-TEST(RecorderRecords, SampleAfterASeek) {
+// The first picture after a seek takes the last position sample and the
+// last G-sensor record not after it, where the walk would find nothing
+// (past the last sample) or start again from the first (a jump back); the
+// walk then goes on from the later of the two.
+TEST(RecorderRecords, SamplesAfterASeek) {
     struct Case {
         const char* name;
+        std::vector<int> kinds;  // 0 position, 1 G-sensor
         std::vector<uint32_t> times;
         SampleCursor start;
         uint32_t frame;
-        int32_t expected;
+        int32_t gps, gsensor;
         uint32_t next;  // a frame after it, walked from there
-        int32_t nextExpected;
+        int32_t nextDue;
     };
     const Case cases[] = {
-        {"past the last sample", {0, 500, 1000, 1500}, {1, 400}, 1966, 3, 1999, -1},
-        {"back in the middle", {0, 500, 1000, 1500}, {3, 1966}, 1033, 2, 1066, 2},
-        {"on a sample's time", {0, 500, 1000, 1500}, {0, 0}, 500, 1, 533, 1},
-        {"before the first sample", {100, 500}, {1, 600}, 50, -1, 66, -1},
-        {"no samples", {}, {}, 500, -1, 533, -1},
+        {"past the last sample",
+         {0, 1, 0, 1},
+         {0, 500, 1000, 1500},
+         {1, 400},
+         1966,
+         2,
+         3,
+         1999,
+         -1},
+        {"back in the middle", {0, 1, 0, 1}, {0, 500, 1000, 1500}, {3, 1966}, 1033, 2, 1, 1066, 2},
+        {"on a G-sensor record's time",
+         {0, 1, 0, 1},
+         {0, 500, 1000, 1500},
+         {0, 0},
+         500,
+         0,
+         1,
+         533,
+         1},
+        {"one kind only", {0, 0, 0}, {0, 500, 1000}, {0, 0}, 700, 1, -1, 733, 1},
+        {"before the first sample", {0, 1}, {100, 500}, {1, 600}, 50, -1, -1, 66, -1},
+        {"no samples", {}, {}, {}, 500, -1, -1, 533, -1},
     };
     for (const Case& c : cases) {
         auto table = MakeTable(c.times);
+        for (size_t i = 0; i < c.kinds.size(); ++i)
+            if (c.kinds[i]) table->samples[i].data[0] = 'M';
         SampleCursor cursor = c.start;
-        EXPECT_EQ(FindSampleAfterSeek(*table, c.frame, &cursor), c.expected) << c.name;
-        EXPECT_EQ(FindDueSample(*table, c.next, &cursor), c.nextExpected) << c.name;
+        const SoughtSamples due = FindSamplesAfterSeek(*table, c.frame, &cursor);
+        EXPECT_EQ(due.gps, c.gps) << c.name;
+        EXPECT_EQ(due.gsensor, c.gsensor) << c.name;
+        EXPECT_EQ(FindDueSample(*table, c.next, &cursor), c.nextDue) << c.name;
     }
 }
 
