@@ -2,8 +2,8 @@
 // clips whose pictures carry their number (on S: after the long sample
 // card's clips: MPEG-4 with B-VOPs and H.263, at 10, 15 and 30 pictures a
 // second), reading which picture is shown from the screen: paused with
-// Space while playing, the first Right moves the picture, and ten Rights
-// then ten Lefts come back to the picture paused on; a click at the seek
+// Space or the play/pause button while playing, the first Right moves the
+// picture, and ten Rights then ten Lefts come back to the picture paused on; a click at the seek
 // track's right end ends the clip as its own end does, paused or playing
 // from the list.
 #include <windows.h>
@@ -22,17 +22,18 @@ struct NumberedRow {
     const char* name;
     int row;
     numbered::Rate rate;
-    int durationMs;  // the clip's, as the seek slider's range
+    int durationMs;    // the clip's, as the seek slider's range
+    bool pauseButton;  // paused with the play/pause button, else with Space
 };
 
 // S:'s rows of the numbered clips, after its five long clips.
 const NumberedRow kRows[] = {
-    {"MPEG-4 with B-VOPs, 10 a second", 5, numbered::k10, 12096},
-    {"MPEG-4 with B-VOPs, 15 a second", 6, numbered::k15, 20096},
-    {"MPEG-4 with B-VOPs, 30 a second", 7, numbered::k30, 12096},
-    {"H.263, 10 a second", 8, numbered::k10, 12096},
-    {"H.263, 15 a second", 9, numbered::k15, 20096},
-    {"H.263, 30 a second", 10, numbered::k30, 12096},
+    {"MPEG-4 with B-VOPs, 10 a second", 5, numbered::k10, 12096, false},
+    {"MPEG-4 with B-VOPs, 15 a second", 6, numbered::k15, 20096, false},
+    {"MPEG-4 with B-VOPs, 30 a second", 7, numbered::k30, 12096, false},
+    {"H.263, 10 a second", 8, numbered::k10, 12096, true},
+    {"H.263, 15 a second", 9, numbered::k15, 20096, false},
+    {"H.263, 30 a second", 10, numbered::k30, 12096, true},
 };
 const int kRowCount = 11;
 
@@ -94,9 +95,12 @@ bool StandsStill(const numbered::Rate& rate, Still* out) {
         kBound);
 }
 
-// Paused with Space while the row plays.
-::testing::AssertionResult PauseWithSpace(const NumberedRow& r, Still* paused) {
-    KeyOn("SPACE");
+// Paused with Space or the play/pause button while the row plays.
+::testing::AssertionResult Pause(const NumberedRow& r, Still* paused) {
+    if (r.pauseButton)
+        Press(IDC_PLAY_PAUSE);
+    else
+        KeyOn("SPACE");
     if (!StandsStill(r.rate, paused)) return ::testing::AssertionFailure() << "not paused";
     return ::testing::AssertionSuccess();
 }
@@ -123,7 +127,7 @@ bool StandsStill(const numbered::Rate& rate, Still* out) {
 
 }  // namespace
 
-// Space while a row plays, then Right ten times and Left ten times: the
+// A pause while a row plays, then Right ten times and Left ten times: the
 // pause stands at the picture on the screen, so the first Right moves it;
 // each key moves the position 100 ms and shows the last picture not after
 // it, and the picture paused on comes back.
@@ -134,7 +138,7 @@ TEST(ProgramStepFromOutside, PauseThenTenRightsAndTenLeftsComeBack) {
         SCOPED_TRACE(r.name);
         ASSERT_TRUE(PlayRow(r));
         Still paused;
-        ASSERT_TRUE(PauseWithSpace(r, &paused));
+        ASSERT_TRUE(Pause(r, &paused));
         const int startMs = int(r.rate.TimeOf(paused.number));
         // The thumb stands at the picture's time, to a pixel.
         const double pixelMs = double(r.durationMs) / double(paused.thumb.travel);
@@ -178,7 +182,7 @@ TEST(ProgramStepFromOutside, AClickAtTheTracksEndEndsTheClip) {
         ASSERT_TRUE(PlayRow(r));
         Still before;
         if (c.paused) {
-            ASSERT_TRUE(PauseWithSpace(r, &before));
+            ASSERT_TRUE(Pause(r, &before));
         } else {
             ASSERT_TRUE(
                 PollFor([&] { return (before.number = ShownNumber(r.rate)) >= 0; }, kBound));
