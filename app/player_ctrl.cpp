@@ -429,8 +429,7 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     // The first picture after a seek (not the one from before it, drawn
     // again meanwhile) shows the records due at its time; the frames after
     // it walk on from there.
-    if (m_bSought.load() && *timeMs != m_cursor.lastFrameMs) {
-        m_bSought = false;
+    if (*timeMs != m_cursor.lastFrameMs && m_bSought.exchange(false)) {
         SoughtFrameText(*timeMs, text, length);
         return;
     }
