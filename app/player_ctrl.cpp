@@ -187,8 +187,12 @@ int CPlayerCtrl::SeekWith(int positionMs, uint32_t exact) {
     if (positionMs > duration) positionMs = duration;
     if (positionMs < 0) positionMs = 0;
     const int r = m_api->seek(m_hEngine, uint32_t(positionMs), exact);
-    // Moving away from the end arms the range end again.
-    if (r) m_bRangeEndTaken = false;
+    // Moving away from the end arms the range end again, and the picture
+    // there finds its record anew.
+    if (r) {
+        m_bRangeEndTaken = false;
+        m_bSought = true;
+    }
     return r;
 }
 
@@ -385,6 +389,9 @@ void CPlayerCtrl::Opened() {
     m_nPosition = m_status.positionMs;
     ReadSamples();
     Seek(0);
+    // (Refused by the engine while the clip opens; the first picture walks
+    // from the start of the records in any case.)
+    m_bSought = false;
     g_frameTextTarget = this;
     if (m_api->setTextCallback) m_api->setTextCallback(&CPlayerCtrl::OnFrameText);
     m_nState = CTRL_STATE_PLAYING;
@@ -424,6 +431,13 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     m_bPictureDrawn = true;
     if (!timeMs || !text || !length) return;
     if (*length > DDRAW_TEXT_BUFFER_SIZE) *length = DDRAW_TEXT_BUFFER_SIZE;
+    // The first picture after a seek (not the one from before it, drawn
+    // again meanwhile) shows the records due at its time; the frames after
+    // it walk on from there.
+    if (*timeMs != m_cursor.lastFrameMs && m_bSought.exchange(false)) {
+        SoughtFrameText(*timeMs, text, length);
+        return;
+    }
     const int32_t k = FindDueSample(*m_samples, *timeMs, &m_cursor);
     if (k < 0) {
         std::memset(text, 0, *length);
@@ -440,4 +454,21 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     } else {
         m_port->Post(m_hNotifyWnd, WM_PLAYER_GPS, uintptr_t(k), 0);
     }
+}
+
+void CPlayerCtrl::SoughtFrameText(uint32_t timeMs, char* text, uint32_t* length) {
+    const SoughtSamples due = FindSamplesAfterSeek(*m_samples, timeMs, &m_cursor);
+    if (due.gps < 0 && due.gsensor < 0) {
+        std::memset(text, 0, *length);
+        *length = 0;
+        return;
+    }
+    char line[96];
+    FormatLookupTrace(*m_samples, timeMs, m_cursor.index, line, sizeof(line));
+    m_port->Trace(line);
+    // The position first: the date and the axes then stand for the picture.
+    if (due.gps >= 0) m_port->Post(m_hNotifyWnd, WM_PLAYER_GPS, uintptr_t(due.gps), 0);
+    if (due.gsensor < 0) return;
+    m_port->Post(m_hNotifyWnd, WM_PLAYER_GSENSOR, uintptr_t(due.gsensor), 0);
+    *length = GSensor_FormatOverlay(m_samples->samples[due.gsensor], text, *length);
 }

@@ -193,6 +193,8 @@ public:
     void StatusChange();
     void EndOfStream();
     void FrameText(uint32_t* timeMs, char* text, uint32_t* length);
+    // The frame text of the first picture after a seek.
+    void SoughtFrameText(uint32_t timeMs, char* text, uint32_t* length);
 
 private:
     // Destroys the engine player once; later calls find none.
@@ -219,6 +221,7 @@ private:
     std::atomic<uint32_t> m_nPosition{0};
     std::atomic<bool> m_bRangeEndTaken{false};
     std::atomic<bool> m_bPictureDrawn{false};
+    std::atomic<bool> m_bSought{false};  // set by a seek, taken by the next picture's record
     int m_nAuxFlag = 0;
     int m_nVideoParam = 1;
     CtrlWindow m_hNotifyWnd = nullptr;

@@ -83,6 +83,22 @@ int32_t FindDueSample(const TextSampleTable& table, uint32_t frameMs, SampleCurs
     return -1;
 }
 
+SoughtSamples FindSamplesAfterSeek(const TextSampleTable& table, uint32_t frameMs,
+                                   SampleCursor* cursor) {
+    const int32_t n = int32_t(table.count < TEXT_SAMPLE_MAX ? table.count : TEXT_SAMPLE_MAX);
+    SoughtSamples found = {-1, -1};
+    for (int32_t i = 0; i < n; ++i) {
+        if (TimeAt(table, i) > frameMs) continue;
+        if (IsGSensorRecord(table.samples[i].data))
+            found.gsensor = i;
+        else
+            found.gps = i;
+    }
+    cursor->index = found.gps > found.gsensor ? found.gps : found.gsensor;
+    cursor->lastFrameMs = frameMs;
+    return found;
+}
+
 void FormatLookupTrace(const TextSampleTable& table, uint32_t frameMs, int32_t index, char* out,
                        size_t outSize) {
     if (outSize == 0) return;

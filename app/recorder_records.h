@@ -32,6 +32,19 @@ struct SampleCursor {
 // The walk from the cursor is bounded, so it ends on every table.
 int32_t FindDueSample(const TextSampleTable& table, uint32_t frameMs, SampleCursor* cursor);
 
+// The records due at the first picture after a seek, which the walk from
+// where the clip stood would miss (past the last sample it finds nothing,
+// and a jump back starts again from the first sample): the last position
+// sample and the last G-sensor record whose times are not after frameMs
+// (-1 for a kind with none). The cursor is left at the later of the two,
+// so the frames after it walk on from there.
+struct SoughtSamples {
+    int32_t gps;
+    int32_t gsensor;
+};
+SoughtSamples FindSamplesAfterSeek(const TextSampleTable& table, uint32_t frameMs,
+                                   SampleCursor* cursor);
+
 // The debug line written for a found sample ("" when index is out of range).
 void FormatLookupTrace(const TextSampleTable& table, uint32_t frameMs, int32_t index, char* out,
                        size_t outSize);

@@ -41,6 +41,9 @@ void PcmBuffer_Commit(PcmBuffer* b, const PcmBlock* area);
 int PcmBuffer_GetBlock(PcmBuffer* b, PcmBlock* block);
 void PcmBuffer_Consume(PcmBuffer* b, const PcmBlock* block);
 
+// The shown-picture time before the clip's first picture is drawn.
+enum : uint32_t { PLAYER_NO_PICTURE = 0xFFFFFFFFu };
+
 struct PlayerContext {
     MediaInfo info;
     SourceOpenWords openWords;
@@ -74,6 +77,15 @@ struct PlayerContext {
     // target, whose decoder gives each picture out at its own packet; the
     // next packet's time tells whether it is the one to show.
     uint32_t candidateHeld;
+    // The time of the picture on the screen, the one drawn last
+    // (PLAYER_NO_PICTURE before the clip's first).
+    std::atomic<uint32_t> shownMs;
+    // A step of the paused clip never leaves its picture in place. On: a
+    // landing that would show the picture at `stepFromMs` again goes on to
+    // the first picture after it (`passing` while it does). landAtPicture:
+    // the clip, paused, stands at the time of the picture the step lands
+    // on, not at its target.
+    uint32_t stepOn, stepFromMs, passing, landAtPicture;
     MediaSample textSample;
     SubtitleFrame subtitle;
     PcmBuffer* pcm;
@@ -162,6 +174,7 @@ void Player_DecodeVideo(PlayerContext* ctx);
 void Player_ShowVideo(PlayerContext* ctx, int force);
 void Player_StepPaused(PlayerContext* ctx);
 void Player_ShowFirstPicture(PlayerContext* ctx);
+void Player_HoldPausedPicture(PlayerContext* ctx);
 int Player_FetchVideoPacket(PlayerContext* ctx);
 uint32_t Player_VideoTask(void* ctx);
 

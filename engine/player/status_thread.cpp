@@ -125,13 +125,20 @@ void DoPass(PlayerContext* ctx) {
             }
             IdleWait(ctx, 100);
             break;
-        case PLAYER_STATE_PAUSE:
+        case PLAYER_STATE_PAUSE: {
+            // Paused while it played (not at the end of a seek or step, which
+            // stands where it put the clip): at the picture on the screen.
+            const uint32_t from = ctx->previous;
+            const bool ran = from != PLAYER_STATE_READY && from != PLAYER_STATE_SEEK &&
+                             from != PLAYER_STATE_STEP;
             if (ctx->source) Source_Control(ctx->source, SOURCE_CONTROL_PAUSE);
             AudioRenderer_Pause(ctx->audioRenderer);
             Clock_Pause(ctx->clock);
+            if (ran) Player_HoldPausedPicture(ctx);
             Player_SendCommand(ctx, PLAYER_STATE_PAUSED);
             PlayerTrace_Mark("paused");
             break;
+        }
         case PLAYER_STATE_SEEK:
             PlayerTrace_Mark("seek: taken");
             Player_WaitTasks(ctx);
@@ -225,6 +232,7 @@ void Player_ResetState(PlayerContext* ctx) {
     ctx->repeat = 0;
     ctx->rangeEnd = 0;
     ctx->landing = 0;
+    ctx->shownMs = PLAYER_NO_PICTURE;
 }
 
 int Player_Prepare(PlayerContext* ctx) {
@@ -428,6 +436,27 @@ bool SeekForLanding(PlayerContext* ctx, uint32_t target, uint32_t* pos) {
     return false;
 }
 
+// An exact seek of the paused clip is a step from the picture shown, and
+// a step never leaves it in place (but at the clip's start or end). One on
+// whose target the picture shown would still be the last one not after it
+// goes on to the next picture: back, by aiming just before the picture
+// shown; on, by passing it while it lands (stepOn). Moved so, the clip
+// stands at the time of the picture it lands on. (A picture after the
+// position is not the position's yet: an earlier seek has still to draw its
+// own.)
+void AimPausedStep(PlayerContext* ctx, uint32_t* target) {
+    const uint32_t shown = ctx->shownMs;
+    const uint32_t from = Clock_GetTime(ctx->clock);
+    if (ctx->resume != PLAYER_STATE_PAUSE || shown == PLAYER_NO_PICTURE || shown > from) return;
+    if (*target > from) {
+        ctx->stepOn = 1;
+        ctx->stepFromMs = shown;
+    } else if (*target < from && *target >= shown && shown > 0) {
+        *target = shown - 1;
+        ctx->landAtPicture = 1;
+    }
+}
+
 }  // namespace
 
 int Player_SeekSource(PlayerContext* ctx) {
@@ -437,14 +466,26 @@ int Player_SeekSource(PlayerContext* ctx) {
     // The exact seek shows the picture at its target: the video starts at a
     // key frame before it, and the pictures up to the target are decoded
     // without being shown.
-    const bool land = mode == PLAYER_STEP_EXACT && ctx->exact && ctx->hasVideo;
+    bool land = mode == PLAYER_STEP_EXACT && ctx->exact && ctx->hasVideo;
     ctx->landing = 0;
+    ctx->stepOn = 0;
+    ctx->passing = 0;
+    ctx->landAtPicture = 0;
     bool moved = false;
     if (land) {
         if (wanted < ctx->rangeStart) wanted = ctx->rangeStart;
+        AimPausedStep(ctx, &wanted);
         moved = SeekForLanding(ctx, wanted, &pos);
     } else if (mode == PLAYER_STEP_EXACT || mode == PLAYER_STEP_KEY) {
         moved = Source_SeekTime(ctx->source, &pos, ctx->exact);
+        // At or past the last sample, the seek to the end of the clip: the
+        // video there stands on its last picture, as at the clip's own end,
+        // and a playing clip ends.
+        if (!moved && ctx->hasVideo) {
+            land = true;
+            pos = wanted;
+            moved = SeekForLanding(ctx, wanted, &pos);
+        }
     } else if (mode == PLAYER_STEP_RESEEK || mode == PLAYER_STEP_PICTURE) {
         moved = Source_SeekFrame(ctx->source, &pos, ctx->direction);
     }

@@ -20,21 +20,45 @@ VideoTrackInfo* ChosenVideoTrack(PlayerContext* ctx) {
 // still to be shown.
 void DrawPicture(PlayerContext* ctx) {
     VideoRenderer_DrawFrame(ctx->videoRenderer, &ctx->frame);
+    ctx->shownMs = ctx->frame.time;
     if (ctx->traced & 2) return;
     ctx->traced |= 2;
     PlayerTrace_Mark("first picture drawn");
 }
 
-// The picture of an exact seek is found: it is shown, and a paused clip
-// stands at its time.
+// The picture of an exact seek is found: it is shown. A paused clip stands
+// at the seek's target, which the picture is the last one not after,
+// unless the step moved on to the picture (landAtPicture): then at the
+// picture's time.
 void Land(PlayerContext* ctx) {
     PlayerTrace_Mark("seek: picture found");
     ctx->framePending = 1;
     ctx->landing = 0;
     ctx->candidateHeld = 0;
+    ctx->passing = 0;
+    ctx->stepOn = 0;
+    if (!ctx->landAtPicture) return;
+    ctx->landAtPicture = 0;
     const uint32_t s = ctx->state;
     if (s == PLAYER_STATE_PAUSED || s == PLAYER_STATE_PAUSE)
         Clock_SetTime(ctx->clock, ctx->frame.time);
+}
+
+// Land, inside the clip: a step of the paused clip that would show the
+// picture it started from again goes on to the first picture after it
+// instead, and stands at that picture's time. False while it goes on.
+bool LandOrPass(PlayerContext* ctx) {
+    if (ctx->stepOn && ctx->frame.time <= ctx->stepFromMs) {
+        ctx->stepOn = 0;
+        ctx->passing = 1;
+        ctx->landAtPicture = 1;
+        ctx->currentTarget = ctx->stepFromMs + 1;
+        ctx->framePending = 0;
+        ctx->candidateHeld = 0;
+        return false;
+    }
+    Land(ctx);
+    return true;
 }
 
 int ReleaseHeldPicture(PlayerContext* ctx) {
@@ -188,6 +212,7 @@ void Player_CloseVideoPath(PlayerContext* ctx) {
     ctx->videoQueue = nullptr;
     std::memset(&ctx->frame, 0, sizeof ctx->frame);
     ctx->framePending = 0;
+    ctx->shownMs = PLAYER_NO_PICTURE;
     Player_CloseTextPath(ctx);
 }
 
@@ -256,10 +281,7 @@ void Player_DecodeVideo(PlayerContext* ctx) {
         // is decided (at the end of the clip the release step decides).
         MediaSample next = {};
         if (!PacketQueue_PeekNext(ctx->videoQueue, &next)) return;
-        if (next.time > ctx->currentTarget) {
-            Land(ctx);
-            return;
-        }
+        if (next.time > ctx->currentTarget && LandOrPass(ctx)) return;
         ctx->candidateHeld = 0;
     }
     if (ctx->popPending) {
@@ -306,10 +328,12 @@ void Player_DecodeVideo(PlayerContext* ctx) {
     if (ctx->landing && ctx->frame.y) {
         // A decoder that gives each picture out when the next one starts
         // has taken that one's packet: its time is the next picture's.
+        // Passing the picture shown, the first picture after it lands.
         const bool whole = r != PLAYER_E_PACKET_PENDING && packet.length == 0;
-        if (ctx->framePending || (ctx->pictureLags && packetMs > ctx->currentTarget))
-            Land(ctx);
-        else if (!ctx->pictureLags && whole)
+        const bool before = !ctx->passing;
+        if (ctx->framePending || (before && ctx->pictureLags && packetMs > ctx->currentTarget))
+            LandOrPass(ctx);
+        else if (before && !ctx->pictureLags && whole)
             ctx->candidateHeld = 1;
     }
     if (r == PLAYER_E_PACKET_PENDING)
@@ -369,6 +393,27 @@ void Player_ShowFirstPicture(PlayerContext* ctx) {
     if (!ctx->framePending) return;
     DrawPicture(ctx);
     ctx->framePending = 0;
+}
+
+// A clip paused while it played stands at the picture on the screen: the
+// paused video task draws the picture decoded ahead that still waits for its
+// time, else the one drawn last. (When none waits, the next one is decoded
+// here: the paused task would decode and draw it.) A seek that has still to
+// land stands at its target, as a paused seek does.
+void Player_HoldPausedPicture(PlayerContext* ctx) {
+    const int kPackets = 4;
+    OsLockGuard g(ctx->videoLock);
+    if (!ctx->hasVideo || !ctx->videoDecoder) return;
+    if (ctx->landing) {
+        Clock_SetTime(ctx->clock, ctx->currentTarget);
+        return;
+    }
+    for (int i = 0; i < kPackets && !ctx->framePending && !ctx->videoEnded; ++i) {
+        if (PacketQueue_Count(ctx->videoQueue) == 0 && !FetchVideoPacketOrRelease(ctx)) break;
+        Player_DecodeVideo(ctx);
+    }
+    const uint32_t shown = ctx->framePending ? ctx->frame.time : ctx->shownMs.load();
+    if (shown != PLAYER_NO_PICTURE) Clock_SetTime(ctx->clock, shown);
 }
 
 uint32_t Player_VideoTask(void* arg) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -621,6 +622,63 @@ TEST(PlayerCtrl, APictureDrawnIsTheOpenClipsOwn) {
     EXPECT_FALSE(f.ctrl->HasDrawnPicture()) << "the next clip, before its first picture";
     draw();
     EXPECT_TRUE(f.ctrl->HasDrawnPicture());
+}
+
+// The first picture after a seek shows the records due at its time, the
+// last position sample and the last G-sensor record not after it: a seek to
+// the end shows the last record (the walk on from where the clip stood
+// finds none past it), a seek back the records before the picture (a jump
+// back would start from the first record). The picture from before the
+// seek, drawn again meanwhile, is looked up as before.
+TEST(PlayerCtrl, APictureAfterASeekShowsTheRecordsAtItsTime) {
+    const std::string gps = "$GPRMC,1,A,3723.2475,N,12702.1234,E,1.0";
+    const std::string g = std::string("M\x01\x02\x03\0\0\0\x18\x03\x09\x0e\x05\x3b", 13);
+    struct Case {
+        const char* name;
+        bool seek;
+        uint32_t frame;
+        std::vector<std::pair<uint32_t, uintptr_t>> posted;
+        const char* overlay;
+    };
+    const Case cases[] = {
+        {"played on past the last record", false, 2066, {}, ""},
+        {"sought to the end",
+         true,
+         2066,
+         {{WM_PLAYER_GPS, 2}, {WM_PLAYER_GSENSOR, 4}},
+         "2024/03/09 14:05:59"},
+        {"sought back",
+         true,
+         1033,
+         {{WM_PLAYER_GPS, 2}, {WM_PLAYER_GSENSOR, 1}},
+         "2024/03/09 14:05:59"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.engine.samples = {{0, gps}, {500, g}, {1000, gps}, {1500, g}, {2000, g}};
+        f.OpenClip();
+        ASSERT_NE(f.engine.textCallback, nullptr);
+        std::string overlay;
+        auto frame = [&](uint32_t t) {
+            f.port.messages.clear();
+            char text[DDRAW_TEXT_BUFFER_SIZE] = "before";
+            uint32_t time = t, length = DDRAW_TEXT_BUFFER_SIZE;
+            f.engine.textCallback(&time, text, &length);
+            overlay = std::string(text, std::strlen(text) < length ? std::strlen(text) : length);
+        };
+        frame(1400);
+        frame(1466);
+        if (c.seek) {
+            ASSERT_EQ(f.ctrl->Seek(int(c.frame)), 1);
+        }
+        frame(1466);  // the picture before the seek, drawn again
+        frame(c.frame);
+        EXPECT_EQ(overlay, c.overlay);
+        std::vector<std::pair<uint32_t, uintptr_t>> posted;
+        for (const Message& m : f.port.messages) posted.push_back({m.msg, m.wParam});
+        EXPECT_EQ(posted, c.posted);
+    }
 }
 
 TEST(PlayerCtrl, ClipEndedShort) {

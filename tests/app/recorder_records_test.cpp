@@ -90,6 +90,57 @@ TEST(RecorderRecords, DueSampleWalk) {
     }
 }
 
+// The first picture after a seek takes the last position sample and the
+// last G-sensor record not after it, where the walk would find nothing
+// (past the last sample) or start again from the first (a jump back); the
+// walk then goes on from the later of the two.
+TEST(RecorderRecords, SamplesAfterASeek) {
+    struct Case {
+        const char* name;
+        std::vector<int> kinds;  // 0 position, 1 G-sensor
+        std::vector<uint32_t> times;
+        SampleCursor start;
+        uint32_t frame;
+        int32_t gps, gsensor;
+        uint32_t next;  // a frame after it, walked from there
+        int32_t nextDue;
+    };
+    const Case cases[] = {
+        {"past the last sample",
+         {0, 1, 0, 1},
+         {0, 500, 1000, 1500},
+         {1, 400},
+         1966,
+         2,
+         3,
+         1999,
+         -1},
+        {"back in the middle", {0, 1, 0, 1}, {0, 500, 1000, 1500}, {3, 1966}, 1033, 2, 1, 1066, 2},
+        {"on a G-sensor record's time",
+         {0, 1, 0, 1},
+         {0, 500, 1000, 1500},
+         {0, 0},
+         500,
+         0,
+         1,
+         533,
+         1},
+        {"one kind only", {0, 0, 0}, {0, 500, 1000}, {0, 0}, 700, 1, -1, 733, 1},
+        {"before the first sample", {0, 1}, {100, 500}, {1, 600}, 50, -1, -1, 66, -1},
+        {"no samples", {}, {}, {}, 500, -1, -1, 533, -1},
+    };
+    for (const Case& c : cases) {
+        auto table = MakeTable(c.times);
+        for (size_t i = 0; i < c.kinds.size(); ++i)
+            if (c.kinds[i]) table->samples[i].data[0] = 'M';
+        SampleCursor cursor = c.start;
+        const SoughtSamples due = FindSamplesAfterSeek(*table, c.frame, &cursor);
+        EXPECT_EQ(due.gps, c.gps) << c.name;
+        EXPECT_EQ(due.gsensor, c.gsensor) << c.name;
+        EXPECT_EQ(FindDueSample(*table, c.next, &cursor), c.nextDue) << c.name;
+    }
+}
+
 TEST(RecorderRecords, FullTableOfNonRisingTimesEnds) {
     // A table full of equal times with the frame before them: the walk from
     // every cursor position must end and find nothing.

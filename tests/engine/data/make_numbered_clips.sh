@@ -18,6 +18,17 @@
 #   OUTDIR/numbered_mpeg4_bvop_ffmpeg.mp4  the MPEG-4 stream of the first as
 #                                   FFmpeg's own MP4 muxer writes it
 #
+# The same pictures at other rates, 12 s each, laid out by mkclip:
+#
+#   OUTDIR/numbered_mpeg4_bvop_<N>fps.mp4  N = 5, 10, 30 (MPEG-4 with B-VOPs)
+#   OUTDIR/numbered_h263_<N>fps.mp4        N = 10, 30
+#
+# and a card of them, OUTDIR/card/RIVAVEZU/REC_<date>_<time>.mp4, for the
+# program's tests from outside: MPEG-4 with B-VOPs, then H.263, each at 10,
+# 15 and 30 pictures a second, in the list in that order (their times: from
+# 2024-03-15 09:32:00 on, as the recorder names and dates its files, after
+# the long sample card's clips).
+#
 # MKCLIP names the mkclip binary (default build/native/tools/mkclip/mkclip).
 # Made again only when this script changes.
 set -euo pipefail
@@ -39,16 +50,46 @@ vx=(-threads 1 -flags +bitexact -fflags +bitexact)
 bit='bitand(N\,pow(2\,floor((X-32)/32)))'
 band='between(X\,32\,319)'
 lum="if(between(Y\,32\,63)*$band\,if($bit\,235\,16)\,if(between(Y\,96\,127)*$band\,if($bit\,16\,235)\,40+mod(X+Y+4*N\,160)))"
-src="color=c=gray:size=352x288:rate=15,geq=lum='$lum':cb=128:cr=128"
-"${ff[@]}" -f lavfi -i "$src" -t 20 -f rawvideo -pix_fmt yuv420p "$work/v.yuv"
-raw=(-f rawvideo -pix_fmt yuv420p -s 352x288 -r 15 -i "$work/v.yuv")
-"${ff[@]}" "${raw[@]}" -c:v mpeg4 -bf 2 -g 15 -q:v 5 "${vx[@]}" -f m4v "$work/v.m4v"
-"${ff[@]}" "${raw[@]}" -c:v h263 -g 15 -q:v 5 "${vx[@]}" -f h263 "$work/v.h263"
-"${ff[@]}" -f lavfi -i "sine=frequency=440:sample_rate=16000" -t 20 -ac 1 -c:a aac -b:a 32k \
-    "${vx[@]}" -f adts "$work/a.aac"
-"$mkclip" --m4v "$work/v.m4v" --fps 15 --aac "$work/a.aac" -o "$work/numbered_mpeg4_bvop.mp4"
-"$mkclip" --h263 "$work/v.h263" --fps 15 --aac "$work/a.aac" -o "$work/numbered_h263.mp4"
-"${ff[@]}" -r 15 -i "$work/v.m4v" -i "$work/a.aac" -c copy "${vx[@]}" \
+
+# streams FPS SECONDS: the numbered pictures at FPS for SECONDS as
+# $work/v<FPS>.m4v (B-VOPs, a key frame a second) and $work/v<FPS>.h263, and
+# the sound as $work/a<SECONDS>.aac.
+streams() {
+    local fps=$1 secs=$2
+    local src="color=c=gray:size=352x288:rate=$fps,geq=lum='$lum':cb=128:cr=128"
+    "${ff[@]}" -f lavfi -i "$src" -t "$secs" -f rawvideo -pix_fmt yuv420p "$work/v.yuv"
+    local raw=(-f rawvideo -pix_fmt yuv420p -s 352x288 -r "$fps" -i "$work/v.yuv")
+    "${ff[@]}" "${raw[@]}" -c:v mpeg4 -bf 2 -g "$fps" -q:v 5 "${vx[@]}" -f m4v "$work/v$fps.m4v"
+    "${ff[@]}" "${raw[@]}" -c:v h263 -g "$fps" -q:v 5 "${vx[@]}" -f h263 "$work/v$fps.h263"
+    rm "$work/v.yuv"
+    [ -f "$work/a$secs.aac" ] ||
+        "${ff[@]}" -f lavfi -i "sine=frequency=440:sample_rate=16000" -t "$secs" -ac 1 -c:a aac \
+            -b:a 32k "${vx[@]}" -f adts "$work/a$secs.aac"
+}
+
+streams 15 20
+"$mkclip" --m4v "$work/v15.m4v" --fps 15 --aac "$work/a20.aac" -o "$work/numbered_mpeg4_bvop.mp4"
+"$mkclip" --h263 "$work/v15.h263" --fps 15 --aac "$work/a20.aac" -o "$work/numbered_h263.mp4"
+"${ff[@]}" -r 15 -i "$work/v15.m4v" -i "$work/a20.aac" -c copy "${vx[@]}" \
     "$work/numbered_mpeg4_bvop_ffmpeg.mp4"
-mv "$work"/*.mp4 "$out/"
+for fps in 5 10 30; do
+    streams "$fps" 12
+    "$mkclip" --m4v "$work/v$fps.m4v" --fps "$fps" --aac "$work/a12.aac" \
+        -o "$work/numbered_mpeg4_bvop_${fps}fps.mp4"
+    [ "$fps" = 5 ] || "$mkclip" --h263 "$work/v$fps.h263" --fps "$fps" --aac "$work/a12.aac" \
+        -o "$work/numbered_h263_${fps}fps.mp4"
+done
+
+# The card: each file named after its start and dated at its end (a file's
+# date, nine hours on from UTC, is its row's text), a minute apart.
+mkdir -p "$work/card/RIVAVEZU"
+t=$(date -u -d "2024-03-15 09:32:00" +%s)
+for c in mpeg4_bvop_10fps:12 mpeg4_bvop:20 mpeg4_bvop_30fps:12 h263_10fps:12 h263:20 h263_30fps:12; do
+    name=REC_$(date -u -d "@$t" +%Y%m%d_%H%M%S).mp4
+    cp "$work/numbered_${c%:*}.mp4" "$work/card/RIVAVEZU/$name"
+    touch -d "@$((t - 9 * 3600 + ${c#*:}))" "$work/card/RIVAVEZU/$name"
+    t=$((t + 60))
+done
+rm -rf "$out/card"
+mv "$work"/*.mp4 "$work/card" "$out/"
 echo "$key" >"$out/.stamp"

@@ -721,21 +721,19 @@ TEST_P(CardPlayTest, StepsForwardToTheLastPicture) {
     EXPECT_TRUE(obs.errors.empty());
 }
 
-// A seek to a key frame that the reader refuses (the duration lies past the
-// last sample) sets the target to 0: the clip goes on from its start,
-// playing or paused as it was, instead of jumping its clock to the end and
-// finishing. (An exact seek there stands on the last picture instead.)
-TEST_F(CardSpineTest, RefusedSeekGoesOnFromTheStart) {
+// A seek to the clip's duration (the seek slider's right end), which lies
+// past the last sample, ends the clip as its own end does: paused, it
+// stands on the last picture at the end and stays there; playing, the end
+// is reported (state 15, at the duration) and the clip rewinds to its start,
+// paused. It neither starts over nor finishes.
+TEST_F(CardSpineTest, ASeekToTheEndEndsTheClipAsItsEndDoes) {
     struct Case {
         const char* name;
         bool pauseFirst;
-        uint32_t resumed;
     };
-    const Case cases[] = {
-        {"while playing", false, PLAYER_STATE_PLAYING},
-        {"while paused", true, PLAYER_STATE_PAUSED},
-    };
+    const Case cases[] = {{"while playing", false}, {"while paused", true}};
     Use(kCardClips[1]);
+    const uint32_t lastPictureMs = uint32_t((reference.size() - 1) * 1000 / clip.fps);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(1, Open());
@@ -746,25 +744,38 @@ TEST_F(CardSpineTest, RefusedSeekGoesOnFromTheStart) {
             ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
         }
         size_t statesBefore;
+        uint32_t duration;
         {
             std::lock_guard<std::mutex> g(obs.lock);
             statesBefore = obs.states.size();
+            duration = obs.duration;
         }
         // Capped at the duration, which no sample reaches.
         ASSERT_EQ(1, Player_Seek(player, 0xFFFFFFFFu, 0));
-        ASSERT_TRUE(WaitFor([&] { return State() == c.resumed && Position() < 1000; }))
-            << "state " << State() << " position " << Position() << " states " << StateList();
-        if (!c.pauseFirst) {
-            // It plays on from the start, showing the clip's pictures.
-            ASSERT_TRUE(WaitFor([&] { return Position() >= 600; }, 10000));
-            auto pics = display.Snapshot();
-            ASSERT_FALSE(pics.empty());
-            EXPECT_LT(pics.back().timeMs, 2000u);
-            EXPECT_TRUE(IsPictureOfItsTime(pics.back()));
+        if (c.pauseFirst) {
+            ASSERT_TRUE(WaitFor([&] {
+                const auto pics = display.Snapshot();
+                return State() == PLAYER_STATE_PAUSED && !pics.empty() &&
+                       pics.back().timeMs == lastPictureMs;
+            })) << "state "
+                << State() << " position " << Position() << " states " << StateList();
+            EXPECT_TRUE(IsPictureOfItsTime(display.Snapshot().back()));
+            EXPECT_EQ(duration, Position());
+            uint32_t held = 0;
+            ExpectPauseHolds(&held);
+            EXPECT_EQ(lastPictureMs, display.Snapshot().back().timeMs) << "the last picture stays";
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            EXPECT_EQ(PLAYER_STATE_PAUSED, State());
-            EXPECT_LT(Position(), 1000u);
+            // The end's report, then the rewind of the clip's own end.
+            ASSERT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_RANGE_END); }, 10000))
+                << "states " << StateList();
+            ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED && Position() == 0; }))
+                << "state " << State() << " position " << Position() << " states " << StateList();
+            std::lock_guard<std::mutex> g(obs.lock);
+            const auto end = std::find(obs.states.begin() + long(statesBefore), obs.states.end(),
+                                       uint32_t(PLAYER_STATE_RANGE_END));
+            ASSERT_NE(obs.states.end(), end);
+            EXPECT_EQ(duration, obs.positions[size_t(end - obs.states.begin())])
+                << "the end reported at the duration";
         }
         {
             std::lock_guard<std::mutex> g(obs.lock);
@@ -772,7 +783,9 @@ TEST_F(CardSpineTest, RefusedSeekGoesOnFromTheStart) {
             EXPECT_TRUE(obs.errors.empty());
             for (size_t i = statesBefore; i < obs.states.size(); ++i) {
                 EXPECT_NE(PLAYER_STATE_FINISHED, obs.states[i]);
-                EXPECT_NE(PLAYER_STATE_RANGE_END, obs.states[i]);
+                if (c.pauseFirst) {
+                    EXPECT_NE(PLAYER_STATE_RANGE_END, obs.states[i]);
+                }
             }
         }
         ASSERT_EQ(1, Player_Stop(player));

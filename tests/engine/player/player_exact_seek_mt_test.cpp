@@ -4,100 +4,21 @@
 // by mkclip and by FFmpeg's muxer, and H.263. The seek shows the picture at
 // its target, the last one whose time is not after it, and no other picture
 // on the way: paused or playing, across key frames, at the clip's start and
-// end. Paused, the position is that picture's time.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <string>
-
-#include "spine_fakes.h"
-#include "spine_fixture.h"
-#include "tests/support/numbered_clip.h"
+// end. Paused, the clip stands at the target.
+#include "numbered_spine.h"
 
 namespace {
 
-const std::string kDir = std::string(DC_TESTDATA) + "/numbered";
-
-struct NumberedClip {
-    const char* name;
-    const char* file;
-};
-
 const NumberedClip kClips[] = {
-    {"Mpeg4BVops", "numbered_mpeg4_bvop.mp4"},
-    {"Mpeg4BVopsFfmpegMuxer", "numbered_mpeg4_bvop_ffmpeg.mp4"},
-    {"H263", "numbered_h263.mp4"},
+    {"Mpeg4BVops", "numbered_mpeg4_bvop.mp4", numbered::k15},
+    {"Mpeg4BVopsFfmpegMuxer", "numbered_mpeg4_bvop_ffmpeg.mp4", numbered::k15},
+    {"H263", "numbered_h263.mp4", numbered::k15},
 };
 
-// The number of a drawn picture, from its luma blocks; -1 when it is none
-// of the clip's pictures.
-int NumberOf(const RecordingDisplay::Picture& p) {
-    const size_t perRow = numbered::kWidth / 16;
-    return numbered::Read([&](int x, int y) {
-        const size_t i = size_t(y / 16) * perRow + size_t(x / 16);
-        return i < p.blocks.size() ? int(p.blocks[i] / 64) : -1;
-    });
-}
-
-class ExactSeekTest : public SpineTest, public ::testing::WithParamInterface<NumberedClip> {
+class ExactSeekTest : public NumberedSpineTest, public ::testing::WithParamInterface<NumberedClip> {
 protected:
-    static void SetUpTestSuite() {
-        const std::string cmd = "MKCLIP='" + std::string(DC_BINARY_DIR) +
-                                "/tools/mkclip/mkclip' '" + std::string(DC_SOURCE_DIR) +
-                                "/tests/engine/data/make_numbered_clips.sh' '" + kDir + "'";
-        ASSERT_EQ(0, std::system(cmd.c_str())) << "make_numbered_clips.sh failed";
-    }
-    void OpenPaused(uint32_t atMs) {
-        path = kDir + "/" + GetParam().file;
-        wide = std::u16string(path.begin(), path.end());
-        name = wide.c_str();
-        obs.name = name;
-        display.keepBlocks = true;
-        sim::Speed() = 2;
-        PaceWithVideo(numbered::TimeOf(numbered::kPictures - 1));
-        ASSERT_EQ(1, Open());
-        ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
-        ASSERT_EQ(1, Player_Pause(player));
-        ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
-        // The pause may still show the picture decoded next; then it is
-        // drawn again and again.
-        ASSERT_TRUE(Redrawn());
-        shown = NumberOf(display.Snapshot().back());
-        SeekPaused(atMs);
-    }
-    // The paused picture has been drawn a few times more: what is shown
-    // now stays.
-    bool Redrawn() {
-        const size_t n = display.Snapshot().size();
-        return WaitFor([&] { return display.Snapshot().size() >= n + 3; });
-    }
-    // An exact seek of the paused clip: waits until it has landed and
-    // checks every picture drawn since the seek.
-    void SeekPaused(uint32_t targetMs) {
-        const int expected = numbered::AtTime(targetMs);
-        SCOPED_TRACE("seek to " + std::to_string(targetMs) + ", picture " +
-                     std::to_string(expected));
-        const size_t before = display.Snapshot().size();
-        ASSERT_EQ(1, Player_Seek(player, targetMs, 1));
-        // Paused again, a picture is drawn only once the seek has found it.
-        ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }, 10000))
-            << "state " << State() << " position " << Position();
-        ASSERT_TRUE(Redrawn()) << "no picture after the seek";
-        // Until the seek takes hold the paused picture is drawn again; from
-        // the first other picture on, only the one at the target.
-        const auto pics = display.Snapshot();
-        size_t i = before;
-        while (i < pics.size() && shown >= 0 && NumberOf(pics[i]) == shown) ++i;
-        for (; i < pics.size(); ++i)
-            ASSERT_EQ(expected, NumberOf(pics[i]))
-                << "picture drawn at " << pics[i].timeMs << " after the seek";
-        EXPECT_EQ(numbered::TimeOf(expected), pics.back().timeMs);
-        EXPECT_EQ(numbered::TimeOf(expected), Position()) << "the position is the picture's";
-        shown = expected;
-    }
-    std::string path;
-    std::u16string wide;
-    int shown = -1;
+    static void SetUpTestSuite() { MakeClips(); }
+    void OpenPaused(uint32_t atMs) { NumberedSpineTest::OpenPaused(GetParam(), atMs); }
 };
 
 // Seeks of the paused clip to targets on and around key frames (one a
@@ -195,7 +116,7 @@ TEST_P(ExactSeekTest, PlayingGoesOnFromThePictureAtTheTarget) {
         for (size_t i = before; i < pics.size(); ++i) {
             if (pics[i].timeMs + 1000 < c.targetMs || pics[i].timeMs > c.targetMs + 1000 + 500)
                 continue;
-            const int n = NumberOf(pics[i]);
+            const int n = Number(pics[i]);
             ASSERT_TRUE(n >= 0 && numbered::TimeOf(n) == pics[i].timeMs)
                 << "picture drawn at " << pics[i].timeMs << " reads " << n;
             if (last < 0)

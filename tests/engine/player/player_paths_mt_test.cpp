@@ -209,8 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, OneStreamTest, ::testing::ValuesIn(kOneStream),
 
 // A step back by more than the position seeks to 0, and an exact step
 // forward by more than what is left asks for the end, which no sample
-// reaches: the clip stands on its last picture. Either way the clip stays
-// playing or paused, as it was.
+// reaches: the clip stands on its last picture, paused at the end. Either
+// way the clip stays playing or paused, as it was.
 TEST_F(PathsTest, StepsPastEitherEndStopThere) {
     struct Case {
         const char* name;
@@ -264,7 +264,7 @@ TEST_F(PathsTest, StepsPastEitherEndStopThere) {
         if (c.paused) {
             EXPECT_EQ(endMs, display.Snapshot().back().timeMs)
                 << (c.forward ? "the last picture is shown" : "the first picture is shown");
-            EXPECT_EQ(endMs, Position());
+            EXPECT_EQ(c.forward ? spec.durationMs : 0u, Position()) << "at the step's target";
         }
     }
     std::lock_guard<std::mutex> g(obs.lock);

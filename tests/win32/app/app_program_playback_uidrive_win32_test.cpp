@@ -31,43 +31,6 @@ bool ParseTime(const std::string& text, int* position, int* duration) {
     return true;
 }
 
-// The seconds of the date label "yyyy/mm/dd hh:mm:ss" of the sample drive
-// from its start (2024/03/15 09:30:00), or -1.
-int DateSecond(const std::string& text) {
-    int y, mo, d, h, mi, s;
-    if (std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) != 6) return -1;
-    if (y != 2024 || mo != 3 || d != 15 || h != 9 || mi < 30) return -1;
-    return (mi - 30) * 60 + s;
-}
-
-// The seek slider's thumb, read from outside.
-struct Thumb {
-    bool ok = false;
-    long edge = 0, travel = 0, extent = 0, size = 0;
-    DWORD at = 0;    // tick count in the middle of the read
-    DWORD took = 0;  // how long the read took
-};
-
-Thumb ReadThumb() {
-    Thumb t;
-    const DWORD before = GetTickCount();
-    Result r = Drive("slider " + T() + Id(IDC_SEEK_SLIDER));
-    t.took = GetTickCount() - before;
-    t.at = before + t.took / 2;
-    if (r.code != 0) return t;
-    t.edge = std::stol(Value(r.out, "edge"));
-    t.travel = std::stol(Value(r.out, "travel"));
-    t.extent = std::stol(Value(r.out, "extent"));
-    t.size = t.extent - t.travel;
-    t.ok = t.travel > 0;
-    return t;
-}
-
-// Milliseconds of a clip of durationMs under the thumb.
-double ThumbMs(const Thumb& t, int durationMs) {
-    return t.ok ? double(t.edge) / double(t.travel) * durationMs : -1;
-}
-
 struct Labels {
     std::string time, date, speed;
     int position = -1, duration = -1;
@@ -114,32 +77,6 @@ bool Settled(Thumb* out) {
         kBound);
 }
 
-// A click on the seek slider where its thumb's centre stands for the given
-// fraction of the clip. The slider's button messages are posted to it: real
-// cursor input was seen lost under Wine on a loaded machine (after a click
-// on the slider, no mouse message reached the program any more), which
-// says nothing of the program.
-bool ClickSlider(const Thumb& t, double fraction) {
-    Result size = Drive("size " + T() + Id(IDC_SEEK_SLIDER));
-    const std::string client = Value(size.out, "client");
-    const long height = std::stol(client.substr(client.find(',') + 1));
-    long x = t.size / 2 + std::lround(fraction * double(t.travel));
-    // The start is clicked at the track's first pixel.
-    if (fraction <= 0.0) x = 0;
-    Result r = Drive("mouse " + T() + Id(IDC_SEEK_SLIDER) + " --x " + std::to_string(x) + " --y " +
-                     std::to_string(height / 2) + " --action click --post");
-    return r.code == 0;
-}
-
-void Press(int id) { Drive("command " + T() + Id(id)); }
-
-// The video area as it stands on the screen.
-uitest::Picture VideoArea() {
-    RECT rc = {};
-    if (!ScreenRect(IDC_VIDEO, &rc)) return {};
-    return uitest::CaptureScreen(rc);
-}
-
 // A picture is shown: the area is not one flat colour (black before any
 // picture, or a cleared area).
 bool ShowsAPicture(const uitest::Picture& p) {
@@ -184,25 +121,16 @@ struct ClipCase {
     int row;
     int startSecond;  // the recorder's clock at the clip's start, from 09:30:00
     int durationS;    // the time label's duration half
-    int fps;
 };
 
-// S:'s clips in the list's order.
+// S:'s clips of the long sample card, first in its list.
 const ClipCase kLongClips[] = {
-    {"REC 09:30:00, MPEG-4 640x480", 0, 0, 12, 15},
-    {"INFI 09:30:12, MPEG-4 320x240", 1, 12, 20, 15},
-    {"INFI 09:30:32, MPEG-4 1280x720, 10 fps", 2, 32, 9, 10},
-    {"INFI 09:30:41, H.263 352x288", 3, 41, 12, 15},
-    {"EVT 09:30:53, MPEG-4 640x480", 4, 53, 12, 15},
+    {"REC 09:30:00, MPEG-4 640x480", 0, 0, 12},
+    {"INFI 09:30:12, MPEG-4 320x240", 1, 12, 20},
+    {"INFI 09:30:32, MPEG-4 1280x720, 10 fps", 2, 32, 9},
+    {"INFI 09:30:41, H.263 352x288", 3, 41, 12},
+    {"EVT 09:30:53, MPEG-4 640x480", 4, 53, 12},
 };
-
-// The time of the last picture at or before t (pictures at whole
-// milliseconds, truncated).
-int PictureAt(int t, int fps) {
-    int n = 0;
-    while ((n + 1) * 1000 / fps <= t) ++n;
-    return n * 1000 / fps;
-}
 
 }  // namespace
 
@@ -286,13 +214,13 @@ TEST(ProgramPlaybackFromOutside, SeekPauseAndStepOnEverySampleClip) {
         EXPECT_EQ(dated.position, keyMs / 1000) << dated.time;
         EXPECT_NEAR(DateSecond(dated.date), c.startSecond + dated.position, 1) << dated.date;
 
-        // The keys step 100 ms on or back from the picture shown to the
-        // picture there, the last one not after it, and the position is
-        // that picture's time. (Which picture is shown is read from the
-        // pictures themselves by the main dialog's step test, on clips
-        // whose pictures carry their number.)
-        const int rightMs = PictureAt(keyMs + 100, c.fps);
-        const int leftMs = PictureAt(rightMs - 100, c.fps);
+        // The keys step the position 100 ms on or back from where the seek
+        // put it, and show the picture there, the last one not after it.
+        // (Which picture is shown is read from the pictures themselves by
+        // the step test from outside, on clips whose pictures carry their
+        // number.)
+        const int rightMs = keyMs + 100;
+        const int leftMs = keyMs;
         struct Step {
             const char* key;
             int expectedMs;

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/res/resource.h"
+#include "tests/harness/harness.h"
 #include "tests/win32/app/app_fixed_connection.h"
 #include "uidrive_client.h"
 
@@ -114,6 +116,79 @@ bool PollFor(Pred pred, DWORD bound) {
         Sleep(100);
     }
     return true;
+}
+
+// The seek slider's thumb, read from outside.
+struct Thumb {
+    bool ok = false;
+    long edge = 0, travel = 0, extent = 0, size = 0;
+    DWORD at = 0;    // tick count in the middle of the read
+    DWORD took = 0;  // how long the read took
+};
+
+inline Thumb ReadThumb() {
+    Thumb t;
+    const DWORD before = GetTickCount();
+    Result r = Drive("slider " + T() + Id(IDC_SEEK_SLIDER));
+    t.took = GetTickCount() - before;
+    t.at = before + t.took / 2;
+    if (r.code != 0) return t;
+    t.edge = std::stol(Value(r.out, "edge"));
+    t.travel = std::stol(Value(r.out, "travel"));
+    t.extent = std::stol(Value(r.out, "extent"));
+    t.size = t.extent - t.travel;
+    t.ok = t.travel > 0;
+    return t;
+}
+
+// Milliseconds of a clip of durationMs under the thumb.
+inline double ThumbMs(const Thumb& t, int durationMs) {
+    return t.ok ? double(t.edge) / double(t.travel) * durationMs : -1;
+}
+
+// A click on the seek slider at x (client pixels of the slider). The
+// slider's button messages are posted to it: real cursor input was seen
+// lost under Wine on a loaded machine (after a click on the slider, no
+// mouse message reached the program any more), which says nothing of the
+// program.
+inline bool ClickSliderAt(long x) {
+    Result size = Drive("size " + T() + Id(IDC_SEEK_SLIDER));
+    const std::string client = Value(size.out, "client");
+    const long height = std::stol(client.substr(client.find(',') + 1));
+    Result r = Drive("mouse " + T() + Id(IDC_SEEK_SLIDER) + " --x " + std::to_string(x) + " --y " +
+                     std::to_string(height / 2) + " --action click --post");
+    return r.code == 0;
+}
+
+// A click where the thumb's centre stands for the given fraction of the
+// clip; the start is clicked at the track's first pixel, the end at its
+// last.
+inline bool ClickSlider(const Thumb& t, double fraction) {
+    long x = t.size / 2 + std::lround(fraction * double(t.travel));
+    if (fraction <= 0.0) x = 0;
+    if (fraction >= 1.0) x = t.extent - 1;
+    return ClickSliderAt(x);
+}
+
+inline void Press(int id) { Drive("command " + T() + Id(id)); }
+
+// A key posted to the seek slider, which the main dialog takes as a person's.
+inline void KeyOn(const char* key) { Drive("key " + T() + Id(IDC_SEEK_SLIDER) + " " + key); }
+
+// The video area as it stands on the screen.
+inline uitest::Picture VideoArea() {
+    RECT rc = {};
+    if (!ScreenRect(IDC_VIDEO, &rc)) return {};
+    return uitest::CaptureScreen(rc);
+}
+
+// The seconds of the date label "yyyy/mm/dd hh:mm:ss" of the sample drive
+// from its start (2024/03/15 09:30:00), or -1.
+inline int DateSecond(const std::string& text) {
+    int y, mo, d, h, mi, s;
+    if (std::sscanf(text.c_str(), "%d/%d/%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) != 6) return -1;
+    if (y != 2024 || mo != 3 || d != 15 || h != 9 || mi < 30) return -1;
+    return (mi - 30) * 60 + s;
 }
 
 // The sample card's clips in the list's order: by their date texts, which

@@ -1,9 +1,9 @@
 // The main dialog's Left and Right keys on clips whose pictures carry their
 // own number (tests/engine/data/make_numbered_clips.sh), MPEG-4 with B-VOPs
-// and H.263, read from the screen: paused, each key shows the picture 100 ms
-// on or back, in time order across the key frames, and the time label and
-// the seek slider show its time; playing, Right shows no key frame from
-// before. The paused picture stays whole when a window covers it and goes,
+// and H.263, read from the screen: paused, each key steps the position 100 ms
+// on or back, which the time label and the seek slider show, and shows the
+// picture there, the last one not after it, in time order across the key
+// frames; playing, Right shows no key frame from before. The paused picture stays whole when a window covers it and goes,
 // and when the dialog is minimised and restored.
 #include <windows.h>
 
@@ -97,24 +97,25 @@ protected:
         ASSERT_TRUE(PausedOn(n, s)) << "picture " << s->number << ", slider " << SliderPos();
     }
     // A key on the paused clip: waits for the picture after it (another one
-    // than before, unless `same`) and checks it is the one 100 ms on or back
-    // from the one before, with its time on the label and the slider.
+    // than before, unless `same`) and checks that the slider and the label
+    // stand 100 ms on or back (within the clip) and the picture is the one
+    // there.
     void Step(WORD vk, Shown* now, bool same = false) {
         const int from = now->number;
-        const int32_t target = int32_t(numbered::TimeOf(from)) + (vk == VK_RIGHT ? 100 : -100);
-        const int expected = numbered::AtTime(uint32_t(target < 0 ? 0 : target));
+        const int duration = int(p->Info().duration);
+        int target = SliderPos() + (vk == VK_RIGHT ? 100 : -100);
+        target = target < 0 ? 0 : target > duration ? duration : target;
+        const int expected = numbered::AtTime(uint32_t(target));
         d.Key(vk);
         ASSERT_TRUE(PumpUntil([&] {
             *now = ReadVideoArea(d);
             return p->GetState() == CTRL_STATE_PAUSED && now->number >= 0 &&
-                   (same || now->number != from) &&
-                   SliderPos() == int(numbered::TimeOf(now->number));
+                   (same || now->number != from) && SliderPos() == target;
         })) << "from picture "
             << from << ": picture " << now->number << ", slider " << SliderPos();
         EXPECT_EQ(expected, now->number) << "from picture " << from;
         char label[16];
-        const uint32_t s = numbered::TimeOf(now->number) / 1000;
-        std::snprintf(label, sizeof label, "00:%02u/00:20", unsigned(s));
+        std::snprintf(label, sizeof label, "00:%02d/00:20", target / 1000);
         EXPECT_EQ(label, d.Text(IDC_TIME_LABEL));
     }
     Dialog d;

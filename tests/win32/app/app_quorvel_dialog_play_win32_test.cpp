@@ -474,29 +474,58 @@ TEST(MainDialogPlay, UnplayableClipLeavesByItsOwnRow) {
     }
 }
 
+// A clip opened by hand, played to its end or sought there with a click at
+// the seek slider's right end: the same end. The engine, asked by the open
+// record to pause after a seek at the end, rewinds (such a seek), so the
+// clip stands paused at its start, with the play face.
 TEST(MainDialogPlay, SingleClipAtItsEnd) {
-    // What the engine does at the end of a clip opened by hand: the open
-    // record asks it to pause after a seek at the end, and the end-of-stream
-    // rewind is such a seek, so the clip stands paused at its start.
-    Dialog d;
-    const std::string clip = uitest::WinePath(kCard + "/INFINITE/INFI_20240315_093008.mp4");
-    d.dlg->OpenSingleFile(clip.c_str());
-    ASSERT_TRUE(WaitPlaying(d));
-    EXPECT_FALSE(d.dlg->IsPlayFromList());
-    EXPECT_EQ(d.Rows().size(), 1u);
-    EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PAUSE));
-    ASSERT_TRUE(PumpUntil([&] { return d.dlg->GetPlayFace() == UINT(IDB_PLAY); }, 30000));
-    Pump(1500);
-    CPlayerCtrl* p = d.dlg->GetPlayer();
-    EXPECT_EQ(p->GetState(), CTRL_STATE_PAUSED);
-    EXPECT_LT(p->GetPosition(), 100);
-    EXPECT_EQ(d.Text(IDC_TIME_LABEL).substr(0, 6), "00:00/");
-    EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PLAY));
-    // Play starts the clip again from its start.
-    d.Command(IDC_PLAY_PAUSE);
-    ASSERT_TRUE(WaitPlaying(d));
-    EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PAUSE));
-    EXPECT_LT(p->GetPosition(), 1500);
+    struct Case {
+        const char* name;
+        bool seek;
+    };
+    const Case cases[] = {{"played to its end", false}, {"sought to its end", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialog d;
+        const std::string clip = uitest::WinePath(kCard + "/INFINITE/INFI_20240315_093008.mp4");
+        d.dlg->OpenSingleFile(clip.c_str());
+        ASSERT_TRUE(WaitPlaying(d));
+        EXPECT_FALSE(d.dlg->IsPlayFromList());
+        EXPECT_EQ(d.Rows().size(), 1u);
+        EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PAUSE));
+        CPlayerCtrl* p = d.dlg->GetPlayer();
+        int at = 0;
+        if (c.seek) {
+            // A second in, well before the clip's own end (3 s).
+            ASSERT_TRUE(PumpUntil([&] { return (at = p->GetPosition()) >= 1000; }));
+            ASSERT_LT(at, 2000);
+            RECT r;
+            ::GetWindowRect(::GetDlgItem(d.hwnd(), IDC_SEEK_SLIDER), &r);
+            POINT end = {r.right - 1, (r.top + r.bottom) / 2};
+            ::ScreenToClient(d.hwnd(), &end);
+            uitest::ClickClient(d.hwnd(), end.x, end.y);
+        }
+        // Until the end, the clip plays on from where it was (a seek to
+        // the end does not start it over).
+        bool startedOver = false;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                startedOver |= p->GetState() == CTRL_STATE_PLAYING && p->GetPosition() + 200 < at;
+                return d.dlg->GetPlayFace() == UINT(IDB_PLAY);
+            },
+            30000));
+        EXPECT_FALSE(startedOver);
+        Pump(1500);
+        EXPECT_EQ(p->GetState(), CTRL_STATE_PAUSED);
+        EXPECT_LT(p->GetPosition(), 100);
+        EXPECT_EQ(d.Text(IDC_TIME_LABEL).substr(0, 6), "00:00/");
+        EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PLAY));
+        // Play starts the clip again from its start.
+        d.Command(IDC_PLAY_PAUSE);
+        ASSERT_TRUE(WaitPlaying(d));
+        EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PAUSE));
+        EXPECT_LT(p->GetPosition(), 1500);
+    }
 }
 
 // A clip without recorder data after one with it: from the moment it opens

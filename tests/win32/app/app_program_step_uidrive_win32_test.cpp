@@ -1,0 +1,243 @@
+// Quorvel.exe driven from outside as a driver steps through a clip, on the
+// clips whose pictures carry their number (on S: after the long sample
+// card's clips: MPEG-4 with B-VOPs and H.263, at 10, 15 and 30 pictures a
+// second), reading which picture is shown from the screen: paused with
+// Space or the play/pause button while playing, the first Right moves the
+// picture, and ten Rights then ten Lefts come back to the picture paused on; a click at the seek
+// track's right end ends the clip as its own end does, paused or playing
+// from the list.
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app_program_uidrive.h"
+#include "tests/support/numbered_clip.h"
+
+namespace {
+
+struct NumberedRow {
+    const char* name;
+    int row;
+    numbered::Rate rate;
+    int durationMs;    // the clip's, as the seek slider's range
+    bool pauseButton;  // paused with the play/pause button, else with Space
+};
+
+// S:'s rows of the numbered clips, after its five long clips.
+const NumberedRow kRows[] = {
+    {"MPEG-4 with B-VOPs, 10 a second", 5, numbered::k10, 12096, false},
+    {"MPEG-4 with B-VOPs, 15 a second", 6, numbered::k15, 20096, false},
+    {"MPEG-4 with B-VOPs, 30 a second", 7, numbered::k30, 12096, false},
+    {"H.263, 10 a second", 8, numbered::k10, 12096, true},
+    {"H.263, 15 a second", 9, numbered::k15, 20096, false},
+    {"H.263, 30 a second", 10, numbered::k30, 12096, true},
+};
+const int kRowCount = 11;
+
+// The number of the picture on the screen (at the video area's corner, at
+// its own size), or -1 while none reads (no picture, a picture half drawn).
+int ShownNumber(const numbered::Rate& rate) {
+    RECT rc = {};
+    if (!ScreenRect(IDC_VIDEO, &rc)) return -1;
+    rc.right = rc.left + numbered::kWidth;
+    rc.bottom = rc.top + numbered::kHeight;
+    const uitest::Picture p = uitest::CaptureScreen(rc);
+    if (p.empty()) return -1;
+    return numbered::Read(
+        [&](int x, int y) {
+            int sum = 0, n = 0;
+            for (int dy = -4; dy < 4; ++dy)
+                for (int dx = -4; dx < 4; ++dx) {
+                    const COLORREF c = p.At(x + dx, y + dy);
+                    if (c == CLR_INVALID) continue;
+                    sum += (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
+                    ++n;
+                }
+            return n ? sum / n : -1;
+        },
+        rate.pictures);
+}
+
+// Plays the row from the list and waits until its clip has played a second.
+::testing::AssertionResult PlayRow(const NumberedRow& r) {
+    if (Drive("dblclick-row " + T() + Id(IDC_PLAYLIST) + " --row " + std::to_string(r.row)).code)
+        return ::testing::AssertionFailure() << "no double click on row " << r.row;
+    int n = -1;
+    if (!PollFor(
+            [&] { return ReadList().selected == r.row && (n = ShownNumber(r.rate)) >= r.rate.fps; },
+            kBound))
+        return ::testing::AssertionFailure() << "the row did not play: picture " << n;
+    return ::testing::AssertionSuccess();
+}
+
+// What stands still: the same picture and thumb in two reads a status
+// period apart.
+struct Still {
+    int number = -1;
+    Thumb thumb;
+};
+
+bool StandsStill(const numbered::Rate& rate, Still* out) {
+    Still last = {ShownNumber(rate), ReadThumb()};
+    return PollFor(
+        [&] {
+            Sleep(250);
+            const Still now = {ShownNumber(rate), ReadThumb()};
+            const bool same = now.number >= 0 && now.number == last.number && now.thumb.ok &&
+                              now.thumb.edge == last.thumb.edge;
+            last = now;
+            *out = now;
+            return same;
+        },
+        kBound);
+}
+
+// Paused with Space or the play/pause button while the row plays.
+::testing::AssertionResult Pause(const NumberedRow& r, Still* paused) {
+    if (r.pauseButton)
+        Press(IDC_PLAY_PAUSE);
+    else
+        KeyOn("SPACE");
+    if (!StandsStill(r.rate, paused)) return ::testing::AssertionFailure() << "not paused";
+    return ::testing::AssertionSuccess();
+}
+
+// A key on the paused clip: waits until the picture at positionMs shows and
+// the thumb has moved to it (the key after it steps from the thumb's place).
+::testing::AssertionResult StepTo(const NumberedRow& r, const char* key, int positionMs,
+                                  Still* now) {
+    const Thumb before = ReadThumb();
+    const int expected = r.rate.AtTime(uint32_t(positionMs));
+    KeyOn(key);
+    const bool there = PollFor(
+        [&] {
+            now->number = ShownNumber(r.rate);
+            now->thumb = ReadThumb();
+            return now->number == expected && now->thumb.ok && now->thumb.edge != before.edge;
+        },
+        kBound);
+    if (there) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << key << " to " << positionMs << " ms: picture " << now->number << " (expected "
+           << expected << "), thumb at " << ThumbMs(now->thumb, r.durationMs) << " ms";
+}
+
+}  // namespace
+
+// A pause while a row plays, then Right ten times and Left ten times: the
+// pause stands at the picture on the screen, so the first Right moves it;
+// each key moves the position 100 ms and shows the last picture not after
+// it, and the picture paused on comes back.
+TEST(ProgramStepFromOutside, PauseThenTenRightsAndTenLeftsComeBack) {
+    Program p('S', kRowCount);
+    ASSERT_EQ(p.start().code, 0) << p.start().out;
+    for (const NumberedRow& r : kRows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(PlayRow(r));
+        Still paused;
+        ASSERT_TRUE(Pause(r, &paused));
+        const int startMs = int(r.rate.TimeOf(paused.number));
+        // The thumb stands at the picture's time, to a pixel.
+        const double pixelMs = double(r.durationMs) / double(paused.thumb.travel);
+        EXPECT_NEAR(ThumbMs(paused.thumb, r.durationMs), startMs, 1.5 * pixelMs)
+            << "paused on picture " << paused.number;
+        Still now = paused;
+        for (int k = 1; k <= 10; ++k) {
+            SCOPED_TRACE("Right " + std::to_string(k));
+            const int from = now.number;
+            ASSERT_TRUE(StepTo(r, "RIGHT", startMs + 100 * k, &now));
+            EXPECT_GT(now.number, from);
+        }
+        for (int k = 9; k >= 0; --k) {
+            SCOPED_TRACE("Left to " + std::to_string(k));
+            const int from = now.number;
+            ASSERT_TRUE(StepTo(r, "LEFT", startMs + 100 * k, &now));
+            EXPECT_LT(now.number, from);
+        }
+        EXPECT_EQ(paused.number, now.number) << "not back on the picture paused on";
+    }
+    p.CloseWithX();
+}
+
+// A click at the seek track's right end. Paused: the last picture with its
+// data, the thumb at the end, and the clip stays paused there (Left then
+// steps back from it). Playing from the list: the clip ends there, as at
+// its own end, and the next row plays; it does not start over.
+TEST(ProgramStepFromOutside, AClickAtTheTracksEndEndsTheClip) {
+    struct Case {
+        const char* name;
+        const NumberedRow& row;
+        bool paused;
+    };
+    const Case cases[] = {{"paused", kRows[0], true}, {"playing from the list", kRows[1], false}};
+    Program p('S', kRowCount);
+    ASSERT_EQ(p.start().code, 0) << p.start().out;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NumberedRow& r = c.row;
+        const int last = r.rate.pictures - 1;
+        ASSERT_TRUE(PlayRow(r));
+        Still before;
+        if (c.paused) {
+            ASSERT_TRUE(Pause(r, &before));
+        } else {
+            ASSERT_TRUE(
+                PollFor([&] { return (before.number = ShownNumber(r.rate)) >= 0; }, kBound));
+            before.thumb = ReadThumb();
+        }
+        ASSERT_TRUE(ClickSlider(before.thumb, 1.0));
+        if (c.paused) {
+            Still end;
+            ASSERT_TRUE(PollFor(
+                [&] {
+                    end.number = ShownNumber(r.rate);
+                    end.thumb = ReadThumb();
+                    return end.number == last && end.thumb.edge == end.thumb.travel;
+                },
+                kBound))
+                << "picture " << end.number << ", thumb at " << end.thumb.edge << " of "
+                << end.thumb.travel;
+            // The time at the end, and the last picture's record (every
+            // second, half a second into it).
+            std::string time, date;
+            EXPECT_TRUE(PollFor(
+                [&] {
+                    time = Label(IDC_TIME_LABEL);
+                    date = Label(IDC_DATE_LABEL);
+                    return std::abs(DateSecond(date) - int(r.rate.TimeOf(last) / 1000)) <= 1;
+                },
+                kBound))
+                << date;
+            EXPECT_EQ("00:12/00:12", time);
+            // It stays there, paused, on its row.
+            Sleep(1000);
+            EXPECT_EQ(last, ShownNumber(r.rate));
+            EXPECT_EQ(ReadThumb().edge, end.thumb.edge);
+            EXPECT_EQ(ReadList().selected, r.row);
+            Still back;
+            ASSERT_TRUE(StepTo(r, "LEFT", int(r.rate.TimeOf(last - 1)), &back));
+        } else {
+            // The next row plays; until then this clip does not go back to
+            // its start.
+            bool overAgain = false;
+            const int next = r.row + 1;
+            ASSERT_TRUE(PollFor(
+                [&] {
+                    const int selected = ReadList().selected;
+                    if (selected == r.row) {
+                        const int n = ShownNumber(r.rate);
+                        overAgain |= n >= 0 && n + r.rate.fps < before.number;
+                    }
+                    return selected == next;
+                },
+                kBound));
+            EXPECT_FALSE(overAgain) << "the clip started over";
+            ASSERT_TRUE(PollFor([&] { return ShownNumber(kRows[2].rate) >= 5; }, kBound))
+                << "the next row does not play";
+        }
+    }
+    p.CloseWithX();
+}
