@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <future>
+#include <string>
 #include <utility>
 
 #include "recording_display.h"
@@ -78,6 +79,16 @@ struct Observer {
         for (uint32_t s : states)
             if (s == state) return true;
         return false;
+    }
+    // The states reported so far, each with the position where it began
+    // ("7@0 8@1500 9@1500 "), for failure messages.
+    std::string StateList() {
+        std::lock_guard<std::mutex> g(lock);
+        std::string s;
+        for (size_t i = 0; i < states.size(); ++i)
+            if (i == 0 || states[i] != states[i - 1])
+                s += std::to_string(states[i]) + "@" + std::to_string(positions[i]) + " ";
+        return s;
     }
 };
 

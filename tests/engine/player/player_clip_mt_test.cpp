@@ -274,14 +274,7 @@ protected:
         EXPECT_EQ(uint32_t(PLAYER_STATE_PAUSED), State()) << "states " << StateList();
         EXPECT_EQ(*held, Position()) << "the pause did not hold";
     }
-    std::string StateList() {
-        std::lock_guard<std::mutex> g(obs.lock);
-        std::string s;
-        for (size_t i = 0; i < obs.states.size(); ++i)
-            if (i == 0 || obs.states[i] != obs.states[i - 1])
-                s += std::to_string(obs.states[i]) + "@" + std::to_string(obs.positions[i]) + " ";
-        return s;
-    }
+    std::string StateList() { return obs.StateList(); }
     // Whether a shown picture is FFmpeg's picture for its time: closer to
     // it than to its neighbours, and close in absolute terms (two decoders
     // of one stream differ by a fraction of a level; neighbouring pictures

@@ -139,14 +139,7 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
         lastClock = clockMs;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const std::string states = [&] {
-        std::lock_guard<std::mutex> g(obs.lock);
-        std::string s;
-        for (size_t i = 0; i < obs.states.size(); ++i)
-            if (i == 0 || obs.states[i] != obs.states[i - 1])
-                s += std::to_string(obs.states[i]) + "@" + std::to_string(obs.positions[i]) + " ";
-        return s;
-    }();
+    const std::string states = obs.StateList();
     EXPECT_FALSE(heldOpen) << "the clock ran to " << clockMs << " ms without an end (length "
                            << lengthMs << " ms); states " << states;
     EXPECT_FALSE(stands) << "nothing moved for 10 s: state " << State() << ", clock " << clockMs

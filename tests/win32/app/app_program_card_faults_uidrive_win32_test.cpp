@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_card_files.h"
 #include "app_program_uidrive.h"
 #include "tests/harness/harness.h"
 
@@ -74,34 +75,7 @@ std::vector<std::string> AllRows() {
     return rows;
 }
 
-std::string CardPath(const std::string& rel) { return std::string(1, kCard) + ":\\" + rel; }
-
-bool Exists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD n = 0;
-    const BOOL ok = WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr);
-    CloseHandle(h);
-    return ok && n == bytes.size();
-}
-
-// The whole file, or "<none>".
-std::string ReadFileBytes(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return "<none>";
-    std::string out;
-    char buf[256];
-    DWORD n = 0;
-    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-    CloseHandle(h);
-    return out;
-}
+std::string CardPath(const std::string& rel) { return apptest::CardPath(kCard, rel); }
 
 // The stand-in format routine: beside the program on the card, reporting
 // to a log, and told to leave the program's folder (the program runs from
@@ -209,7 +183,7 @@ protected:
             layoutError_ = "no stand-in " + standin;
             return;
         }
-        if (!WriteFileBytes(CardPath(".fmifs-standin-card"), "card faults test"))
+        if (!apptest::WriteCard(kCard, apptest::kStandinMarker, "card faults test"))
             layoutError_ = "cannot mark the card for the stand-in";
     }
     void SetUp() override { ASSERT_TRUE(layoutError_.empty()) << layoutError_; }
@@ -374,8 +348,8 @@ TEST_F(ProgramOnAFaultyCard, ApplyingOneChangeKeepsTheSettingsTheCardHeld) {
         CreateDirectoryA(CardPath("setting").c_str(), nullptr);
         DeleteFileA(CardPath(std::string("setting\\") + c.missing).c_str());
         for (const auto& h : c.held)
-            ASSERT_TRUE(WriteFileBytes(CardPath(std::string("setting\\") + h.first),
-                                       std::string(1, char(h.second))));
+            ASSERT_TRUE(apptest::WriteCard(kCard, std::string("setting\\") + h.first,
+                                           std::string(1, char(h.second))));
         ASSERT_EQ(Drive("command " + T() + Id(IDC_CONFIG)).code, 0);
         ASSERT_EQ(Drive("wait " + config + " --timeout " + std::to_string(kBound)).code, 0);
         // One radio clicked as a person does, then Apply.
@@ -387,7 +361,7 @@ TEST_F(ProgramOnAFaultyCard, ApplyingOneChangeKeepsTheSettingsTheCardHeld) {
             PollFor([&] { return Drive("wait " + config + " --timeout 0").code == 2; }, kBound))
             << "Apply ends the dialog";
         for (const auto& w : c.written)
-            EXPECT_EQ(ReadFileBytes(CardPath(std::string("setting\\") + w.first)),
+            EXPECT_EQ(apptest::ReadCard(kCard, std::string("setting\\") + w.first),
                       std::string(1, char(w.second)))
                 << w.first;
     }
@@ -410,7 +384,7 @@ TEST_F(ProgramOnAFaultyCard, AFormatOfTheCardEmptiesTheList) {
     // The settings dialog stays; the list behind it is already empty.
     EXPECT_TRUE(PollFor([&] { return ReadList().rows.empty(); }, kBound))
         << ReadList().rows.size() << " rows";
-    EXPECT_FALSE(Exists(CardPath("RIVAVEZU"))) << "the stand-in did not format the card";
+    EXPECT_FALSE(apptest::CardExists(kCard, "RIVAVEZU")) << "the stand-in did not format the card";
     ASSERT_EQ(Drive("command " + config + Id(IDC_CLOSE)).code, 0);
     EXPECT_TRUE(
         PollFor([&] { return Drive("wait " + config + " --timeout 0").code == 2; }, kBound));
