@@ -186,10 +186,11 @@ struct SendProbe {
     std::atomic<bool> stop{false};
     std::atomic<DWORD> longestMs{0};
     std::atomic<int> sent{0}, unanswered{0};
+    std::atomic<bool> done{false};
     std::thread thread;
     explicit SendProbe(HWND h) : hwnd(h) {
         thread = std::thread([this] {
-            while (!stop) {
+            for (; !stop; ::Sleep(20)) {
                 const DWORD start = GetTickCount();
                 DWORD_PTR result = 0;
                 if (!SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerBoundMs, &result))
@@ -197,12 +198,19 @@ struct SendProbe {
                 const DWORD took = GetTickCount() - start;
                 if (took > longestMs) longestMs = took;
                 ++sent;
-                ::Sleep(20);
             }
+            done = true;
         });
     }
+    // Called on the window's thread, which answers the send in flight while
+    // it waits: a plain join would hold that send unanswered to its bound.
     void Stop() {
         stop = true;
+        MSG msg;
+        while (thread.joinable() && !done) {
+            ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            ::Sleep(1);
+        }
         if (thread.joinable()) thread.join();
     }
     ~SendProbe() { Stop(); }
