@@ -156,6 +156,9 @@ protected:
     // was pulled, its folder renamed): it stops and says so once; the rows
     // stay, for when the card is back.
     void OnClipFileGone();
+    // Closes the clip whose file is gone or erased, drops what it reported
+    // and shows the player stopped; the rows stay.
+    void StopClipOfGoneFile();
     // Takes what the clip just closed reported and was not handled yet out
     // of the queue: its positions and its records.
     void DropClosedClipReports();

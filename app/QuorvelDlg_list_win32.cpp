@@ -166,9 +166,7 @@ void CQuorvelDlg::PlayNext() {
     PlayRow(m_nCurItem);
 }
 
-void CQuorvelDlg::OnClipFileGone() {
-    // Stopped before the message: nothing of the clip may move the list on
-    // while the box stands.
+void CQuorvelDlg::StopClipOfGoneFile() {
     if (m_pPlayer && m_pPlayer->GetState() != CTRL_STATE_CLOSED) m_pPlayer->Close();
     ++m_nClipSerial;
     DropClosedClipReports();
@@ -176,6 +174,12 @@ void CQuorvelDlg::OnClipFileGone() {
     m_strPlayingPath.clear();
     SetPlayFace(IDB_PLAY);
     if (m_pLabelTime && m_pPlayer) m_pLabelTime->SetText(m_pPlayer->GetTimeText());
+}
+
+void CQuorvelDlg::OnClipFileGone() {
+    // Stopped before the message: nothing of the clip may move the list on
+    // while the box stands.
+    StopClipOfGoneFile();
     AfxMessageBox(IDS_OPEN_FAILED, MB_OK);
 }
 
@@ -231,15 +235,9 @@ void CQuorvelDlg::OnCardFormatted(char cDrive) {
     // The clip that plays from it was erased with the card.
     if (m_pPlayer && m_pPlayer->GetState() != CTRL_STATE_CLOSED &&
         PlayList_OnDrive(m_strPlayingPath, cDrive)) {
-        m_pPlayer->Close();
-        ++m_nClipSerial;
-        DropClosedClipReports();
-        m_bClipEndHandled = TRUE;
-        m_strPlayingPath.clear();
-        SetPlayFace(IDB_PLAY);
+        StopClipOfGoneFile();
         ShowNoRecorderData();
         ClearPicture();
-        if (m_pLabelTime) m_pLabelTime->SetText(m_pPlayer->GetTimeText());
     }
     BuildPlayList();
     m_nCurItem = -1;
