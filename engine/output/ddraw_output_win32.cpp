@@ -3,10 +3,16 @@
 // from the application is drawn there, and the result is copied over the
 // window on the primary surface. The display services are the engine's own
 // (display_layer_win32.h).
+//
+// The picture stands at the window's top-left corner: at its own size when
+// it fits the window, else shrunk with its shape kept to the largest size
+// that fits (the display's stretched blit), so that the whole of it shows.
+// The text is drawn on the picture as shown, at the font's own size.
 #include <windows.h>
 
 #include <cstring>
 
+#include "engine/output/display_geometry.h"
 #include "engine/output/display_layer_win32.h"
 #include "engine/output/window_watch_win32.h"
 #include "engine/output/video_renderer.h"
@@ -26,6 +32,7 @@ struct DdrawState {
     DisplaySurface* rgb;
     DisplaySurface* yv12;
     DisplayClipper* clipper;
+    uint32_t shownWidth, shownHeight;  // the picture's size in the window
 };
 
 // What the window shows: the same picture, asked for again (a paused clip
@@ -74,17 +81,24 @@ void DdrawRendererClose(void** out) {
 }
 
 // Paints the window black beside and below the picture's place. Pictures
-// keep their own size at the window's corner, so a clip smaller than the one
-// before would otherwise stand among the remains of the last one's pictures.
+// stand at the window's corner at their own size or shrunk to fit, so a
+// smaller one than before would otherwise stand among the remains of the
+// last one's pictures.
 void ClearBesidePicture(const DdrawState& s) {
     RECT client = {};
     if (!GetClientRect(s.window, &client)) return;
     HRGN beside = CreateRectRgnIndirect(&client);
-    HRGN picture = CreateRectRgn(0, 0, static_cast<int>(s.width), static_cast<int>(s.height));
+    HRGN picture =
+        CreateRectRgn(0, 0, static_cast<int>(s.shownWidth), static_cast<int>(s.shownHeight));
     if (beside && picture && CombineRgn(beside, beside, picture, RGN_DIFF) != ERROR)
         FillRgn(s.windowDc, beside, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     if (picture) DeleteObject(picture);
     if (beside) DeleteObject(beside);
+}
+
+// The picture's size in the window as it stands: its own, or shrunk to fit.
+void FitToWindow(const DdrawState& s, const RECT& win, uint32_t* width, uint32_t* height) {
+    FitPictureInArea(win.right - win.left, win.bottom - win.top, s.width, s.height, width, height);
 }
 
 void OffscreenDesc(DDSURFACEDESC* d, DWORD width, DWORD height) {
@@ -140,6 +154,11 @@ int32_t DdrawRendererOpen(HWND window, uint32_t width, uint32_t height, uint32_t
     d.ddpfPixelFormat.dwBBitMask = 0x001F;
     if (s.ddraw->CreateSurface(&d, &s.rgb, nullptr) != DD_OK) goto fail;
     if (s.rgb->SetClipper(s.clipper) != DD_OK) goto fail;
+    {
+        RECT win = {};
+        GetWindowRect(window, &win);
+        FitToWindow(s, win, &s.shownWidth, &s.shownHeight);
+    }
     ClearBesidePicture(s);
     g_context.watched = WindowWatch_Start(window);
     return 0;
@@ -167,8 +186,17 @@ void Blit(DdrawState& s, const uint8_t* y, const uint8_t* u, const uint8_t* v, u
     RECT src = {0, 0, static_cast<LONG>(s.width), static_cast<LONG>(s.height)};
     RECT win = {};
     GetWindowRect(s.window, &win);
-    RECT dstRect = {win.left, win.top, win.left + static_cast<LONG>(s.width),
-                    win.top + static_cast<LONG>(s.height)};
+    uint32_t shownWidth = 0, shownHeight = 0;
+    FitToWindow(s, win, &shownWidth, &shownHeight);
+    if (shownWidth == 0 || shownHeight == 0) return;  // an empty window
+    if (shownWidth != s.shownWidth || shownHeight != s.shownHeight) {
+        // The window changed size: the picture's place with it.
+        s.shownWidth = shownWidth;
+        s.shownHeight = shownHeight;
+        ClearBesidePicture(s);
+    }
+    RECT dstRect = {win.left, win.top, win.left + static_cast<LONG>(shownWidth),
+                    win.top + static_cast<LONG>(shownHeight)};
     s.rgb->Blt(&dstRect, s.yv12, &src, 0, nullptr);
     if (text && length > 0) {
         HDC dc = nullptr;

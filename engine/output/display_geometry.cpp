@@ -64,3 +64,25 @@ OutputRect ComputeOutputRect(const OutputRectInput& in) {
     out.y = int32_t(in.y + (rh - h) / 2);
     return out;
 }
+
+void FitPictureInArea(int32_t areaWidth, int32_t areaHeight, uint32_t width, uint32_t height,
+                      uint32_t* outWidth, uint32_t* outHeight) {
+    *outWidth = *outHeight = 0;
+    if (areaWidth <= 0 || areaHeight <= 0 || width == 0 || height == 0) return;
+    const uint64_t aw = uint64_t(areaWidth), ah = uint64_t(areaHeight);
+    if (width <= aw && height <= ah) {
+        *outWidth = width;
+        *outHeight = height;
+        return;
+    }
+    uint64_t w, h;
+    if (uint64_t(width) * ah >= uint64_t(height) * aw) {  // the width fills the area
+        w = aw;
+        h = (uint64_t(height) * aw + width / 2) / width;
+    } else {  // the height does
+        h = ah;
+        w = (uint64_t(width) * ah + height / 2) / height;
+    }
+    *outWidth = uint32_t(w < 1 ? 1 : w > aw ? aw : w);
+    *outHeight = uint32_t(h < 1 ? 1 : h > ah ? ah : h);
+}

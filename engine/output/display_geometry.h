@@ -1,7 +1,7 @@
 // Where a picture goes in a rectangle: the display aspect of an aspect mode,
-// a picture fitted into a window with its aspect kept, and the renderer's
-// output rectangle. Nothing on the playback path calls these yet; the
-// DirectDraw output places the picture by its window.
+// a picture fitted into a window with its aspect kept, the renderer's
+// output rectangle, and the size the DirectDraw output shows a picture at
+// in its window (the only one of these on the playback path).
 #pragma once
 
 #ifndef DC_ENGINE_INTERNAL
@@ -34,3 +34,11 @@ struct OutputRect {
 // The picture's place in the rectangle: sized by the aspect mode, sides in
 // multiples of 16, centred.
 OutputRect ComputeOutputRect(const OutputRectInput& in);
+
+// The size a picture of width x height is shown at in an area of areaWidth
+// x areaHeight: its own when it fits, else shrunk to the largest size that
+// fits with its shape kept (the side that fills the area exactly, the other
+// rounded to the nearest pixel, at least 1). 0 x 0 for an empty area or
+// picture.
+void FitPictureInArea(int32_t areaWidth, int32_t areaHeight, uint32_t width, uint32_t height,
+                      uint32_t* outWidth, uint32_t* outHeight);

@@ -280,7 +280,15 @@ HRESULT DisplaySurface::Blt(RECT* dstRect, DisplaySurface* src, RECT* srcRect, D
     RECT d = dstRect ? *dstRect : dstBounds;
     if (Width(s) <= 0 || Height(s) <= 0 || Width(d) <= 0 || Height(d) <= 0)
         return DDERR_INVALIDRECT;
-    if (Width(s) != Width(d) || Height(s) != Height(d)) return DDERR_UNSUPPORTED;  // no stretching
+    if (Width(s) != Width(d) || Height(s) != Height(d)) {
+        // Only a picture shrunk into the RGB surface.
+        if (kind_ != Kind::Rgb565 || src->kind_ != Kind::Yv12 || Width(d) > Width(s) ||
+            Height(d) > Height(s))
+            return DDERR_UNSUPPORTED;
+        if (s.left < 0 || s.top < 0 || s.right > src->width_ || s.bottom > src->height_)
+            return DDERR_INVALIDRECT;
+        return ShrinkFromYv12(d, *src, s);
+    }
     if (kind_ == Kind::Rgb565 && src->kind_ == Kind::Yv12) {
         if (!ClipPair(d, s, &dstBounds, srcBounds)) return DD_OK;
         return ConvertFromYv12(d, *src, s);
@@ -321,6 +329,26 @@ HRESULT DisplaySurface::ConvertFromYv12(const RECT& d, const DisplaySurface& src
         }
     }
     return DD_OK;
+}
+
+HRESULT DisplaySurface::ShrinkFromYv12(const RECT& d, const DisplaySurface& src, const RECT& s) {
+    // The part of the destination on this surface.
+    const RECT shown = {std::max<LONG>(d.left, 0), std::max<LONG>(d.top, 0),
+                        std::min<LONG>(d.right, width_), std::min<LONG>(d.bottom, height_)};
+    if (Width(shown) <= 0 || Height(shown) <= 0) return DD_OK;
+    GdiFlush();
+    const int pitch = src.pitch_;
+    const uint8_t* yPlane = src.planes_.data();
+    const uint8_t* vPlane = yPlane + size_t(pitch) * size_t(src.height_);
+    const uint8_t* uPlane = vPlane + size_t(pitch / 2) * size_t(src.height_ / 2);
+    const size_t chroma = size_t(s.top / 2) * size_t(pitch / 2) + size_t(s.left / 2);
+    const PlanarPicture picture = {yPlane + size_t(s.top) * size_t(pitch) + size_t(s.left),
+                                   uPlane + chroma, vPlane + chroma, pitch};
+    uint8_t* out = bits_ + size_t(shown.top) * size_t(pitch_) + size_t(shown.left) * 2;
+    const bool done = scaler_.ToRgb565(picture, Width(s), Height(s), Width(d), Height(d),
+                                       shown.left - d.left, shown.top - d.top, shown.right - d.left,
+                                       shown.bottom - d.top, out, pitch_);
+    return done ? DD_OK : DDERR_OUTOFMEMORY;
 }
 
 HRESULT DisplaySurface::BltToPrimary(const RECT& d, DisplaySurface& src, const RECT& s) {

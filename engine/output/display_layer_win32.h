@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/output/picture_scaler.h"
+
 #ifndef DC_ENGINE_INTERNAL
 #error "an engine internal: link engine_internal, or use the public headers of engine/"
 #endif
@@ -82,9 +84,12 @@ public:
     // the pitch, then the V and the U plane with half the pitch.
     HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event);
     HRESULT Unlock(void* rect);
-    // Same-size copies only (no stretching), flags 0 or DDBLT_WAIT:
-    //   RGB <- YV12     converts the picture (BT.601 video range);
-    //   primary <- RGB  copies it onto the screen.
+    // Flags 0 or DDBLT_WAIT:
+    //   RGB <- YV12     converts the picture (BT.601 video range); a
+    //                   destination smaller than the source shrinks it
+    //                   (picture_scaler.h), any other size difference is
+    //                   refused; a shrunk source lies inside its surface;
+    //   primary <- RGB  copies it onto the screen, same size only.
     // Rectangles may reach past the destination's edges: what lies outside
     // is cut off (on the primary surface, by the clipper's window, or by the
     // screen without one). Null rectangles mean the whole surface.
@@ -99,6 +104,7 @@ private:
     ~DisplaySurface();
     HRESULT BltToPrimary(const RECT& dst, DisplaySurface& src, const RECT& srcRect);
     HRESULT ConvertFromYv12(const RECT& dst, const DisplaySurface& src, const RECT& srcRect);
+    HRESULT ShrinkFromYv12(const RECT& dst, const DisplaySurface& src, const RECT& srcRect);
 
     ULONG refs_ = 1;
     Kind kind_ = Kind::Primary;
@@ -117,6 +123,8 @@ private:
     uint8_t* bits_ = nullptr;
     // Two converted rows of a picture, cut to the visible part.
     std::vector<uint8_t> pairRows_;
+    // RGB: the shrinking conversion, with its tables for the last sizes.
+    PictureScaler scaler_;
 };
 
 // In the place of DirectDrawCreate: the driver GUID must be null and the

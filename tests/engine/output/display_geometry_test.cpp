@@ -1,5 +1,6 @@
 // Picture placement: the aspect of each mode, a picture fitted into a
-// window with its aspect kept, and the renderer's output rectangle.
+// window with its aspect kept, the renderer's output rectangle, and the
+// DirectDraw output's picture size in its window.
 #include "engine/output/display_geometry.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,36 @@ TEST(DisplayGeometry, FitKeepsTheAspectInsideTheRectangle) {
         EXPECT_EQ(0u, h % 4);
         EXPECT_LE(int64_t(w), int64_t(k.right) - k.left > 0 ? int64_t(k.right) - k.left : 0);
         EXPECT_LE(int64_t(h), int64_t(k.bottom) - k.top > 0 ? int64_t(k.bottom) - k.top : 0);
+    }
+}
+
+// The DirectDraw output's picture in its window: a picture that fits keeps
+// its own size; a larger one shrinks to fit with its shape kept.
+TEST(DisplayGeometry, PictureShrinksOnlyWhenLargerThanTheArea) {
+    struct Case {
+        const char* name;
+        int32_t areaW, areaH;
+        uint32_t w, h, wantW, wantH;
+    } cases[] = {
+        {"720p into the player's area", 641, 480, 1280, 720, 641, 361},
+        {"1080p into the player's area", 641, 480, 1920, 1080, 641, 361},
+        {"VGA fits exactly", 641, 480, 640, 480, 640, 480},
+        {"QVGA fits", 641, 480, 320, 240, 320, 240},
+        {"D1 only a little wider", 641, 480, 704, 480, 641, 437},
+        {"too tall only", 641, 480, 480, 960, 240, 480},
+        {"taller than wide, both too large", 100, 100, 300, 600, 50, 100},
+        {"same shape as the area", 320, 240, 640, 480, 320, 240},
+        {"a line a hundred times too long keeps a pixel", 10, 10, 1000, 1, 10, 1},
+        {"empty area", 0, 480, 640, 480, 0, 0},
+        {"negative area", -5, -5, 640, 480, 0, 0},
+        {"picture without height", 641, 480, 640, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        uint32_t w = 99, h = 99;
+        FitPictureInArea(k.areaW, k.areaH, k.w, k.h, &w, &h);
+        EXPECT_EQ(k.wantW, w);
+        EXPECT_EQ(k.wantH, h);
     }
 }
 
