@@ -38,8 +38,8 @@ BOOL CQuorvelDlg::PreTranslateMessage(MSG* pMsg) {
             case VK_LEFT:
             case VK_RIGHT:
                 if (m_pPlayer && m_pSliderSeek)
-                    m_pPlayer->SeekFlagged(m_pSliderSeek->GetPos() +
-                                           (pMsg->wParam == VK_LEFT ? -100 : 100));
+                    m_pPlayer->KeyStep(pMsg->wParam == VK_LEFT ? -100 : 100,
+                                       int(LOWORD(pMsg->lParam)), m_pSliderSeek->GetPos());
                 break;
             case VK_UP:
             case VK_DOWN:

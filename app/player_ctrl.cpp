@@ -133,6 +133,11 @@ int CPlayerCtrl::Open(const char* path, int noWait, int spare, int startMs, int 
     std::memset(m_samples, 0, sizeof(*m_samples));
     m_bRangeEndTaken = false;
     m_bPictureDrawn = false;
+    // Nothing runs in the engine now: the seeks of the last clip are over.
+    m_bSought = false;
+    m_nKeySerial = m_nSeekSerial.load();
+    m_nDoneSerial = m_nKeySerial;
+    m_nShownSerial = m_nKeySerial;
     return m_api->open(m_hEngine, &m_openParams);
 }
 
@@ -187,17 +192,78 @@ int CPlayerCtrl::SeekWith(int positionMs, uint32_t exact) {
     if (positionMs > duration) positionMs = duration;
     if (positionMs < 0) positionMs = 0;
     const int r = m_api->seek(m_hEngine, uint32_t(positionMs), exact);
-    // Moving away from the end arms the range end again, and the picture
-    // there finds its record anew.
+    // Moving away from the end arms the range end again. The seek counts
+    // once the engine has it: a status report that reads this count and
+    // finds the engine past its seek state comes after the seek was done.
     if (r) {
         m_bRangeEndTaken = false;
-        m_bSought = true;
+        m_nSeekSerial.fetch_add(1);
     }
     return r;
 }
 
 int CPlayerCtrl::Seek(int positionMs) { return SeekWith(positionMs, 0); }
 int CPlayerCtrl::SeekFlagged(int positionMs) { return SeekWith(positionMs, 1); }
+
+namespace {
+
+// The engine takes a seek in these states.
+bool TakesSeek(uint32_t state) {
+    return state == PLAYER_STATE_PLAYING || state == PLAYER_STATE_PAUSED ||
+           state == PLAYER_STATE_STEP || state == PLAYER_STATE_RANGE_END;
+}
+
+// On the way from an open, a seek, a pause or a play to one of those.
+bool OnTheWay(uint32_t state) {
+    switch (state) {
+        case PLAYER_STATE_OPEN:
+        case PLAYER_STATE_OPENED:
+        case PLAYER_STATE_BUFFER_START:
+        case PLAYER_STATE_BUFFERING:
+        case PLAYER_STATE_READY:
+        case PLAYER_STATE_PLAY:
+        case PLAYER_STATE_PAUSE:
+        case PLAYER_STATE_SEEK: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool CPlayerCtrl::WaitForKeyStep() {
+    for (uint32_t step = 0; step < CTRL_KEY_WAIT_STEPS; ++step) {
+        if (m_nState.load() == CTRL_STATE_CLOSED) return false;
+        const bool drawn = int32_t(m_nShownSerial.load() - m_nKeySerial) >= 0;
+        uint32_t state = PLAYER_STATE_PAUSED;
+        if (m_api->getState && m_api->getState(m_hEngine, &state) < 0) return false;
+        if (drawn && TakesSeek(state)) return true;
+        if (!TakesSeek(state) && !OnTheWay(state)) return false;
+        m_port->PumpSentMessages(CTRL_CLOSE_STEP_MS);
+    }
+    // Past the bound the key steps from where the engine stands.
+    return true;
+}
+
+int CPlayerCtrl::KeyStep(int deltaMs, int count, int sliderMs) {
+    if (count < 1) count = 1;
+    int taken = 0;
+    for (int k = 0; k < count; ++k) {
+        // A key held down comes faster than a step is done: each waits for
+        // the one before, whose target (or the picture it went on to) is
+        // where the engine then stands. The slider would still show an
+        // older position.
+        if (!WaitForKeyStep()) break;
+        int fromMs = sliderMs;
+        uint32_t position;
+        if (m_api->getPosition && m_api->getPosition(m_hEngine, &position) >= 0)
+            fromMs = int(position);
+        if (!SeekFlagged(fromMs + deltaMs)) break;
+        m_nKeySerial = m_nSeekSerial.load();
+        sliderMs = fromMs + deltaMs;
+        ++taken;
+    }
+    return taken;
+}
 
 int CPlayerCtrl::SetVolume(int percent) {
     // Outside 0..100 the level would spill into the other channel's half.
@@ -399,8 +465,20 @@ void CPlayerCtrl::Opened() {
 }
 
 void CPlayerCtrl::StatusChange() {
+    // Read before the status: a seek counted here was accepted before it.
+    const uint32_t accepted = m_nSeekSerial.load();
     m_api->getStatus(m_hEngine, &m_status);
     KeepError(m_status);
+    if (accepted != m_nDoneSerial.load() && m_status.state != PLAYER_STATE_SEEK) {
+        // Carried out: no picture from before it is drawn any more, and
+        // the next one drawn is the seek's. A clip without pictures has
+        // none to wait for.
+        m_nDoneSerial = accepted;
+        if (m_info.videoCount == 0)
+            m_nShownSerial = accepted;
+        else
+            m_bSought = true;
+    }
     m_nPosition = m_status.positionMs;
     int state;
     switch (m_status.state) {
@@ -431,10 +509,10 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     m_bPictureDrawn = true;
     if (!timeMs || !text || !length) return;
     if (*length > DDRAW_TEXT_BUFFER_SIZE) *length = DDRAW_TEXT_BUFFER_SIZE;
-    // The first picture after a seek (not the one from before it, drawn
-    // again meanwhile) shows the records due at its time; the frames after
-    // it walk on from there.
-    if (*timeMs != m_cursor.lastFrameMs && m_bSought.exchange(false)) {
+    // The first picture after a seek shows the records due at its time;
+    // the frames after it walk on from there.
+    if (m_bSought.exchange(false)) {
+        m_nShownSerial = m_nDoneSerial.load();
         SoughtFrameText(*timeMs, text, length);
         return;
     }

@@ -46,7 +46,8 @@ enum : int {
 };
 
 // The engine operations the controller uses. `getState` (the engine state
-// without clearing the kept error) may be empty.
+// without clearing the kept error) and `getPosition` (the position as it
+// stands, likewise) may be empty.
 struct PlayerEngineApi {
     PlayerContext* (*create)(const PlayerCreateConfig*);
     void (*destroy)(PlayerContext*);
@@ -68,6 +69,7 @@ struct PlayerEngineApi {
     void (*getVersion)(uint32_t*, uint32_t*);
     void (*setTextCallback)(FrameTextCallback);
     int (*getState)(PlayerContext*, uint32_t* state);
+    int (*getPosition)(PlayerContext*, uint32_t* positionMs);
 };
 
 // A window handle, pointer-sized.
@@ -96,6 +98,10 @@ enum : uint32_t {
     // CTRL_CLOSE_STEP_MS.
     CTRL_CLOSE_STEPS = 30000,
     CTRL_CLOSE_STEP_MS = 1,
+    // How long a key's step waits, in pump steps of CTRL_CLOSE_STEP_MS, for
+    // the step before it to be on the screen and for the engine to take a
+    // seek again.
+    CTRL_KEY_WAIT_STEPS = 1000,
 };
 
 enum : int32_t {
@@ -142,6 +148,12 @@ public:
     int Play();
     int Seek(int positionMs);
     int SeekFlagged(int positionMs);
+    // Left and Right: `count` steps of deltaMs (a key's repeat count; below
+    // 1 counts as 1), each an exact seek from where the step before put the
+    // clip, once that step's picture is on the screen; `sliderMs` is the
+    // position used when the engine cannot say where it stands. Returns the
+    // steps the engine took.
+    int KeyStep(int deltaMs, int count, int sliderMs);
     int SetVolume(int percent);
     int SetSpeed(int percent);
     int SetWindows(CtrlWindow notifyWnd, CtrlWindow videoWnd);
@@ -190,6 +202,10 @@ public:
     static void OnFrameText(uint32_t* timeMs, char* text, uint32_t* length);
 
     void Opened();
+    // A status report. A seek the engine has carried out since the last
+    // one (the engine no longer in its seek state) marks its first picture:
+    // that picture, not one decoded before the seek and drawn meanwhile,
+    // takes the records due at its time.
     void StatusChange();
     void EndOfStream();
     void FrameText(uint32_t* timeMs, char* text, uint32_t* length);
@@ -203,6 +219,10 @@ private:
     void RebuildTimeText();
     void ReadSamples();
     int SeekWith(int positionMs, uint32_t exact);
+    // Waits, handling sent messages, until the picture of the last key's
+    // step is drawn (or it draws none) and the engine takes a seek; false
+    // when the clip is closed or the engine ended.
+    bool WaitForKeyStep();
     // After a stop: waits until the engine's status thread has ended,
     // handling the messages it sends meanwhile.
     void WaitUntilIdle();
@@ -221,7 +241,16 @@ private:
     std::atomic<uint32_t> m_nPosition{0};
     std::atomic<bool> m_bRangeEndTaken{false};
     std::atomic<bool> m_bPictureDrawn{false};
-    std::atomic<bool> m_bSought{false};  // set by a seek, taken by the next picture's record
+    // Seeks: accepted by the engine (window thread), carried out by it
+    // (status thread), and the last one whose picture was drawn (the
+    // thread that draws). The next picture drawn after a seek carried out
+    // takes the mark (m_bSought).
+    std::atomic<uint32_t> m_nSeekSerial{0};
+    std::atomic<uint32_t> m_nDoneSerial{0};
+    std::atomic<uint32_t> m_nShownSerial{0};
+    std::atomic<bool> m_bSought{false};
+    // The seek of the last key's step (window thread).
+    uint32_t m_nKeySerial = 0;
     int m_nAuxFlag = 0;
     int m_nVideoParam = 1;
     CtrlWindow m_hNotifyWnd = nullptr;

@@ -12,6 +12,14 @@ int PeekEngineState(PlayerContext* ctx, uint32_t* state) {
     return 0;
 }
 
+// The position as it stands, the error left in place as well.
+int PeekEnginePosition(PlayerContext* ctx, uint32_t* positionMs) {
+    PlayerStatus status = {};
+    Player_PeekStatus(ctx, &status);
+    *positionMs = status.positionMs;
+    return 0;
+}
+
 const PlayerEngineApi kEngineApi = {
     Player_Create,
     Player_Destroy,
@@ -33,6 +41,7 @@ const PlayerEngineApi kEngineApi = {
     Player_GetVersion,
     DdrawRendererSetTextCallback,
     PeekEngineState,
+    PeekEnginePosition,
 };
 
 class Win32Port : public PlayerWindowPort {

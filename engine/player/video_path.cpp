@@ -442,6 +442,12 @@ uint32_t Player_VideoTask(void* arg) {
         } else {
             {
                 OsLockGuard g(ctx->videoLock);
+                // A seek taken, and the clip made ready after it: the
+                // picture decoded before the seek is not shown any more
+                // (the application takes the first picture after the seek
+                // for the seek's own).
+                if (s == PLAYER_STATE_SEEK || ctx->previous == PLAYER_STATE_SEEK)
+                    ctx->framePending = 0;
                 Player_ShowVideo(ctx, 1);
             }
             OS_Sleep(10);

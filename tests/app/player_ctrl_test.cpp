@@ -4,6 +4,7 @@
 // per-frame records.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -161,6 +162,7 @@ public:
     void Wait(uint32_t ms) override { waited += ms; }
     void PumpSentMessages(uint32_t) override {
         ++pumps;
+        if (onPump) onPump();
         if (g_engine->stopped && g_engine->pumpsUntilIdle > 0 && --g_engine->pumpsUntilIdle == 0) {
             g_engine->state = PLAYER_STATE_IDLE;
             g_engine->status.state = PLAYER_STATE_IDLE;
@@ -172,6 +174,7 @@ public:
     std::vector<std::string> traces;
     uint32_t waited = 0;
     int pumps = 0;
+    std::function<void()> onPump;  // the engine's threads move on meanwhile
 };
 
 CtrlWindow kNotify = reinterpret_cast<CtrlWindow>(uintptr_t(0x1000));
@@ -628,8 +631,11 @@ TEST(PlayerCtrl, APictureDrawnIsTheOpenClipsOwn) {
 // last position sample and the last G-sensor record not after it: a seek to
 // the end shows the last record (the walk on from where the clip stood
 // finds none past it), a seek back the records before the picture (a jump
-// back would start from the first record). The picture from before the
-// seek, drawn again meanwhile, is looked up as before.
+// back would start from the first record). Pictures from before the seek,
+// drawn until the engine has carried it out (the one shown, drawn again,
+// and the next one, decoded ahead while playing), are looked up as before:
+// the seek's own picture is the first one drawn after a status report
+// that finds the seek done.
 TEST(PlayerCtrl, APictureAfterASeekShowsTheRecordsAtItsTime) {
     const std::string gps = "$GPRMC,1,A,3723.2475,N,12702.1234,E,1.0";
     const std::string g = std::string("M\x01\x02\x03\0\0\0\x18\x03\x09\x0e\x05\x3b", 13);
@@ -657,6 +663,7 @@ TEST(PlayerCtrl, APictureAfterASeekShowsTheRecordsAtItsTime) {
         SCOPED_TRACE(c.name);
         Fixture f;
         f.engine.samples = {{0, gps}, {500, g}, {1000, gps}, {1500, g}, {2000, g}};
+        f.engine.info.videoCount = 1;
         f.OpenClip();
         ASSERT_NE(f.engine.textCallback, nullptr);
         std::string overlay;
@@ -673,6 +680,10 @@ TEST(PlayerCtrl, APictureAfterASeekShowsTheRecordsAtItsTime) {
             ASSERT_EQ(f.ctrl->Seek(int(c.frame)), 1);
         }
         frame(1466);  // the picture before the seek, drawn again
+        // A report read while the engine still carries the seek out.
+        if (c.seek) f.Report(PLAYER_STATE_SEEK, 1466);
+        frame(1533);  // the picture decoded before the seek, due next
+        if (c.seek) f.Report(PLAYER_STATE_READY, c.frame);
         frame(c.frame);
         EXPECT_EQ(overlay, c.overlay);
         std::vector<std::pair<uint32_t, uintptr_t>> posted;
@@ -855,6 +866,167 @@ TEST(PlayerCtrl, OperationsNothingCalls) {
         }
         if (c.state) {
             EXPECT_EQ(f.ctrl->GetState(), c.state) << c.name;
+        }
+    }
+}
+
+namespace {
+
+// The engine as the keys see it, on a clip whose pictures come every
+// frameMs: a seek is taken only while the engine plays or rests paused;
+// carried out, it is reported and its picture drawn, one pass at each
+// pump, while the window thread waits. The paused clip stands at the
+// target, on the last picture not after it, but a step never shows the
+// picture it started from again: it goes on to the next picture in its
+// direction and stands at that picture's time.
+struct SteppingEngine {
+    static void Install(PlayerEngineApi* api) {
+        api->seek = [](PlayerContext*, uint32_t pos, uint32_t exact) {
+            FakeEngine& e = *g_engine;
+            if (e.state != PLAYER_STATE_PAUSED && e.state != PLAYER_STATE_PLAYING) return 0;
+            e.seekPos = pos;
+            e.seekExact = exact;
+            e.calls.push_back("seek " + std::to_string(pos));
+            e.state = e.status.state = PLAYER_STATE_SEEK;
+            return 1;
+        };
+        api->getPosition = [](PlayerContext*, uint32_t* pos) {
+            *pos = g_engine->status.positionMs;
+            return 0;
+        };
+    }
+};
+
+struct StepFixture : Fixture {
+    explicit StepFixture(uint32_t frame, bool pictures = true) : Fixture(Api()), frameMs(frame) {
+        engine.info.videoCount = pictures ? 1 : 0;
+        engine.info.audioCount = 1;
+        OpenClip();
+        port.onPump = [this] { Pass(); };
+    }
+    static PlayerEngineApi Api() {
+        PlayerEngineApi api = WithGetState();
+        SteppingEngine::Install(&api);
+        return api;
+    }
+    // Paused at the picture at atMs, on the screen.
+    void PausedAt(uint32_t atMs) {
+        shownMs = atMs;
+        Report(PLAYER_STATE_PAUSED, atMs);
+        Draw(atMs);
+    }
+    void Draw(uint32_t timeMs) {
+        char text[DDRAW_TEXT_BUFFER_SIZE] = {};
+        uint32_t time = timeMs, length = DDRAW_TEXT_BUFFER_SIZE;
+        engine.textCallback(&time, text, &length);
+    }
+    // One pass of the engine's threads.
+    void Pass() {
+        if (engine.state == PLAYER_STATE_SEEK) {
+            const uint32_t target = engine.seekPos, from = engine.status.positionMs;
+            uint32_t picture = target / frameMs * frameMs, stand = target;
+            if (!engine.info.videoCount) picture = kNone;
+            if (picture == shownMs && target > from) stand = picture = shownMs + frameMs;
+            if (picture == shownMs && target < from && shownMs >= frameMs)
+                stand = picture = shownMs - frameMs;
+            pending = picture;
+            Report(PLAYER_STATE_READY, target);
+            engine.status.positionMs = stand;
+        } else if (engine.state == PLAYER_STATE_READY) {
+            Report(PLAYER_STATE_PAUSED, engine.status.positionMs);
+        } else if (pending != kNone && engine.info.videoCount) {
+            shownMs = pending;
+            pending = kNone;
+            Draw(shownMs);
+        }
+    }
+    std::vector<uint32_t> Seeks() const {
+        std::vector<uint32_t> out;
+        for (const std::string& c : engine.calls)
+            if (c.compare(0, 5, "seek ") == 0) out.push_back(uint32_t(std::stoul(c.substr(5))));
+        return out;
+    }
+    static const uint32_t kNone = 0xFFFFFFFFu;
+    uint32_t frameMs;
+    uint32_t shownMs = kNone, pending = kNone;
+};
+
+}  // namespace
+
+// A key held down: its events come faster than the engine carries a step
+// out, and the slider, moved by the reports, still shows where the clip
+// stood before them. Each step goes from where the step before put the
+// clip (its target, or the picture it went on to), after waiting for that
+// step's picture: none is refused or lost, and as many steps back as on
+// come back to the picture they started from.
+TEST(PlayerCtrl, AHeldKeyStepsFromTheLastStep) {
+    struct Case {
+        const char* name;
+        uint32_t frameMs;
+        bool pictures;
+        uint32_t startMs;
+        int steps;
+        std::vector<uint32_t> seeks;  // the first ones on and back
+        uint32_t endMs;               // where the steps back end
+    };
+    const Case cases[] = {
+        {"ten pictures a second", 100, true, 5000, 25, {5100, 5200, 5300}, 5000},
+        {"pictures longer than a step", 200, true, 400, 3, {500, 700, 900, 900, 800, 500}, 500},
+        {"sound only", 100, false, 5000, 25, {5100, 5200, 5300}, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepFixture f(c.frameMs, c.pictures);
+        f.PausedAt(c.startMs);
+        f.engine.calls.clear();
+        const int slider = int(c.startMs);  // no report reaches the slider meanwhile
+        for (int i = 0; i < c.steps; ++i) EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, slider));
+        for (int i = 0; i < c.steps; ++i) EXPECT_EQ(1, f.ctrl->KeyStep(-100, 1, slider));
+        for (int i = 0; i < 4; ++i) f.Pass();  // the last step is carried out
+        const std::vector<uint32_t> seeks = f.Seeks();
+        ASSERT_EQ(seeks.size(), size_t(2 * c.steps));
+        const size_t n = std::min(c.seeks.size(), seeks.size());
+        EXPECT_EQ(std::vector<uint32_t>(seeks.begin(), seeks.begin() + long(n)), c.seeks);
+        EXPECT_EQ(f.engine.seekExact, 1u);
+        EXPECT_EQ(f.engine.status.positionMs, c.endMs) << "where the steps back end";
+        if (c.pictures) {
+            EXPECT_EQ(f.shownMs, c.startMs) << "the picture shown at the end";
+        }
+    }
+}
+
+// A key's repeat count makes as many steps; a key while the clip is closed
+// or the engine has ended makes none, and does not wait.
+TEST(PlayerCtrl, KeyStepsCountedAndRefused) {
+    struct Case {
+        const char* name;
+        int count;
+        uint32_t engineState;  // 0: paused as the fixture leaves it
+        bool close;
+        int taken;
+        int maxPumps;
+    };
+    const Case cases[] = {
+        {"repeat count 3", 3, 0, false, 3, 100},
+        {"repeat count 0 counts once", 0, 0, false, 1, 100},
+        {"closed", 1, 0, true, 0, 0},
+        {"the engine ended the clip", 1, PLAYER_STATE_FINISHED, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepFixture f(100);
+        f.PausedAt(1000);
+        if (c.close) {
+            f.engine.pumpsUntilIdle = 1;
+            f.port.onPump = nullptr;
+            f.ctrl->Close();
+        }
+        if (c.engineState) f.engine.state = c.engineState;
+        f.port.pumps = 0;
+        EXPECT_EQ(c.taken, f.ctrl->KeyStep(100, c.count, 1000));
+        EXPECT_LE(f.port.pumps, c.maxPumps);
+        if (c.taken) {
+            EXPECT_EQ(f.engine.seekPos, 1000u + 100u * uint32_t(c.taken));
         }
     }
 }
