@@ -189,6 +189,53 @@ TEST_F(AudioRendererTest, DrainedMeansAtMostOneBlockForTheWaveOutput) {
     EXPECT_EQ(1, AudioRenderer_IsDrained(r));
 }
 
+// The wave output holds back the part of a fragment it has until more
+// sound comes; a write while the drain flag is set sends it. The last block
+// may have been written before the first question, and then no write would
+// come: the question itself makes one, of no samples, once.
+TEST_F(AudioRendererTest, TheFirstDrainQuestionSendsTheHeldBackTail) {
+    Make(44100, 2, clock);
+    WriteBlock(100, 0);
+    WriteBlock(100, 10);
+    ASSERT_EQ(2u, dev.writes.size());
+    EXPECT_EQ(0, AudioRenderer_IsDrained(r));
+    ASSERT_EQ(3u, dev.writes.size());
+    EXPECT_EQ(0u, dev.writes.back());
+    EXPECT_EQ(0, AudioRenderer_IsDrained(r));
+    EXPECT_EQ(3u, dev.writes.size()) << "only the first question writes";
+    AudioRenderer_Flush(r);
+    WriteBlock(100, 0);
+    WriteBlock(100, 10);
+    EXPECT_EQ(0, AudioRenderer_IsDrained(r));
+    EXPECT_EQ(6u, dev.writes.size()) << "a flush starts the end anew";
+}
+
+// A device that stops reporting cannot hold the end: the sound counts as
+// played once the clock stands the grace past the end of the last block.
+TEST_F(AudioRendererTest, WithoutReportsTheClockPastTheEndDrains) {
+    struct Case {
+        const char* name;
+        uint32_t clockMs;
+        int drained;
+    } cases[] = {
+        {"at_the_end", 20, 0},
+        {"just_before_the_grace", 20 + AUDIO_DRAIN_GRACE_MS - 1, 0},
+        {"the_grace_past", 20 + AUDIO_DRAIN_GRACE_MS, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestClock k;
+        Make(44100, 2, k.c);
+        WriteBlock(441, 0);  // 10 ms each
+        WriteBlock(441, 10);
+        Clock_SetTime(k.c, c.clockMs);
+        EXPECT_EQ(c.drained, AudioRenderer_IsDrained(r));
+        EXPECT_EQ(2u, AudioRenderer_RingCount(r));
+        AudioRenderer_Destroy(r);
+        r = nullptr;
+    }
+}
+
 TEST_F(AudioRendererTest, FullRingBlocksTheWriterUntilABlockIsPlayed) {
     Make(44100, 2, clock);
     for (uint32_t i = 0; i < AUDIO_RING_ENTRIES; ++i) ASSERT_EQ(1, WriteBlock(10, i * 10));

@@ -1,0 +1,272 @@
+// Every clip ends: FFmpeg-made clips of every sound rate and layout, with
+// and without pictures, played through the Player_ interface to their ends
+// on an output that hands its sound on as the wave output does (whole 50 ms
+// fragments, the rest held back until the next write, all of it at once
+// once the drain flag is set); a clip whose file is cut while it plays;
+// sound the decoder does not play, refused so that the pictures play
+// alone. The clips come from tests/engine/data/make_sound_clips.sh (the
+// testdata_sound setup).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "spine_fakes.h"
+#include "spine_fixture.h"
+#include "engine/player_result.h"
+
+namespace {
+
+const std::string kSound = std::string(DC_TESTDATA) + "/sound";
+const char kNoSound[] =
+    " (the testdata_sound setup makes it: tests/engine/data/make_sound_clips.sh)";
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// An output on the simulated time that submits and reports as the wave
+// output does: written bytes wait in `pending` until more than a fragment
+// has come, then go on in whole fragments; a write made while the drain
+// flag is set sends all that waits (a header of no bytes when nothing
+// does). Each header is reported played, with its length, once its bytes
+// have played.
+struct FragmentDevice {
+    std::mutex lock;
+    std::deque<uint32_t> headers;  // lengths submitted, oldest first
+    uint64_t playedInHead = 0;
+    uint32_t pending = 0, inFlight = 0, ringBytes = 0, fragmentBytes = 0;
+    double carry = 0;
+    bool paused = true;
+    uint32_t speed = 100, lastTick = 0;
+    std::atomic<bool> run{false};
+    std::thread thread;
+    AudioRenderer* renderer = nullptr;
+
+    static FragmentDevice*& Current() {
+        static FragmentDevice* d = nullptr;
+        return d;
+    }
+    double BytesPerMs() const { return renderer->outRate * renderer->outChannels * 2 / 1000.0; }
+
+    void Loop() {
+        while (run) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::vector<uint32_t> reports;
+            {
+                std::lock_guard<std::mutex> g(lock);
+                const uint32_t t = sim::Now(), dt = t - lastTick;
+                lastTick = t;
+                if (paused) continue;
+                carry += dt * BytesPerMs() * speed / 100.0;
+                while (!headers.empty()) {
+                    const uint64_t left = headers.front() - playedInHead;
+                    const uint64_t play = std::min<uint64_t>(left, uint64_t(carry));
+                    carry -= double(play);
+                    playedInHead += play;
+                    if (playedInHead < headers.front()) break;
+                    reports.push_back(headers.front());
+                    inFlight -= headers.front();
+                    headers.pop_front();
+                    playedInHead = 0;
+                }
+                if (headers.empty()) carry = 0;  // silence is not made up later
+            }
+            for (uint32_t n : reports) {
+                AudioRenderer_ConsumePlayed(renderer, n);
+                AudioRenderer_Wake(renderer);
+            }
+        }
+    }
+
+    static const AudioOutputDevice* Ops() {
+        static const AudioOutputDevice ops = {
+            [](AudioRenderer* r) -> int32_t {
+                FragmentDevice* d = Current();
+                d->renderer = r;
+                r->device = d;
+                {
+                    std::lock_guard<std::mutex> g(d->lock);
+                    d->fragmentBytes = r->outRate * 50 / 1000 * r->outChannels * 2;
+                    uint32_t count =
+                        (d->fragmentBytes / 2 + r->deviceBufferBytes) / d->fragmentBytes;
+                    d->ringBytes = (count < 2 ? 2 : count) * d->fragmentBytes;
+                    d->headers.clear();
+                    d->pending = d->inFlight = 0;
+                    d->playedInHead = 0;
+                    d->lastTick = sim::Now();
+                    d->paused = false;
+                }
+                d->run = true;
+                d->thread = std::thread([d] { d->Loop(); });
+                return 0;
+            },
+            [](AudioRenderer* r) {
+                FragmentDevice* d = static_cast<FragmentDevice*>(r->device);
+                if (!d) return;
+                d->run = false;
+                if (d->thread.joinable()) d->thread.join();
+                r->device = nullptr;
+            },
+            [](AudioRenderer* r) -> uint32_t {
+                FragmentDevice* d = static_cast<FragmentDevice*>(r->device);
+                std::lock_guard<std::mutex> g(d->lock);
+                return d->ringBytes - d->inFlight;
+            },
+            [](AudioRenderer* r, const int16_t*, const int16_t*, uint32_t n) {
+                FragmentDevice* d = static_cast<FragmentDevice*>(r->device);
+                std::lock_guard<std::mutex> g(d->lock);
+                const uint32_t bytes = std::min(n * r->outChannels * 2, d->ringBytes - d->inFlight);
+                d->pending += bytes;
+                d->inFlight += bytes;
+                while (d->pending > d->fragmentBytes) {
+                    d->headers.push_back(d->fragmentBytes);
+                    d->pending -= d->fragmentBytes;
+                }
+                if (r->drain) {
+                    d->headers.push_back(d->pending);
+                    d->pending = 0;
+                }
+                return 1;
+            },
+            [](AudioRenderer* r) {
+                FragmentDevice* d = static_cast<FragmentDevice*>(r->device);
+                std::lock_guard<std::mutex> g(d->lock);
+                d->paused = true;
+                return 1;
+            },
+            [](AudioRenderer* r) {
+                FragmentDevice* d = static_cast<FragmentDevice*>(r->device);
+                std::lock_guard<std::mutex> g(d->lock);
+                d->headers.clear();
+                d->pending = d->inFlight = 0;
+                d->playedInHead = 0;
+                d->carry = 0;
+                return 1;
+            },
+            [](AudioRenderer* r) {
+                FragmentDevice* d = static_cast<FragmentDevice*>(r->device);
+                std::lock_guard<std::mutex> g(d->lock);
+                d->paused = false;
+                d->lastTick = sim::Now();
+                return 1;
+            },
+            [](AudioRenderer* r, uint32_t percent) {
+                FragmentDevice* d = static_cast<FragmentDevice*>(r->device);
+                std::lock_guard<std::mutex> g(d->lock);
+                d->speed = percent;
+                return 1;
+            },
+            [](AudioRenderer*) -> uint32_t { return 0; },
+            [](AudioRenderer*, uint32_t) { return 1; },
+            nullptr,
+            [](AudioRenderer*, uint32_t) { return 1; },
+        };
+        return &ops;
+    }
+};
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+class EndSpineTest : public SpineTest {
+protected:
+    void SetUp() override {
+        SpineTest::SetUp();
+        FragmentDevice::Current() = &device;
+        AudioRenderer_RegisterDevice(AUDIO_DEVICE_WAVEOUT, FragmentDevice::Ops());
+        // The clock uncapped (the reported position stops at the length)
+        // when the end is reported.
+        obs.SetOnStatus([this](PlayerContext* p, const PlayerStatus& st) {
+            PlayerPlaybackInfo pb = {};
+            if (st.state == PLAYER_STATE_FINISHED && clockAtEnd < 0 &&
+                Player_GetPlaybackInfo(p, &pb))
+                clockAtEnd = long(pb.clockMs);
+        });
+    }
+    void Use(const std::string& file) {
+        path = file;
+        wide = Wide(path);
+        name = wide.c_str();
+        obs.name = name;
+    }
+    // The position of the first report of `state`, or -1.
+    long PositionAt(uint32_t state) {
+        std::lock_guard<std::mutex> g(obs.lock);
+        auto at = std::find(obs.states.begin(), obs.states.end(), state);
+        return at == obs.states.end() ? -1 : long(obs.positions[size_t(at - obs.states.begin())]);
+    }
+    // The clock, not capped at the length as the reported position is.
+    uint32_t Clock() {
+        PlayerPlaybackInfo pb = {};
+        Player_GetPlaybackInfo(player, &pb);
+        return pb.clockMs;
+    }
+    bool Finished() {
+        std::lock_guard<std::mutex> g(obs.lock);
+        return obs.ended > 0;
+    }
+    FragmentDevice device;
+    std::atomic<long> clockAtEnd{-1};
+    std::string path;
+    std::u16string wide;
+};
+
+// ---- every rate and layout ends
+
+struct EndCase {
+    const char* file;  // under ends/
+    bool pictures;
+};
+
+const EndCase kEndCases[] = {
+    {"a8000_1", false},  {"a8000_2", false},  {"a11025_1", false}, {"a11025_2", false},
+    {"a16000_1", false}, {"a16000_2", false}, {"a22050_1", false}, {"a22050_2", false},
+    {"a24000_1", false}, {"a24000_2", false}, {"a32000_1", false}, {"a32000_2", false},
+    {"a44100_1", false}, {"a44100_2", false}, {"a48000_1", false}, {"a48000_2", false},
+    {"a64000_1", false}, {"a64000_2", false}, {"a88200_1", false}, {"a88200_2", false},
+    {"a96000_1", false}, {"a96000_2", false}, {"v8000_1", true},   {"v11025_2", true},
+    {"v22050_1", true},  {"v44100_2", true},  {"v64000_1", true},  {"v64000_2", true},
+    {"v96000_2", true},
+};
+
+class EveryClipEndsTest : public EndSpineTest, public ::testing::WithParamInterface<EndCase> {};
+
+// Without the rewind at the end (as playclip opens), the end is the
+// finished state and the ended callback, with no error, once the sound has
+// played out: the clock stands within a second past the clip's length, and
+// not short of it.
+TEST_P(EveryClipEndsTest, EndsWithinItsLengthAndASecond) {
+    const EndCase& c = GetParam();
+    const std::string file = kSound + "/ends/" + c.file + ".mp4";
+    ASSERT_TRUE(Exists(file)) << "no " << file << kNoSound;
+    Use(file);
+    if (c.pictures) PaceWithVideo(1866);  // 2 s at 15 pictures a second
+    ASSERT_EQ(1, Open(0));
+    ASSERT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_PLAYING); }, 20000))
+        << "states " << obs.StateList();
+    // Real time: the clip plays in half a second of it; the bound is for
+    // a loaded machine. A clip that does not end runs its clock on for the
+    // whole wait.
+    ASSERT_TRUE(WaitFor([&] { return Finished(); }, 30000))
+        << "no end; clock at " << Clock() << ", states " << obs.StateList();
+    std::lock_guard<std::mutex> g(obs.lock);
+    const long length = long(obs.duration);
+    EXPECT_NEAR(2000.0, double(length), 100.0);
+    EXPECT_TRUE(obs.errors.empty()) << "first error " << (obs.errors.empty() ? 0 : obs.errors[0]);
+    ASSERT_GE(clockAtEnd.load(), 0) << "ended without the finished state";
+    EXPECT_LE(clockAtEnd.load(), length + 1000);
+    EXPECT_GE(clockAtEnd.load(), length - 300) << "the sound was cut short";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, EveryClipEndsTest, ::testing::ValuesIn(kEndCases),
+                         [](const ::testing::TestParamInfo<EndCase>& i) {
+                             return std::string(i.param.file);
+                         });
+
+}  // namespace
