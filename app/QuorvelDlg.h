@@ -152,13 +152,21 @@ protected:
     void OnPlayerGps(WPARAM index);
     void OnPlayerGSensor(WPARAM index);
     void OnPlayerBadFile();
-    // The clip that was to play, or played, has no file any more (the card
-    // was pulled, its folder renamed): it stops and says so once; the rows
-    // stay, for when the card is back.
+    // The card of the clip that was to play, or played, cannot be reached
+    // (pulled out, its folder renamed): the clip stops and says so once;
+    // the rows stay, for when the card is back.
     void OnClipFileGone();
-    // Closes the clip whose file is gone or erased, drops what it reported
-    // and shows the player stopped; the rows stay.
-    void StopClipOfGoneFile();
+    // Keeps, at the moment the clip failed, whether its card could be
+    // reached then; the bad-file report that follows goes by it.
+    void NoteFailure();
+    // Closes the clip (its file gone or erased, or no longer in the list),
+    // drops what it reported and shows the player stopped with nothing of
+    // the clip; the rows stay.
+    void StopClip();
+    // The play face, the time text of no clip and the thumb at the start.
+    void ShowStopped();
+    // The graph shows its back until the next clip opens.
+    void ClearGraph();
     // Takes what the clip just closed reported and was not handled yet out
     // of the queue: its positions and its records.
     void DropClosedClipReports();
@@ -217,6 +225,9 @@ protected:
     UINT m_nSoundFace = IDB_SOUND_ON;
     BOOL m_bClosed = FALSE;
     BOOL m_bClipEndHandled = FALSE;
+    // The card of the clip that failed last could not be reached when it
+    // failed (see NoteFailure).
+    BOOL m_bFailedWithCard = FALSE;
     // Set by ClearPicture: the picture area is black until the open clip
     // draws a picture.
     BOOL m_bClearPicture = FALSE;

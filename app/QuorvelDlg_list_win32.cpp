@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ThemeClass/controls/ThemeButton.h"
+#include "ThemeClass/controls/ThemeSlider.h"
 #include "ThemeClass/controls/ThemeStatic.h"
 #include "ThemeClass/lists/ThemeListCtrl.h"
 #include "app/QuorvelDlg.h"
@@ -40,21 +41,29 @@ public:
     }
 };
 
-// True when the clip's file is not there any more: its folder or its card
-// is gone (a card pulled out answers "not ready" or names no drive). Any
-// other failure to read its attributes leaves the verdict to the engine.
-bool ClipFileGone(const std::string& path) {
+PathState StateOf(const std::string& path) {
+    if (path.empty()) return PATH_ABSENT;
     const DWORD attr = ::GetFileAttributesA(path.c_str());
-    if (attr != INVALID_FILE_ATTRIBUTES) return (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (attr != INVALID_FILE_ATTRIBUTES)
+        return (attr & FILE_ATTRIBUTE_DIRECTORY) ? PATH_FOLDER : PATH_FILE;
     switch (::GetLastError()) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
         case ERROR_NOT_READY:
         case ERROR_INVALID_DRIVE:
         case ERROR_DEV_NOT_EXIST:
-        case ERROR_BAD_NETPATH: return true;
-        default: return false;
+        case ERROR_BAD_NETPATH: return PATH_ABSENT;
+        default: return PATH_UNKNOWN;
     }
+}
+
+// Asked at the moment a clip fails: whether its file alone is gone or its
+// card (a pulled card answers "not ready" or names no drive; one whose
+// folder went with it has no folder there).
+ClipReach ReachOf(const std::string& path) {
+    const PathState clip = StateOf(path);
+    if (clip == PATH_FILE || clip == PATH_UNKNOWN) return PlayList_ClipReach(clip, PATH_UNKNOWN);
+    return PlayList_ClipReach(clip, StateOf(PlayList_ClipFolder(path)));
 }
 
 }  // namespace
@@ -122,14 +131,25 @@ void CQuorvelDlg::OpenAndPlay(CString strPath) {
     m_bClipEndHandled = FALSE;
     ShowNoRecorderData();
     ClearPicture();
-    // A clip whose file is gone is not damaged: it is not opened, and the
-    // rows after it are not tried one by one.
-    if (ClipFileGone(std::string(strPath))) {
-        OnClipFileGone();
-        return;
+    m_bFailedWithCard = FALSE;
+    switch (ReachOf(std::string(strPath))) {
+        case CLIP_CARD_GONE:
+            // Not damaged: the card is out. It is not opened, and the rows
+            // after it are not tried one by one.
+            OnClipFileGone();
+            return;
+        case CLIP_FILE_GONE:
+            // The card is in and the file alone is gone: it goes as a clip the
+            // engine cannot play does, through the same report, once the
+            // window thread is free again.
+            ShowStopped();
+            PostMessage(WM_PLAYER_BADFILE, 0, 0);
+            return;
+        case CLIP_REACHABLE: break;
     }
     if (!m_pPlayer->Open(strPath, CTRL_OPEN_WAIT, CTRL_OPEN_NO_SPARE, CTRL_OPEN_AT_START,
                          CTRL_OPEN_POST_ONCE)) {
+        ShowStopped();
         AfxMessageBox(IDS_OPEN_FAILED, MB_OK);
         return;
     }
@@ -166,28 +186,42 @@ void CQuorvelDlg::PlayNext() {
     PlayRow(m_nCurItem);
 }
 
-void CQuorvelDlg::StopClipOfGoneFile() {
+void CQuorvelDlg::ShowStopped() {
+    SetPlayFace(IDB_PLAY);
+    if (m_pLabelTime && m_pPlayer) m_pLabelTime->SetText(m_pPlayer->GetTimeText());
+    if (m_pSliderSeek) m_pSliderSeek->SetPos(0);
+}
+
+void CQuorvelDlg::StopClip() {
     if (m_pPlayer && m_pPlayer->GetState() != CTRL_STATE_CLOSED) m_pPlayer->Close();
     ++m_nClipSerial;
     DropClosedClipReports();
     m_bClipEndHandled = TRUE;
     m_strPlayingPath.clear();
-    SetPlayFace(IDB_PLAY);
-    if (m_pLabelTime && m_pPlayer) m_pLabelTime->SetText(m_pPlayer->GetTimeText());
+    ShowStopped();
+    // Nothing of the closed clip stays: its picture, its records, its curves.
+    ShowNoRecorderData();
+    ClearPicture();
+    ClearGraph();
 }
 
 void CQuorvelDlg::OnClipFileGone() {
     // Stopped before the message: nothing of the clip may move the list on
     // while the box stands.
-    StopClipOfGoneFile();
+    StopClip();
     AfxMessageBox(IDS_OPEN_FAILED, MB_OK);
 }
 
+void CQuorvelDlg::NoteFailure() {
+    m_bFailedWithCard = !m_strPlayingPath.empty() && ReachOf(m_strPlayingPath) == CLIP_CARD_GONE;
+}
+
 void CQuorvelDlg::OnPlayerBadFile() {
-    // The file went away under the clip (a card pulled while it opened or
-    // played): the clip is not damaged, and neither it nor the rows after
-    // it leave the list.
-    if (!m_strPlayingPath.empty() && ClipFileGone(m_strPlayingPath)) {
+    // The card went away under the clip (pulled while it opened or played),
+    // as it stood when the failure came, not now: the clip is not damaged,
+    // and neither it nor the rows after it leave the list.
+    if (m_bFailedWithCard) {
+        m_bFailedWithCard = FALSE;
         OnClipFileGone();
         return;
     }
@@ -215,7 +249,7 @@ void CQuorvelDlg::OnPlayerBadFile() {
         m_nCurItem = plan.curItemAfter;
         if (!m_pPlayList || m_pPlayList->GetItemCount() == 0) {
             // Nothing is left to play.
-            SetPlayFace(IDB_PLAY);
+            StopClip();
             return;
         }
         // The next step starts from the row before the removed one; the
@@ -231,15 +265,26 @@ void CQuorvelDlg::OnPlayerBadFile() {
 }
 
 void CQuorvelDlg::OnCardFormatted(char cDrive) {
-    if (!PlayList_OnDrive(m_szFolder, cDrive)) return;
-    // The clip that plays from it was erased with the card.
+    // The clip that plays from that card was erased with it, whichever
+    // drive the list reads (a clip opened by hand).
     if (m_pPlayer && m_pPlayer->GetState() != CTRL_STATE_CLOSED &&
-        PlayList_OnDrive(m_strPlayingPath, cDrive)) {
-        StopClipOfGoneFile();
-        ShowNoRecorderData();
-        ClearPicture();
+        PlayList_OnDrive(m_strPlayingPath, cDrive))
+        StopClip();
+    if (PlayList_OnDrive(m_szFolder, cDrive)) {
+        BuildPlayList();
+        m_nCurItem = -1;
+        return;
     }
-    BuildPlayList();
+    // The list reads another drive: the rows of the erased card go (the
+    // one row of a clip opened by hand).
+    bool erased = false;
+    for (int i = 0; i < m_nEntryCount; ++i)
+        if (PlayList_OnDrive(m_Entries[i].strPath, cDrive)) {
+            m_Entries[i].strPath.clear();
+            erased = true;
+        }
+    if (!erased) return;
+    FillPlayList();
     m_nCurItem = -1;
 }
 

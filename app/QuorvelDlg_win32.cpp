@@ -198,6 +198,7 @@ void CQuorvelDlg::OnPlayerPosition(WPARAM wParam, LPARAM lParam) {
     if (!m_bClipEndHandled && !m_pPlayer->IsAudioOnly() &&
         ClipEndedShort(int32_t(m_pPlayer->Info().duration), int32_t(wParam))) {
         m_bClipEndHandled = TRUE;
+        NoteFailure();
         m_pPlayer->GetLastErrorText();  // posts the bad-file message
         return;
     }
@@ -207,16 +208,29 @@ void CQuorvelDlg::OnPlayerPosition(WPARAM wParam, LPARAM lParam) {
 void CQuorvelDlg::OnClipEnd() {
     if (m_bClipEndHandled) return;
     m_bClipEndHandled = TRUE;
-    if (m_bPlayFromList)
-        PlayNext();
-    else
+    if (!m_bPlayFromList) {
         SetPlayFace(IDB_PLAY);
+        return;
+    }
+    // No row to go on from: the list was built anew (FOLDER, perhaps of a
+    // folder without clips) while the clip played on. It ends closed, not
+    // standing at its start: a clip the list no longer names must not play
+    // again from the play button or Space.
+    if (!m_pPlayList || m_pPlayList->GetSelectionMark() == -1 || m_pPlayList->GetItemCount() == 0) {
+        StopClip();
+        return;
+    }
+    PlayNext();
 }
 
 void CQuorvelDlg::OnPlayerEndOfStream() {
     if (!m_pPlayer) return;
     const bool played = m_pPlayer->GetPosition() != 0;
-    if (!played) m_pPlayer->GetLastErrorText();  // posts the bad-file message
+    if (!played) {
+        // The moment the clip failed: whether its card is still there.
+        NoteFailure();
+        m_pPlayer->GetLastErrorText();  // posts the bad-file message
+    }
     ::Sleep(100);
     m_pPlayer->Seek(0);
     if (m_pSliderSeek) m_pSliderSeek->SetPos(0);
@@ -290,6 +304,12 @@ void CQuorvelDlg::ClearPicture() {
     if (CWnd* pVideo = GetDlgItem(IDC_VIDEO))
         ::RedrawWindow(pVideo->m_hWnd, nullptr, nullptr,
                        RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CQuorvelDlg::ClearGraph() {
+    m_bGraphDirty = TRUE;
+    const RECT graph = {kGraphX, kGraphY, kGraphX + GRAPH_WIDTH, kGraphY + GRAPH_HEIGHT};
+    InvalidateRect(&graph, FALSE);
 }
 
 BOOL CQuorvelDlg::IsPictureCleared() const {

@@ -95,3 +95,17 @@ bool PlayList_OnDrive(const std::string& path, char drive) {
     const char d = upper(drive);
     return path.size() >= 2 && path[1] == ':' && d >= 'A' && d <= 'Z' && upper(path[0]) == d;
 }
+
+std::string PlayList_ClipFolder(const std::string& path) {
+    const size_t slash = path.find_last_of('\\');
+    if (slash == std::string::npos) return std::string();
+    // "R:\clip.mp4" lies in "R:\"; "R:" alone would name the drive's
+    // current folder.
+    const bool root = slash == 2 && path[1] == ':';
+    return path.substr(0, root ? slash + 1 : slash);
+}
+
+ClipReach PlayList_ClipReach(PathState clip, PathState folder) {
+    if (clip == PATH_FILE || clip == PATH_UNKNOWN) return CLIP_REACHABLE;
+    return folder == PATH_FOLDER ? CLIP_FILE_GONE : CLIP_CARD_GONE;
+}

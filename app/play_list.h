@@ -82,3 +82,26 @@ PlayListRemoval PlayList_PlanRemoval(const std::vector<int>& rowRecords, int rec
 // True when the path lies on the drive of that letter ("R:\..." for 'r' or
 // 'R'); a path without a drive letter lies on none.
 bool PlayList_OnDrive(const std::string& path, char drive);
+
+// The folder that holds a clip: its path up to the last backslash, the
+// drive root keeping its own ("R:\"); empty for a bare name.
+std::string PlayList_ClipFolder(const std::string& path);
+
+// What the file system answers for a path.
+enum PathState {
+    PATH_FILE,     // a file stands there
+    PATH_FOLDER,   // a folder stands there
+    PATH_ABSENT,   // nothing: not found, or its drive is not there or not ready
+    PATH_UNKNOWN,  // any other failure to read it
+};
+
+// Where a clip stands at the moment it failed to open or to play on, from
+// what its path and its folder answered then: its card in place, only the
+// file gone (deleted by a person, or overwritten by the recorder's loop),
+// or the card out of reach (pulled, its folder gone).
+enum ClipReach {
+    CLIP_REACHABLE,  // the file is there, or the answer says nothing: the engine judges
+    CLIP_FILE_GONE,
+    CLIP_CARD_GONE,
+};
+ClipReach PlayList_ClipReach(PathState clip, PathState folder);

@@ -230,3 +230,40 @@ TEST(PlayList, PathsOnAFormattedDrive) {
     for (const auto& c : cases)
         EXPECT_EQ(PlayList_OnDrive(c.path, c.drive), c.on) << c.path << " on " << c.drive;
 }
+
+// The folder whose presence tells a pulled card from a deleted file.
+TEST(PlayList, ClipFolder) {
+    const struct {
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"R:\\RIVAVEZU\\REC_1.mp4", "R:\\RIVAVEZU"},
+        {"R:\\RIVAVEZU\\INFINITE\\INFI_1.mp4", "R:\\RIVAVEZU\\INFINITE"},
+        {"R:\\REC_1.mp4", "R:\\"},
+        {"\\\\server\\card\\REC_1.mp4", "\\\\server\\card"},
+        {"REC_1.mp4", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlayList_ClipFolder(c.path), c.folder) << c.path;
+}
+
+// A clip that failed: a file gone from a folder that is still there was
+// deleted (the card is in); a file whose folder is gone too went with its
+// card; a file that is there, or an answer that says neither, leaves the
+// verdict to the engine.
+TEST(PlayList, ClipReach) {
+    const struct {
+        const char* name;
+        PathState clip, folder;
+        ClipReach reach;
+    } cases[] = {
+        {"file there", PATH_FILE, PATH_FOLDER, CLIP_REACHABLE},
+        {"file unreadable", PATH_UNKNOWN, PATH_FOLDER, CLIP_REACHABLE},
+        {"file deleted, folder there", PATH_ABSENT, PATH_FOLDER, CLIP_FILE_GONE},
+        {"a folder where the file was", PATH_FOLDER, PATH_FOLDER, CLIP_FILE_GONE},
+        {"folder gone", PATH_ABSENT, PATH_ABSENT, CLIP_CARD_GONE},
+        {"folder unreadable", PATH_ABSENT, PATH_UNKNOWN, CLIP_CARD_GONE},
+        {"a file where the folder was", PATH_ABSENT, PATH_FILE, CLIP_CARD_GONE},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlayList_ClipReach(c.clip, c.folder), c.reach) << c.name;
+}

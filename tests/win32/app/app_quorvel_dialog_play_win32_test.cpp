@@ -844,3 +844,226 @@ TEST(MainDialogPlay, RecordsOfTheClosedClipAreNotShownForTheNext) {
     EXPECT_TRUE(d.dlg->IsPictureCleared());
     d.dlg->Close();
 }
+
+namespace {
+
+std::string StringOf(UINT id) {
+    char buf[256] = {};
+    LoadStringA(GetModuleHandleA(nullptr), id, buf, sizeof buf);
+    return buf;
+}
+
+std::vector<std::string> RowFiles(const Dialog& d) {
+    std::vector<std::string> files;
+    for (const std::string& p : d.RowPaths()) files.push_back(FileOf(p));
+    return files;
+}
+
+// Cuts a file that is open for play to its first tenth, as reads that start
+// failing while it plays leave it (the player opens it letting others write).
+bool CutWhileOpen(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const DWORD size = GetFileSize(h, nullptr);
+    const bool cut =
+        size != INVALID_FILE_SIZE &&
+        SetFilePointer(h, LONG(size / 10), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+        SetEndOfFile(h);
+    CloseHandle(h);
+    return cut;
+}
+
+// Takes a folder of the test and its two clip folders away, files first.
+void RemoveTestFolder(const std::string& dir) {
+    maindlg::TempFolder(dir.substr(dir.find("maindlg_") + 8).c_str());
+    RemoveDirectoryA((dir + "\\INFINITE").c_str());
+    RemoveDirectoryA((dir + "\\EVENT").c_str());
+    RemoveDirectoryA(dir.c_str());
+}
+
+// What a stopped player shows: the play face, the time of no clip, the
+// thumb at the start, a black picture area, and nothing open.
+void ExpectStopped(const Dialog& d, const char* when) {
+    EXPECT_EQ(d.dlg->GetPlayer()->GetState(), CTRL_STATE_CLOSED) << when;
+    EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PLAY)) << when;
+    EXPECT_EQ(d.Text(IDC_TIME_LABEL), "00:00/00:00") << when;
+    EXPECT_EQ(d.dlg->GetSeekSlider()->GetPos(), 0) << when;
+    EXPECT_TRUE(d.dlg->IsPictureCleared()) << when;
+}
+
+}  // namespace
+
+// One clip's file deleted while the card is in (by a person, or by the
+// recorder's loop overwriting it): the list reaches its row, reports it once
+// as a clip that cannot be played, drops it and plays the next one; the
+// passes after go by its place without a stop.
+TEST(MainDialogPlay, AClipDeletedWithTheCardInLeavesTheListWhichPlaysOn) {
+    const std::string dir =
+        MakeFolder("deleted", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
+                               {"b.mp4", "INFINITE/INFI_20240315_093008.mp4", 2},
+                               {"c.mp4", "INFINITE/INFI_20240315_093008.mp4", 3}});
+    uitest::MessageBoxCatcher boxes;
+    AfxSetMessageBoxHook(&uitest::AnswerMessageBox);
+    {
+        Dialog d;
+        d.dlg->ChooseFolder(dir.c_str());
+        ASSERT_EQ(d.Rows().size(), 3u);
+        ASSERT_TRUE(DeleteFileA((dir + "\\b.mp4").c_str()));
+        d.DoubleClickRow(0);
+        ASSERT_TRUE(WaitPlaying(d));
+        ASSERT_EQ(PlayingFile(d), "a.mp4");
+        EXPECT_TRUE(PumpUntil([&] { return PlayingFile(d) == "c.mp4" && WaitPlaying(d); }))
+            << "stays at " << PlayingFile(d) << " after " << boxes.count() << " boxes";
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.boxes()[0].text, StringOf(IDS_DAMAGED_FILE));
+        EXPECT_EQ(RowFiles(d), (std::vector<std::string>{"a.mp4", "c.mp4"}));
+        // The next pass: c, a, then c again, with nothing more to say.
+        for (const char* next : {"a.mp4", "c.mp4"})
+            EXPECT_TRUE(PumpUntil([&] { return PlayingFile(d) == next && WaitPlaying(d); }))
+                << next << ": stays at " << PlayingFile(d);
+        EXPECT_EQ(boxes.count(), 1);
+        // The Play button refills the list without it.
+        d.Command(IDC_RADIO_PLAY);
+        EXPECT_EQ(d.Rows().size(), 2u);
+        d.dlg->Close();
+    }
+    AfxSetMessageBoxHook(nullptr);
+}
+
+// Reads of a playing clip start failing (its file cut), and the clip ends
+// short: with its card gone too (its folder renamed), the list stops with one
+// "open failed", keeps the rows and shows nothing of the clip, and plays
+// again once the card is back; with the card in place, the clip is damaged:
+// one "damaged file", its row goes, and the next one plays.
+TEST(MainDialogPlay, ReadsFailingWhileAClipPlays) {
+    const struct {
+        const char* name;
+        bool pulled;
+        UINT box;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"the card pulled out", true, IDS_OPEN_FAILED, {"a.mp4", "b.mp4"}},
+        {"the file cut with the card in", false, IDS_DAMAGED_FILE, {"b.mp4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = MakeFolder("readsfail", {{"a.mp4", "REC_20240315_093000.mp4", 1},
+                                                         {"b.mp4", "REC_20240315_093000.mp4", 2}});
+        const std::string pulled = dir + "_pulled";
+        RemoveTestFolder(pulled);
+        uitest::MessageBoxCatcher boxes;
+        AfxSetMessageBoxHook(&uitest::AnswerMessageBox);
+        {
+            Dialog d;
+            d.dlg->ChooseFolder(dir.c_str());
+            ASSERT_EQ(d.Rows().size(), 2u);
+            d.DoubleClickRow(0);
+            ASSERT_TRUE(WaitPlaying(d));
+            CPlayerCtrl* p = d.dlg->GetPlayer();
+            ASSERT_TRUE(PumpUntil([&] { return p->GetPosition() >= 500; }));
+            ASSERT_EQ(PlayingFile(d), "a.mp4") << "ended before it was cut";
+            ASSERT_TRUE(CutWhileOpen(dir + "\\a.mp4"));
+            if (c.pulled) {
+                ASSERT_TRUE(MoveFileA(dir.c_str(), pulled.c_str())) << GetLastError();
+            }
+            ASSERT_TRUE(PumpUntil([&] { return boxes.count() > 0; }))
+                << "at " << p->GetPosition() << " of " << PlayingFile(d);
+            EXPECT_EQ(boxes.boxes()[0].text, StringOf(c.box));
+            EXPECT_EQ(RowFiles(d), c.rows);
+            if (c.pulled) {
+                Pump(500);
+                ExpectStopped(d, "after the card went");
+                EXPECT_EQ(d.dlg->GetCurItem(), 0) << "the list moved on";
+                ASSERT_TRUE(MoveFileA(pulled.c_str(), dir.c_str())) << GetLastError();
+                d.DoubleClickRow(1);
+                EXPECT_TRUE(PumpUntil([&] { return PlayingFile(d) == "b.mp4" && WaitPlaying(d); }));
+            } else {
+                EXPECT_TRUE(PumpUntil([&] { return PlayingFile(d) == "b.mp4" && WaitPlaying(d); }))
+                    << "stays at " << PlayingFile(d);
+            }
+            EXPECT_EQ(boxes.count(), 1);
+            d.dlg->Close();
+        }
+        AfxSetMessageBoxHook(nullptr);
+        MoveFileA(pulled.c_str(), dir.c_str());
+    }
+}
+
+// A folder chosen while a clip of the list plays, without clips or with
+// others: the clip plays on to its end, and then stops there closed, with
+// the play face, the time of no clip and the thumb at the start; neither
+// Space nor the play button starts it again, nor does any row begin.
+TEST(MainDialogPlay, AFolderChosenWhileAClipPlaysEndsItClosed) {
+    const struct {
+        const char* name;
+        std::vector<ClipFile> clips;
+    } cases[] = {
+        {"a folder without clips", {}},
+        {"a folder of other clips", {{"x.mp4", "INFINITE/INFI_20240315_093004.mp4", 5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir =
+            MakeFolder("playing", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1}});
+        const std::string other = MakeFolder("chosen", c.clips);
+        Dialog d;
+        d.dlg->ChooseFolder(dir.c_str());
+        d.DoubleClickRow(0);
+        ASSERT_TRUE(WaitPlaying(d));
+        CPlayerCtrl* p = d.dlg->GetPlayer();
+        d.dlg->ChooseFolder(other.c_str());
+        EXPECT_EQ(d.Rows().size(), c.clips.size());
+        // It plays on.
+        const int at = p->GetPosition();
+        EXPECT_TRUE(PumpUntil([&] { return p->GetPosition() >= at + 500; }));
+        EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PAUSE));
+        ASSERT_TRUE(PumpUntil([&] { return p->GetState() == CTRL_STATE_CLOSED; }))
+            << "state " << p->GetState() << " at " << p->GetPosition();
+        Pump(500);
+        ExpectStopped(d, "at its end");
+        d.Key(VK_SPACE);
+        d.Command(IDC_PLAY_PAUSE);
+        Pump(500);
+        ExpectStopped(d, "after Space and play");
+        EXPECT_EQ(d.Rows().size(), c.clips.size());
+        d.dlg->Close();
+    }
+}
+
+// A clip opened by hand from one card while the list reads another: a format
+// of the list's card builds the list again and leaves the clip playing; a
+// format of the clip's card stops it, and its row goes.
+TEST(MainDialogPlay, AFormatOfTheCardOfAClipOpenedByHandStopsIt) {
+    const std::string dir =
+        MakeFolder("byhand", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1}});
+    const std::string clip = uitest::WinePath(kCard + "/INFINITE/INFI_20240315_093004.mp4");
+    const char listDrive = char(toupper(static_cast<unsigned char>(dir[0])));
+    const char clipDrive = char(tolower(static_cast<unsigned char>(clip[0])));
+    ASSERT_NE(listDrive, toupper(clipDrive)) << dir << " and " << clip;
+    const struct {
+        const char* name;
+        char drive;
+        bool stops;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"the list's card", listDrive, false, {"a.mp4"}},
+        {"the clip's card", clipDrive, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialog d;
+        d.dlg->ChooseFolder(dir.c_str());
+        d.dlg->OpenSingleFile(clip.c_str());
+        ASSERT_TRUE(WaitPlaying(d));
+        ASSERT_EQ(d.RowPaths(), std::vector<std::string>{clip});
+        d.dlg->OnCardFormatted(c.drive);
+        if (c.stops) {
+            ExpectStopped(d, "its card formatted");
+        } else {
+            EXPECT_NE(d.dlg->GetPlayer()->GetState(), CTRL_STATE_CLOSED);
+        }
+        EXPECT_EQ(RowFiles(d), c.rows);
+        d.dlg->Close();
+    }
+}

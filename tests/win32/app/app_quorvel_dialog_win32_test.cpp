@@ -455,7 +455,9 @@ TEST(MainDialog, FolderBrowserChoosesOrChangesNothing) {
 }
 
 // The two boxes of the open roads: a chosen file too short to be a clip
-// (nothing opens), and a clip the controller refuses to open.
+// (nothing opens), and a clip the controller refuses to open, after which
+// the thumb stands at the start with the time of no clip (a clip before it
+// may have left it at its end).
 TEST(MainDialog, ShortFileAndFailedOpenShowTheirBoxes) {
     const std::string dir = maindlg::TempFolder("boxes");
     ASSERT_TRUE(maindlg::WriteClip(dir + "\\short.mp4", 1023, maindlg::Utc(2020, 1, 1, 0, 0, 0)));
@@ -463,28 +465,41 @@ TEST(MainDialog, ShortFileAndFailedOpenShowTheirBoxes) {
         const char* name;
         void (*act)(Dialog&, const std::string&);
         UINT text;
+        bool opened;  // the open was tried
     };
     const Case cases[] = {
         {"short file chosen",
          [](Dialog& d, const std::string& dir) {
              d.dlg->OpenSingleFile((dir + "\\short.mp4").c_str());
          },
-         IDS_CANNOT_PLAY},
+         IDS_CANNOT_PLAY, false},
         {"a path the controller refuses",
          [](Dialog& d, const std::string& dir) {
              d.dlg->OpenAndPlay((dir + "\\" + std::string(400, 'a') + ".mp4").c_str());
          },
-         IDS_OPEN_FAILED},
+         IDS_OPEN_FAILED, true},
     };
     for (const Case& c : cases) {
         BoxRecorder boxes;
         Dialog d;
+        CThemeSlider* seek = d.dlg->GetSeekSlider();
+        ASSERT_NE(seek, nullptr);
+        seek->SetRange(0, 3072);
+        seek->SetPos(3072);
         c.act(d, dir);
         Pump(100);
         ASSERT_EQ(1u, boxes.texts.size()) << c.name;
         EXPECT_EQ(apptest::Text(c.text), boxes.texts[0]) << c.name;
         EXPECT_EQ(CTRL_STATE_CLOSED, d.dlg->GetPlayer()->GetState()) << c.name << ": nothing plays";
         EXPECT_EQ(UINT(IDB_PLAY), d.dlg->GetPlayFace()) << c.name;
+        if (c.opened) {
+            EXPECT_EQ(0, seek->GetPos()) << c.name;
+            EXPECT_EQ("00:00/00:00", d.Text(IDC_TIME_LABEL)) << c.name;
+            CRect thumb;
+            seek->GetThumb()->GetWindowRect(&thumb);
+            seek->ScreenToClient(&thumb);
+            EXPECT_EQ(0, thumb.left) << c.name;
+        }
     }
 }
 
