@@ -3,11 +3,14 @@
 // through the Player_ interface as the application plays it, through the
 // real reader and decoders, on the recording display and the simulated
 // audio output. Each clip must end, or be refused at the open, within twice
-// its length; must not lose its sound where FFmpeg decodes at least half of
-// its audio frames; must show no picture where FFmpeg decodes none; and
-// must be what its row of the set expects.
+// its length; must show as many pictures as FFmpeg decodes, within a few;
+// must not lose its sound where FFmpeg decodes at least half of its audio
+// frames, and give the output silence where FFmpeg decodes none; and must
+// be what its row of the set expects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -79,7 +82,48 @@ std::vector<DamagedClip> LoadSet() {
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-class DamagedClipTest : public SpineTest, public ::testing::WithParamInterface<DamagedClip> {};
+// What the audio output was given to play: its samples' energy.
+struct SoundMeter {
+    std::mutex lock;
+    double sumSquares = 0;
+    uint64_t samples = 0;
+    void Add(const int16_t* p, uint32_t n) {
+        std::lock_guard<std::mutex> g(lock);
+        for (uint32_t i = 0; i < n; ++i) sumSquares += double(p[i]) * p[i];
+        samples += n;
+    }
+    // Root mean square, in full-scale units (0 without samples).
+    double Rms() {
+        std::lock_guard<std::mutex> g(lock);
+        return samples ? std::sqrt(sumSquares / double(samples)) / 32768.0 : 0.0;
+    }
+    static SoundMeter*& Current() {
+        static SoundMeter* m = nullptr;
+        return m;
+    }
+    // The simulated output's operations, each write measured first. The
+    // first channel (or the first half of an interleaved block) is enough
+    // to tell sound from silence.
+    static const AudioOutputDevice* Ops() {
+        static const AudioOutputDevice ops = [] {
+            AudioOutputDevice o = *SimAudioDevice::Ops();
+            o.Write = [](AudioRenderer* r, const int16_t* a, const int16_t* b, uint32_t n) {
+                if (Current() && a) Current()->Add(a, n);
+                return SimAudioDevice::Ops()->Write(r, a, b, n);
+            };
+            return o;
+        }();
+        return &ops;
+    }
+};
+
+class DamagedClipTest : public SpineTest, public ::testing::WithParamInterface<DamagedClip> {
+protected:
+    // The output is measured until the player is gone (the fixture's
+    // TearDown), which may write after the test has returned.
+    ~DamagedClipTest() override { SoundMeter::Current() = nullptr; }
+    SoundMeter meter;
+};
 
 TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
     const DamagedClip& c = GetParam();
@@ -89,9 +133,13 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
     const std::u16string wide = Wide(path);
     name = wide.c_str();
     obs.name = name;
-    // The application plays at 1x; here the simulated time runs eight times
-    // faster. Late pictures are dropped, as on a slow machine.
+    // The application plays at 1x; here the simulated time runs up to
+    // eight times faster, held while the pictures lag behind, so that a
+    // busy machine drops none of them.
     sim::Speed() = 8;
+    PaceWithVideo(0xFFFFFFFFu);
+    SoundMeter::Current() = &meter;
+    AudioRenderer_RegisterDevice(AUDIO_DEVICE_WAVEOUT, SoundMeter::Ops());
 
     PlayerOpenParams p = {};
     p.fileName = name;
@@ -155,11 +203,12 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
     }
     const size_t pictures = display.Snapshot().size();
     const uint64_t playedMs = *bytesPerMs ? audio.Played() / *bytesPerMs : 0;
+    const double rms = meter.Rms();
     std::printf(
-        "%-32s %-8s %s, %zu pictures, %llu ms of sound (FFmpeg: %s%u of %u frames, %u "
-        "ms; %u pictures), duration %u ms, error 0x%08X\n",
+        "%-32s %-8s %s, %zu pictures, %llu ms of sound at %.4f rms (FFmpeg: %s%u of %u frames, "
+        "%u ms; %u pictures), duration %u ms, error 0x%08X\n",
         c.name.c_str(), c.expect.c_str(), refused ? "refused" : "played", pictures,
-        static_cast<unsigned long long>(playedMs), c.ffmpegRefuses ? "refused, " : "",
+        static_cast<unsigned long long>(playedMs), rms, c.ffmpegRefuses ? "refused, " : "",
         c.ffmpegFrames, c.audioFrames, c.ffmpegAudioMs, c.ffmpegPictures, summary.duration, error);
 
     // What the row expects.
@@ -197,6 +246,20 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
         EXPECT_EQ(0u, pictures);
         EXPECT_FALSE(videoOutput) << "a video output for a clip without pictures";
     }
+    // As many pictures as FFmpeg decodes, within two or 3 %: the two
+    // decoders part on a damaged picture here and there (one shows what it
+    // can conceal, the other drops it), and FFmpeg also decodes the part of
+    // a cut file's last picture that is there.
+    if (!c.ffmpegRefuses) {
+        const double tolerance = std::max(2.0, 0.03 * c.ffmpegPictures);
+        EXPECT_NEAR(double(c.ffmpegPictures), double(pictures), tolerance) << "pictures shown";
+    }
+    // Where FFmpeg decodes no sound, none plays here either: what the output
+    // was given is silence (below -50 dBFS), not the noise of undecodable
+    // frames.
+    if (!c.ffmpegRefuses && c.ffmpegFrames == 0) {
+        EXPECT_LT(rms, 0.003) << "noise where FFmpeg decodes no sound";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Set, DamagedClipTest, ::testing::ValuesIn(LoadSet()),
@@ -214,8 +277,10 @@ INSTANTIATE_TEST_SUITE_P(Set, DamagedClipTest, ::testing::ValuesIn(LoadSet()),
 // has no picture to seek to); either way it ends at its end.
 struct DamagedSeekCase {
     const char* name;
-    bool lands;  // the position moves on from the target
+    bool lands;  // goes on from the target, not from the start
 };
+
+void PrintTo(const DamagedSeekCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedSeekTest : public SpineTest, public ::testing::WithParamInterface<DamagedSeekCase> {};
 
@@ -230,11 +295,33 @@ TEST_P(DamagedSeekTest, GoesOnAndEnds) {
     obs.name = name;
     ASSERT_EQ(1, Open());
     ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING && Position() > 300; }));
-    ASSERT_EQ(1, Player_Seek(player, 2000, 1));
-    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
-    if (c.lands) {
-        EXPECT_TRUE(WaitFor([&] { return Position() >= 2000; })) << Position();
+    size_t from;
+    {
+        std::lock_guard<std::mutex> g(obs.lock);
+        from = obs.states.size();
     }
+    const uint32_t kTarget = 2000;
+    ASSERT_EQ(1, Player_Seek(player, kTarget, 1));
+    // Where it plays on: the position of the first playing status after
+    // the play the seek starts again with.
+    uint32_t resumed = 0xFFFFFFFFu;
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> g(obs.lock);
+        size_t i = from;
+        while (i < obs.states.size() && obs.states[i] != PLAYER_STATE_PLAY) ++i;
+        while (i < obs.states.size() && obs.states[i] != PLAYER_STATE_PLAYING) ++i;
+        if (i == obs.states.size()) return false;
+        resumed = obs.positions[i];
+        return true;
+    })) << "no play after the seek: "
+        << obs.StateList();
+    // An exact seek lands on its target (or the start) within a picture's
+    // length at 15 pictures a second or a sound frame's (66 ms at most).
+    const uint32_t expected = c.lands ? kTarget : 0;
+    EXPECT_NEAR(double(expected), double(resumed), 70.0)
+        << "played on from " << resumed << " ms; states " << obs.StateList();
+    // and the clock moves on from there.
+    EXPECT_TRUE(WaitFor([&] { return Position() >= resumed + 300; })) << Position();
     EXPECT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_RANGE_END); }, 20000))
         << "state " << State() << ", position " << Position();
     std::lock_guard<std::mutex> g(obs.lock);
