@@ -49,6 +49,13 @@ const char kHelp[] =
     "                                     into the foreground window; with --watch,\n"
     "                                     waits until the rows across control C's\n"
     "                                     middle change and prints the milliseconds\n"
+    "  hold        [--id N] KEY --count C [--every MS]\n"
+    "                                     holds one key down as a keyboard repeats\n"
+    "                                     it: C key-down events MS apart (33), the\n"
+    "                                     repeats with their previous-state bit,\n"
+    "                                     then the key-up; posted to the control\n"
+    "                                     with --id, else typed into the foreground\n"
+    "                                     window\n"
     "  mouse       [--id N] --x X --y Y [--action move|click|dblclick|rclick|down|up]\n"
     "              [--hold MS] [--post]  real cursor input, then a pause of MS; with\n"
     "                                     --post, the control's own button messages\n"
@@ -89,6 +96,7 @@ struct Options {
     bool hasId = false, gone = false, real = false, client = false, wait = false, post = false;
     int id = 0, code = 0, row = -1, x = 0, y = 0, hold = 0, minRows = -1, watch = 0;
     int withId = 0;  // --with-id: 0 for none
+    int count = 0, every = 33;
     std::vector<std::string> keys;
 };
 
@@ -405,6 +413,37 @@ void PostKeyTo(HWND h, const std::vector<WORD>& chord) {
         LPARAM l =
             static_cast<LPARAM>(1 | (scan << 16) | (Extended(*it) ? 1u << 24 : 0) | 0xC0000000u);
         PostMessageA(h, *it == VK_MENU ? WM_SYSKEYUP : WM_KEYUP, *it, l);
+    }
+}
+
+// One key held down: `count` key-down events `every` ms apart, the
+// repeats with bit 30 (the key was down before) and a repeat count of 1,
+// as the keyboard's own repeat delivers them; then the key-up.
+void HoldKey(HWND h, WORD vk, int count, int every) {
+    const UINT scan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
+    const LPARAM base = static_cast<LPARAM>(1 | (scan << 16) | (Extended(vk) ? 1u << 24 : 0));
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(scan);
+    in.ki.dwFlags = Extended(vk) ? KEYEVENTF_EXTENDEDKEY : 0;
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < count; ++i) {
+        // Paced from the start, so that a late wake-up does not push the
+        // events after it.
+        const DWORD due = start + DWORD(i) * DWORD(every);
+        const DWORD now = GetTickCount();
+        if (int32_t(due - now) > 0) Sleep(due - now);
+        if (h)
+            PostMessageA(h, WM_KEYDOWN, vk, base | (i ? LPARAM(1u << 30) : 0));
+        else
+            SendInput(1, &in, sizeof in);
+    }
+    if (h) {
+        PostMessageA(h, WM_KEYUP, vk, base | LPARAM(0xC0000000u));
+    } else {
+        in.ki.dwFlags |= KEYEVENTF_KEYUP;
+        SendInput(1, &in, sizeof in);
     }
 }
 
@@ -798,6 +837,17 @@ int Run(const Options& o) {
         std::printf("command=%d code=%d\n", o.id, o.code);
         return kOk;
     }
+    if (o.command == "hold") {
+        std::vector<WORD> vks;
+        if (o.keys.size() != 1 || !ParseKey(o.keys[0], &vks) || vks.size() != 1)
+            return Fail(kUsage, "hold needs one KEY");
+        if (o.count < 1) return Fail(kUsage, "hold needs --count");
+        if (!ctl) Front(top);
+        const DWORD t0 = GetTickCount();
+        HoldKey(ctl, vks[0], o.count, o.every);
+        std::printf("keys=%d ms=%lu\n", o.count, static_cast<unsigned long>(GetTickCount() - t0));
+        return kOk;
+    }
     if (o.command == "key") {
         if (o.keys.empty()) return Fail(kUsage, "key needs at least one KEY");
         std::vector<std::vector<WORD>> chords;
@@ -1016,6 +1066,10 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             if (!number(&o->y)) return false;
         } else if (a == "--hold") {
             if (!number(&o->hold)) return false;
+        } else if (a == "--count") {
+            if (!number(&o->count) || o->count < 1) return false;
+        } else if (a == "--every") {
+            if (!number(&o->every) || o->every < 0) return false;
         } else if (a == "--action") {
             if (!value(&o->action)) return false;
         } else if (a == "--min-rows") {
@@ -1059,7 +1113,8 @@ int RunArgs(int argc, char** argv, bool inSession) {
         std::fputs(kHelp, stderr);
         return kUsage;
     }
-    if (!o.keys.empty() && o.command != "key") return Fail(kUsage, "unexpected argument");
+    if (!o.keys.empty() && o.command != "key" && o.command != "hold")
+        return Fail(kUsage, "unexpected argument");
     if (o.command == "session") return Fail(kUsage, "a session does not nest");
     return Run(o);
 }

@@ -129,6 +129,93 @@ TEST_P(ExactSeekTest, PlayingGoesOnFromThePictureAtTheTarget) {
     }
 }
 
+// Seeks of the playing clip, exact and to a key frame, on and back: the
+// picture that was decoded before the seek and waits for its time is not
+// drawn while the seek is carried out (the application takes the first
+// picture drawn after it for the seek's own), and once a picture of the
+// seek is drawn no picture from before it follows.
+TEST_P(ExactSeekTest, PlayingNoPictureFromBeforeTheSeekIsDrawnWhileItIsCarriedOut) {
+    OpenPaused(0);
+    if (HasFatalFailure()) return;
+    // Each drawn picture with what the video task had seen then.
+    struct Seen {
+        uint32_t task, previous;
+    };
+    static std::vector<Seen>* seen;
+    std::vector<Seen> drawn;
+    size_t first;  // the picture drawn first
+    {
+        std::lock_guard<std::mutex> g(display.lock);
+        first = display.pictures.size();
+        seen = &drawn;
+        display.clockNow = [](void* p) {
+            PlayerContext* ctx = static_cast<PlayerContext*>(p);
+            seen->push_back({ctx->videoSeen.load(), ctx->previous.load()});
+            return Clock_GetTime(ctx->clock);
+        };
+    }
+    // The player draws on after a failed assertion: the record ends with
+    // the test.
+    struct Unhook {
+        RecordingDisplay& display;
+        ~Unhook() {
+            std::lock_guard<std::mutex> g(display.lock);
+            display.clockNow = nullptr;
+        }
+    } unhook{display};
+    ASSERT_EQ(1, Player_Play(player));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
+    struct Case {
+        uint32_t targetMs, exact;
+    };
+    const Case cases[] = {{9000, 1}, {3000, 0}, {15000, 1}, {6000, 0}, {12100, 1}, {2000, 1}};
+    uint32_t fromMs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("seek to " + std::to_string(c.targetMs) + (c.exact ? ", exact" : ""));
+        ASSERT_TRUE(WaitFor(
+            [&] { return State() == PLAYER_STATE_PLAYING && Position() > fromMs + 700; }, 10000));
+        size_t before;
+        {
+            std::lock_guard<std::mutex> g(display.lock);
+            before = display.pictures.size();
+        }
+        ASSERT_EQ(1, Player_Seek(player, c.targetMs, c.exact));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const uint32_t p = Position();
+                return State() == PLAYER_STATE_PLAYING && p > c.targetMs + 500 &&
+                       p < c.targetMs + 1000;
+            },
+            10000))
+            << "state " << State() << " position " << Position();
+        std::vector<RecordingDisplay::Picture> pics;
+        std::vector<Seen> states;
+        {
+            std::lock_guard<std::mutex> g(display.lock);
+            pics = display.pictures;
+            states = drawn;
+        }
+        ASSERT_EQ(pics.size(), first + states.size());
+        bool sought = false;
+        for (size_t i = before; i < pics.size(); ++i) {
+            const Seen& at = states[i - first];
+            const bool carryingOut =
+                at.task == PLAYER_STATE_SEEK ||
+                (at.task == PLAYER_STATE_READY && at.previous == PLAYER_STATE_SEEK);
+            EXPECT_FALSE(carryingOut)
+                << "picture at " << pics[i].timeMs << " drawn while the seek was carried out";
+            const bool near =
+                pics[i].timeMs + 1000 >= c.targetMs && pics[i].timeMs <= c.targetMs + 1500;
+            if (sought) {
+                EXPECT_TRUE(near) << "picture at " << pics[i].timeMs << " after the seek's";
+            }
+            sought = sought || near;
+        }
+        EXPECT_TRUE(sought) << "no picture of the seek";
+        fromMs = c.targetMs;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Clips, ExactSeekTest, ::testing::ValuesIn(kClips),
                          [](const ::testing::TestParamInfo<NumberedClip>& i) {
                              return std::string(i.param.name);
