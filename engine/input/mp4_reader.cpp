@@ -7,6 +7,7 @@
 // the limits below before it is used.
 #include "engine/input/mp4_reader.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,10 +29,23 @@ constexpr uint32_t kMaxExtension = 64u << 10;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kAudioBufferCap = 8192;
 constexpr uint32_t kVideoBufferCap = 0x28000;
-// How far past the clip's duration a sample may lie. Writers put no sample
-// beyond it; an edit list that trims the start leaves the media a little
-// longer. A sample time far beyond it is a damaged time table, whose next
-// sample would never come due.
+// Time steps are judged by data other than the sum of the table under
+// test. Recorders that lose power leave durations of 0, headers that are
+// short, and time-to-sample entries of garbage (0xFFFFFFFF, or the bytes
+// of an older clip), sometimes all at once. A step longer than a minute
+// that leads more than a second past the clip's reference length is
+// broken: the sample it leads to would never come due, so its track ends
+// at the sample before. The reference length is the longest of the movie
+// header, the tracks' own headers (tkhd, mdhd, edit list) and each track's
+// ordinary span, its sample count times its typical (median) step; a track
+// whose typical step is itself longer than a minute vouches for nothing.
+// A still picture, a slow frame rate or a pause of a variable-rate track
+// keeps its samples: a step of a minute or less is always taken, and a
+// longer one within the clip's length.
+constexpr double kLongStepMs = 60000;
+// How far past its header a track's samples may run before its length is
+// taken from them: an edit list that trims the encoder's priming leaves
+// the media a little longer than the presentation.
 constexpr uint32_t kPastEndMs = 1000;
 
 struct Table {
@@ -49,8 +63,10 @@ struct ReadState {
     uint32_t sttsUsed;       // stts entries read
     uint32_t sttsLeft;       // samples left in the current stts entry
     uint32_t delta;          // current sample delta
-    uint32_t stscUsed;       // stsc entries taken
-    uint32_t nextStscChunk;  // chunk at which the next stsc entry starts
+    uint32_t stscRead;       // stsc entries read
+    uint32_t stscHeld;       // an entry read ahead of its turn (index), kNone when none
+    uint32_t nextStscChunk;  // chunk at which the next run starts, kNone after the last
+    uint32_t nextPerChunk;   // and its samples per chunk
     uint32_t perChunk;
     uint32_t chunkLeft;   // samples left in the current chunk
     uint32_t chunk;       // chunks entered so far
@@ -79,9 +95,10 @@ struct Mp4Track {
     Table stsz, stts, stsc, stco, stss;
     uint32_t constantSize;
     uint32_t sampleCount;
-    uint32_t firstDelta;  // first non-zero delta of the first two stts entries
-    uint32_t firstStscChunk;
+    uint32_t firstDelta;    // first non-zero delta of the first two stts entries
     uint32_t editDuration;  // ms of the edit list's segments, 0 without one
+    uint32_t infoSlot;      // its record in the MediaInfo of its type, kNone when not entered
+    uint32_t endSample;     // the first sample not given out (a broken step before it)
     ReadState live;
 };
 
@@ -96,8 +113,6 @@ struct Mp4Reader {
     uint32_t hasTrack[4];
     uint32_t majorBrand;
     uint32_t movieTimescale;
-    uint32_t longestTrackMs;  // the longest duration among the described tracks
-    uint32_t durationMs;      // of the clip; samples far past it are not given out
     uint32_t mdatPos;
     uint32_t mdatFound;
 };
@@ -389,8 +404,6 @@ int32_t ParseStbl(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end) {
                 if (t->stsc.open) break;
                 uint32_t n = in.Read(4);
                 rc = OpenTable(r, &t->stsc, in.pos, cend, n, 12);
-                if (rc >= 0 && t->stsc.count > 0)
-                    t->firstStscChunk = TableRead32(r, t->stsc, 0) - 1;
                 break;
             }
             case Tag("stco"): {
@@ -521,53 +534,155 @@ uint32_t LargestSample(Mp4Reader* r, Mp4Track* t) {
     return largest;
 }
 
-void ResetLive(Mp4Track* t) {
-    std::memset(&t->live, 0, sizeof t->live);
-    t->live.nextStscChunk = t->stsc.count ? t->firstStscChunk : kNone;
+// The sample-to-chunk runs in the order they apply, from the run whose
+// first chunk (1-based) is `after` (0 before the first run). Writers list
+// them by rising first chunk; a damaged table may hold two entries
+// swapped, or one that does not move forward. Of the next two entries the
+// one that starts first is taken and the other held back for after it; an
+// entry at or before the run in use is dropped. A swap then reads as it
+// was written, and a stray entry cannot stop the runs after it.
+bool NextRun(Mp4Reader* r, Mp4Track* t, uint32_t* read, uint32_t* held, uint32_t after,
+             uint32_t* first, uint32_t* per) {
+    uint32_t index = kNone, aFirst = 0;
+    if (*held != kNone) {
+        index = *held;
+        aFirst = TableRead32(r, t->stsc, 12 * index);
+        *held = kNone;
+        if (aFirst <= after) index = kNone;
+    }
+    while (index == kNone && *read < t->stsc.count) {
+        aFirst = TableRead32(r, t->stsc, 12 * *read);
+        if (aFirst > after) index = *read;
+        ++*read;
+    }
+    if (index == kNone) return false;
+    if (*read < t->stsc.count) {
+        uint32_t bFirst = TableRead32(r, t->stsc, 12 * *read);
+        if (bFirst > after && bFirst < aFirst) {
+            *held = index;
+            index = (*read)++;
+        }
+    }
+    *first = TableRead32(r, t->stsc, 12 * index);
+    *per = Stream_ReadBE32(r->stream, t->stsc.cursor);
+    return true;
 }
 
-// The length of a track's samples: the sum of its time-to-sample deltas
-// over its sample count.
-uint32_t SamplesMs(Mp4Reader* r, Mp4Track* t) {
-    uint64_t total = 0, left = t->sampleCount;
+void ResetLive(Mp4Reader* r, Mp4Track* t) {
+    std::memset(&t->live, 0, sizeof t->live);
+    t->live.stscHeld = kNone;
+    t->live.nextStscChunk = kNone;
+    uint32_t first, per;
+    if (NextRun(r, t, &t->live.stscRead, &t->live.stscHeld, 0, &first, &per)) {
+        t->live.nextStscChunk = first - 1;
+        t->live.nextPerChunk = per;
+    }
+}
+
+double StepMs(uint32_t delta, uint32_t timescale) { return double(delta) * 1000.0 / timescale; }
+
+// Steps in bins of an eighth of an octave of ms.
+constexpr int kStepBins = 8 * 44;
+
+int StepBin(double ms) {
+    if (ms < 1) return 0;
+    int b = 1 + int(8 * std::log2(ms));
+    return b < kStepBins ? b : kStepBins - 1;
+}
+
+// The typical step of a track in ms: its samples' median step, taken as
+// the longest step of the bin that holds the median (exact when the steps
+// are all alike, within a tenth of it otherwise). Samples past the end of
+// the table keep its last step, as they are read.
+double TypicalStepMs(Mp4Reader* r, Mp4Track* t) {
+    if (!t->timescale || !t->sampleCount || !t->stts.count) return 0;
+    uint64_t samples[kStepBins] = {};
+    uint32_t longest[kStepBins] = {};
+    uint64_t left = t->sampleCount;
+    uint32_t delta = 0;
+    auto add = [&](uint32_t d, uint64_t n) {
+        const int b = StepBin(StepMs(d, t->timescale));
+        samples[b] += n;
+        if (n && d > longest[b]) longest[b] = d;
+    };
     for (uint32_t k = 0; k < t->stts.count && left > 0; ++k) {
         uint64_t n = TableRead32(r, t->stts, 8 * k);
-        uint64_t delta = Stream_ReadBE32(r->stream, t->stts.cursor);
+        delta = Stream_ReadBE32(r->stream, t->stts.cursor);
         if (n > left) n = left;
-        total += n * delta;
+        add(delta, n);
         left -= n;
     }
-    return MsFrom(total, t->timescale);
+    add(delta, left);
+    uint64_t seen = 0;
+    for (int b = 0; b < kStepBins; ++b) {
+        seen += samples[b];
+        if (2 * seen >= t->sampleCount) return StepMs(longest[b], t->timescale);
+    }
+    return 0;
 }
 
-int32_t FillInfo(Mp4Reader* r, Mp4Track* t, MediaInfo* info) {
-    // The presentation length: an edit list trims the encoder's priming. A
-    // track that gives no length of its own has that of its samples.
-    if (t->editDuration) t->duration = t->editDuration;
-    if (t->duration == 0) t->duration = SamplesMs(r, t);
-    if (t->duration > r->longestTrackMs) r->longestTrackMs = t->duration;
-    AudioTrackInfo* a = nullptr;
-    VideoTrackInfo* v = nullptr;
-    TextTrackInfo* x = nullptr;
-    if (t->type == TRACK_TYPE_AUDIO && info->audioCount < MEDIAINFO_MAX_AUDIO)
-        a = &info->audio[info->audioCount++];
-    if (t->type == TRACK_TYPE_VIDEO && info->videoCount < MEDIAINFO_MAX_VIDEO)
-        v = &info->video[info->videoCount++];
-    if (t->type == TRACK_TYPE_TEXT && info->textCount < MEDIAINFO_MAX_TEXT)
-        x = &info->text[info->textCount++];
-    if (t->extension) ParseSampleEntry(t, info, a, v, x);
-    if (a) {
-        a->codec = t->codec;
-        a->sampleRate = t->sampleRate;
-        a->channels = t->channels;
-        a->bitsPerSample = t->bitsPerSample;
-        a->duration = t->duration;
-        a->perPacketTime = 1;
+// Walks a track's steps against the limit (ms): the first sample whose
+// step from the one before is broken is where the track ends. Answers the
+// time its samples reach: the end of its last step, or the start of the
+// sample before a broken step.
+uint32_t FindEnd(Mp4Reader* r, Mp4Track* t, double limitMs) {
+    t->endSample = t->sampleCount;
+    if (!t->timescale) return 0;
+    uint64_t ticks = 0, i = 0;
+    uint32_t delta = 0;
+    for (uint32_t k = 0; i < t->sampleCount; ++k) {
+        uint64_t n = t->sampleCount - i;
+        if (k < t->stts.count) {
+            uint64_t count = TableRead32(r, t->stts, 8 * k);
+            delta = Stream_ReadBE32(r->stream, t->stts.cursor);
+            if (count < n) n = count;
+        }
+        const double step = StepMs(delta, t->timescale);
+        if (n > 0 && step > kLongStepMs) {
+            // Samples j of the run start at at + j * step; the first whose
+            // step leads past the limit is the run's last sample given out.
+            const double at = double(ticks) * 1000.0 / t->timescale;
+            const double within = limitMs > at ? std::floor((limitMs - at) / step) : 0;
+            if (within < double(n)) {
+                const uint64_t j = uint64_t(within);
+                t->endSample = uint32_t(i + j + 1);
+                const double ms = at + double(j) * step;
+                return ms >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(ms);
+            }
+        }
+        const uint64_t add = n * delta;
+        ticks = ticks > ~add ? ~uint64_t(0) : ticks + add;
+        i += n;
     }
-    if (v) {
-        v->codec = t->codec;
-        v->width = t->width;
-        v->height = t->height;
+    return MsFrom(ticks, t->timescale);
+}
+
+// Once every track is known: where each track's samples end, the lengths
+// of the tracks and of the clip, and what follows from them.
+void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
+    double reference = info->duration;
+    for (uint32_t i = 0; i < r->trackCount; ++i) {
+        Mp4Track* t = r->tracks[i];
+        // The presentation length: an edit list trims the encoder's priming.
+        if (t->editDuration) t->duration = t->editDuration;
+        if (t->duration > reference) reference = t->duration;
+        const double typical = TypicalStepMs(r, t);
+        if (typical <= kLongStepMs && typical * t->sampleCount > reference)
+            reference = typical * t->sampleCount;
+    }
+    uint32_t longest = 0;
+    for (uint32_t i = 0; i < r->trackCount; ++i) {
+        Mp4Track* t = r->tracks[i];
+        // A track that gives no length of its own, or one its samples run
+        // past, has the length of its samples.
+        const uint32_t span = FindEnd(r, t, reference + kPastEndMs);
+        if (t->duration == 0 || span > uint64_t(t->duration) + kPastEndMs) t->duration = span;
+        if (t->duration > longest) longest = t->duration;
+        if (t->infoSlot == kNone) continue;
+        if (t->type == TRACK_TYPE_AUDIO) info->audio[t->infoSlot].duration = t->duration;
+        if (t->type == TRACK_TYPE_TEXT) info->text[t->infoSlot].duration = t->duration;
+        if (t->type != TRACK_TYPE_VIDEO) continue;
+        VideoTrackInfo* v = &info->video[t->infoSlot];
         v->duration = t->duration;
         // 1,000,000 / (duration / count), formed without the rounding of
         // the inner quotient (2000 ms over 30 samples is 15000 exactly).
@@ -582,9 +697,36 @@ int32_t FillInfo(Mp4Reader* r, Mp4Track* t, MediaInfo* info) {
             v->codec = MakeFourCC(char(t->entryType >> 24), char(t->entryType >> 16),
                                   char(t->entryType >> 8), char(t->entryType));
     }
+    // The clip lasts as long as the movie header says, or as its longest track.
+    if (longest > info->duration) info->duration = longest;
+}
+
+int32_t FillInfo(Mp4Reader* r, Mp4Track* t, MediaInfo* info) {
+    AudioTrackInfo* a = nullptr;
+    VideoTrackInfo* v = nullptr;
+    TextTrackInfo* x = nullptr;
+    t->infoSlot = kNone;
+    if (t->type == TRACK_TYPE_AUDIO && info->audioCount < MEDIAINFO_MAX_AUDIO)
+        a = &info->audio[t->infoSlot = info->audioCount++];
+    if (t->type == TRACK_TYPE_VIDEO && info->videoCount < MEDIAINFO_MAX_VIDEO)
+        v = &info->video[t->infoSlot = info->videoCount++];
+    if (t->type == TRACK_TYPE_TEXT && info->textCount < MEDIAINFO_MAX_TEXT)
+        x = &info->text[t->infoSlot = info->textCount++];
+    if (t->extension) ParseSampleEntry(t, info, a, v, x);
+    if (a) {
+        a->codec = t->codec;
+        a->sampleRate = t->sampleRate;
+        a->channels = t->channels;
+        a->bitsPerSample = t->bitsPerSample;
+        a->perPacketTime = 1;
+    }
+    if (v) {
+        v->codec = t->codec;
+        v->width = t->width;
+        v->height = t->height;
+    }
     if (x) {
         x->codec = t->codec;
-        x->duration = t->duration;
         uint32_t largest = LargestSample(r, t);
         if (largest > x->maxSampleSize) x->maxSampleSize = largest;
     }
@@ -668,6 +810,7 @@ int32_t ParseMdia(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end, MediaIn
 int32_t ParseTrak(Mp4Reader* r, uint32_t pos, uint32_t end, MediaInfo* info) {
     Mp4Track* t = static_cast<Mp4Track*>(std::calloc(1, sizeof(Mp4Track)));
     if (!t) return PLAYER_E_OUT_OF_MEMORY;
+    t->infoSlot = kNone;
     bool described = false;
     Child c;
     int32_t rc = 0;
@@ -725,7 +868,7 @@ int32_t ParseTrak(Mp4Reader* r, uint32_t pos, uint32_t end, MediaInfo* info) {
         return rc;
     }
     t->dataCursorOpen = 1;
-    ResetLive(t);
+    ResetLive(r, t);
     r->tracks[r->trackCount++] = t;
     return 0;
 }
@@ -762,12 +905,6 @@ Mp4Track* Selected(Mp4Reader* r, uint32_t type) {
     return i < r->trackCount ? r->tracks[i] : nullptr;
 }
 
-// Reads the stsc entry k: first chunk (0-based) and samples per chunk.
-void StscEntry(Mp4Reader* r, Mp4Track* t, uint32_t k, uint32_t* firstChunk, uint32_t* perChunk) {
-    *firstChunk = TableRead32(r, t->stsc, 12 * k) - 1;
-    *perChunk = Stream_ReadBE32(r->stream, t->stsc.cursor);
-}
-
 uint32_t SampleSize(Mp4Reader* r, Mp4Track* t, uint32_t index) {
     return t->constantSize ? t->constantSize : TableRead32(r, t->stsz, 4 * index);
 }
@@ -775,16 +912,13 @@ uint32_t SampleSize(Mp4Reader* r, Mp4Track* t, uint32_t index) {
 // Moves s on to the chunk of its next sample when the current one is used up.
 void EnterChunk(Mp4Reader* r, Mp4Track* t, ReadState* s) {
     while (s->chunkLeft == 0 && s->chunk < t->stco.count) {
-        if (s->chunk == s->nextStscChunk && s->stscUsed < t->stsc.count) {
+        if (s->chunk == s->nextStscChunk) {
+            s->perChunk = s->nextPerChunk;
             uint32_t first, per;
-            StscEntry(r, t, s->stscUsed, &first, &per);
-            s->perChunk = per;
-            s->stscUsed++;
-            if (s->stscUsed < t->stsc.count) {
-                uint32_t nextPer;
-                StscEntry(r, t, s->stscUsed, &s->nextStscChunk, &nextPer);
-            } else {
-                s->nextStscChunk = kNone;
+            s->nextStscChunk = kNone;
+            if (NextRun(r, t, &s->stscRead, &s->stscHeld, s->chunk + 1, &first, &per)) {
+                s->nextStscChunk = first - 1;
+                s->nextPerChunk = per;
             }
         }
         s->chunkLeft = s->perChunk;
@@ -851,7 +985,9 @@ struct Found {
 // on the track; false when the time lies beyond the track or its data
 // beyond the file.
 bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found* out) {
-    if (!t->timescale || t->sampleCount == 0 || t->stts.count == 0) return false;
+    // Samples past a broken step are not there to seek to.
+    const uint64_t count = t->endSample;
+    if (!t->timescale || count == 0 || t->stts.count == 0) return false;
     const bool stss = t->stss.count > 0;
     uint64_t prev = 0, next = 0;
     uint32_t stssUsed = 0;
@@ -876,7 +1012,7 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
     uint64_t i = 0;
     ReadState* chosen = nullptr;
     while (true) {
-        if (i >= t->sampleCount) return false;
+        if (i >= count) return false;
         while (s.sttsLeft == 0) {
             if (s.sttsUsed >= t->stts.count) return false;
             s.sttsLeft = TableRead32(r, t->stts, 8 * s.sttsUsed);
@@ -931,7 +1067,7 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
         if (stss && next > i && next - i < k) k = next - i;
         if (stss && prev > i && prev - i < k) k = prev - i;
         if (k == 0) k = 1;
-        if (k > t->sampleCount - i) k = t->sampleCount - i;
+        if (k > count - i) k = count - i;
         s.decodeTime += k * s.delta;
         s.sttsLeft -= uint32_t(k);
         i += k;
@@ -940,30 +1076,27 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
     ReadState st = *chosen;
     uint64_t ms = TimeMs(st.decodeTime, t->timescale);
     if (ms > 0xFFFFFFFFu) return false;
-    // The chunk holding the sample, from the stsc runs.
+    // The chunk holding the sample, from the stsc runs in the order the
+    // reading walk takes them.
     uint64_t before = 0;
     bool located = false;
-    for (uint32_t k = 0; k < t->stsc.count && !located; ++k) {
-        uint32_t first, per;
-        StscEntry(r, t, k, &first, &per);
-        uint32_t nextFirst = t->stco.count, nextPer = 0;
-        if (k + 1 < t->stsc.count) StscEntry(r, t, k + 1, &nextFirst, &nextPer);
-        if (first >= t->stco.count) break;
-        if (nextFirst > t->stco.count) nextFirst = t->stco.count;
-        if (nextFirst < first) nextFirst = first;
-        uint64_t runSamples = uint64_t(nextFirst - first) * per;
+    uint32_t read = 0, held = kNone, first = 0, per = 0;
+    bool more = NextRun(r, t, &read, &held, 0, &first, &per);
+    while (more && !located && before < t->sampleCount) {
+        uint32_t nextFirst = 0, nextPer = 0;
+        const bool next = NextRun(r, t, &read, &held, first, &nextFirst, &nextPer);
+        const uint32_t start = first - 1;
+        if (start >= t->stco.count) break;
+        const uint32_t end = next && nextFirst - 1 < t->stco.count ? nextFirst - 1 : t->stco.count;
+        const uint64_t runSamples = uint64_t(end - start) * per;
         if (st.sample < before + runSamples) {
             uint64_t into = st.sample - before;
-            uint32_t chunk = first + uint32_t(into / per);
+            uint32_t chunk = start + uint32_t(into / per);
             uint32_t within = uint32_t(into % per);
-            st.stscUsed = k + 1;
-            // As the reading walk does: the raw first chunk of the entry after.
-            st.nextStscChunk = kNone;
-            if (k + 1 < t->stsc.count) {
-                uint32_t nf, np;
-                StscEntry(r, t, k + 1, &nf, &np);
-                st.nextStscChunk = nf;
-            }
+            st.stscRead = read;
+            st.stscHeld = held;
+            st.nextStscChunk = next ? nextFirst - 1 : kNone;
+            st.nextPerChunk = nextPer;
             st.perChunk = per;
             st.chunkLeft = per - within;
             st.chunk = chunk + 1;
@@ -974,6 +1107,9 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
             located = true;
         }
         before += runSamples;
+        more = next;
+        first = nextFirst;
+        per = nextPer;
     }
     if (!located) return false;
     st.ended = 0;
@@ -1075,10 +1211,7 @@ PlayerResult Mp4Reader_ParseTopLevel(Mp4Reader* r, MediaInfo* info) {
         }
     }
     r->walkPos = pos;
-    // A movie that gives no length (a duration or a timescale of 0) lasts
-    // as long as its longest track.
-    if (info->duration == 0) info->duration = r->longestTrackMs;
-    r->durationMs = info->duration;
+    JudgeTimes(r, info);
     for (uint32_t type = 1; type <= 3; ++type) {
         for (uint32_t i = 0; i < r->trackCount; ++i) {
             if (r->tracks[i]->type == type) {
@@ -1095,7 +1228,7 @@ PlayerResult Mp4Reader_ParseTopLevel(Mp4Reader* r, MediaInfo* info) {
 PlayerResult Mp4Reader_ReadSample(Mp4Reader* r, MediaSample* sample) {
     Mp4Track* t = Selected(r, sample->type);
     if (!t) return PLAYER_E_NO_TRACK;
-    if (t->live.ended || t->live.sample >= t->sampleCount) return PLAYER_E_END_OF_STREAM;
+    if (t->live.ended || t->live.sample >= t->endSample) return PLAYER_E_END_OF_STREAM;
     // Work on a copy: a sample that does not fit, or cannot be read, leaves
     // the track exactly where it was.
     ReadState s = t->live;
@@ -1115,11 +1248,6 @@ PlayerResult Mp4Reader_ReadSample(Mp4Reader* r, MediaSample* sample) {
         s.sttsUsed++;
     }
     const uint64_t ms = TimeMs(s.decodeTime, t->timescale);
-    if (r->durationMs && ms > uint64_t(r->durationMs) + kPastEndMs) {
-        // Its time table runs far past the clip: the track ends here.
-        t->live.ended = 1;
-        return PLAYER_E_END_OF_STREAM;
-    }
     uint32_t fileSize = Stream_GetAvailable(r->stream);
     if (uint64_t(s.dataOffset) + size > fileSize) {
         // The clip was cut here: everything before it has been read.

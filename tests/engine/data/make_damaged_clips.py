@@ -4,10 +4,15 @@
 Damaged clips as a recorder leaves them on a worn or pulled card, made from
 the sample card's clips (CARD, default build/testdata/card, brought up to
 date by tools/mkcard first) by box edits, truncations and random bytes
-with fixed seeds. Two sources, one of each box order:
+with fixed seeds, alone and combined as a power cut leaves them. Two
+sources, one of each box order:
 
   rec   REC_20240315_093000.mp4   moov before mdat, MPEG-4 640x480, 15 fps
   infi  INFI_20240315_093004.mp4  moov after mdat, MPEG-4 320x240, 15 fps
+
+and a third made here by FFmpeg's own muxer (FF_SOURCE below, under OUTDIR):
+
+  ff    sources/ff_3s.mp4         moov first, MPEG-4 320x240, 15 fps, AAC
 
 For each source SRC the clips are OUTDIR/SRC_KIND.mp4; the odd files that
 come from no source are OUTDIR/odd_KIND.mp4. OUTDIR/damaged.tsv lists every
@@ -16,7 +21,8 @@ clip, a line each, tab-separated:
   name  source  kind  expect  note  length_ms  audio_frames  ffmpeg_audio_frames
   ffmpeg_audio_ms  ffmpeg_video_frames
 
-where expect is what a player must make of it:
+where source is the clip it was made from (a path on the card, or under
+OUTDIR for sources/), and expect is what a player must make of it:
   plays       picture and sound (the damage does not reach what plays)
   sound       sound; a picture of its own only where the clip has one
               (the damage takes the video, or part of it)
@@ -54,6 +60,17 @@ SOURCES = [
 ]
 
 CONTAINERS = {b"moov", b"trak", b"mdia", b"minf", b"stbl", b"edts", b"dinf"}
+
+# A clip of FFmpeg's own muxer, made here: 3 s of MPEG-4 at 15 fps and AAC
+# at 44.1 kHz, moov first, in chunks of 0.3 s, so that both tracks have
+# sample-to-chunk tables of several entries (the card's clips have one).
+FF_SOURCE = "sources/ff_3s.mp4"
+FF_COMMAND = [
+    "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15",
+    "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-t", "3",
+    "-c:v", "mpeg4", "-q:v", "5", "-c:a", "aac", "-b:a", "64k", "-threads", "1",
+    "-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact",
+    "-movflags", "+faststart", "-chunk_duration", "300000"]
 
 
 class Box:
@@ -308,6 +325,49 @@ def truncated(percent):
     return edit
 
 
+def movie_header_short(c):
+    # The movie header written at a last update, halfway through.
+    at = c.moov.find(b"mvhd").payload + 16
+    c.put32(at, c.u32(at) // 2)
+
+
+def headers_short(c):
+    # Every length header written at that update: movie, tracks, media.
+    # (An edit list, which recorders do not write, is left: FFmpeg presents
+    # only what an edit list says.)
+    movie_header_short(c)
+    for trak in c.moov.children:
+        if trak.kind != b"trak":
+            continue
+        for at in (trak.find(b"tkhd").payload + 20, trak.find(b"mdia", b"mdhd").payload + 16):
+            c.put32(at, c.u32(at) // 2)
+
+
+def stsc_swapped(track):
+    # Two neighbouring sample-to-chunk entries of different chunk sizes
+    # swapped, the first such pair from the middle of the table on.
+    def edit(c):
+        stsc, n = c.table(track(c), b"stsc")
+        at = lambda k: stsc.payload + 8 + 12 * k
+        pairs = [k for k in range(n // 2, n - 1) if c.u32(at(k) + 4) != c.u32(at(k + 1) + 4)]
+        if not pairs:
+            raise ValueError("no two sample-to-chunk entries of different sizes to swap")
+        a = at(pairs[0])
+        c.data[a:a + 24] = c.data[a + 12:a + 24] + c.data[a:a + 12]
+    return edit
+
+
+def combined(*edits):
+    # Damages as a power cut leaves them together; only the last edit may
+    # make a new file (a cut).
+    def edit(c):
+        made = None
+        for e in edits:
+            made = e(c)
+        return made
+    return edit
+
+
 TRUNCATIONS = (1, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99)
 
 # (kind, edit, expect when moov comes first, expect when it comes last)
@@ -336,7 +396,29 @@ KINDS = [
     # Only the sync table, which plain playing does not need.
     ("stss_past_end", stss_past_end, "plays", "plays"),
     ("moov_zeroed", moov_zeroed, "refused", "refused"),
-] + [("cut_%02d" % p, truncated(p), "either", "refused") for p in TRUNCATIONS]
+] + [("cut_%02d" % p, truncated(p), "either", "refused") for p in TRUNCATIONS] + [
+    # Damages combined as a power cut leaves them. No lengths yet and a time
+    # table of garbage: the pictures end where their steps break, the sound
+    # plays on (FFmpeg decodes every picture, with times of no use).
+    ("durations_zero_delta_huge", combined(durations_zero, stts_deltas(0xFFFFFFFF)), "sound",
+     "sound"),
+    # A header of a last update before the cut: every sample up to the cut.
+    ("cut_short_header", combined(movie_header_short, truncated(75)), "plays", "refused"),
+    # Headers short of the samples: every sample plays (FFmpeg: all of them).
+    ("movie_header_short", movie_header_short, "plays", "plays"),
+    ("headers_short", headers_short, "plays", "plays"),
+]
+
+# The kinds made from FFmpeg's clip (FF_SOURCE).
+FF_KINDS = [
+    ("movie_header_short", movie_header_short, "plays", "plays"),
+    ("headers_short", headers_short, "plays", "plays"),
+    ("cut_short_header", combined(movie_header_short, truncated(75)), "plays", "refused"),
+    # Two sample-to-chunk entries swapped: the track keeps its samples
+    # (FFmpeg loses many of them, or refuses a swap of the last two).
+    ("audio_stsc_swapped", stsc_swapped(Clip.audio), "plays", "plays"),
+    ("video_stsc_swapped", stsc_swapped(Clip.video), "plays", "plays"),
+]
 
 # Files that come from no clip: (name, bytes, expect).
 ODD = [
@@ -392,12 +474,17 @@ def stamp_of(card):
 
 def make(out, card):
     rows = []
-    for src, rel in SOURCES:
-        with open(os.path.join(card, rel), "rb") as f:
+    ff = os.path.join(out, FF_SOURCE)
+    os.makedirs(os.path.dirname(ff), exist_ok=True)
+    subprocess.check_call(FF_COMMAND + [ff])
+    sources = [(src, rel, os.path.join(card, rel), KINDS) for src, rel in SOURCES]
+    sources.append(("ff", FF_SOURCE, ff, FF_KINDS))
+    for src, rel, path, kinds in sources:
+        with open(path, "rb") as f:
             original = f.read()
-        length = "%d" % length_ms(os.path.join(card, rel))
+        length = "%d" % length_ms(path)
         moov_first = Clip(original).moov.start < Clip(original).mdat.start
-        for kind, edit, first, last in KINDS:
+        for kind, edit, first, last in kinds:
             clip = Clip(original)
             made = edit(clip)
             data = made if made is not None else bytes(clip.data)

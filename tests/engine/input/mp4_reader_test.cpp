@@ -432,39 +432,225 @@ TEST(Mp4ReaderDamage, MissingDurationsComeFromTheSamples) {
     }
 }
 
-// A time-to-sample table that runs far past the clip (a damaged delta)
-// ends its track there, so no sample waits for a time that never comes;
-// a sample a little past the movie's length (an edit list's trim) is kept.
-struct PastEndCase {
-    const char* name;
-    uint32_t movieDurationMs;  // 0: the longest track's
-    uint32_t secondDelta;      // of the video's second stts entry (from sample 1 on)
-    size_t videoSamples;       // read before each track's end
-    size_t audioSamples;
+// Time steps judged by what the clip says outside the table under test.
+// A step longer than a minute that leads more than a second past the
+// clip's length (its headers, and each track's sample count times its
+// typical step) ends its track; every other step is taken, however long or
+// short the headers. RecorderLike(4): 40 pictures 100 ms apart, 31 sound
+// frames of 128 ms, 4 data records a second apart.
+using Stts = std::vector<std::pair<uint32_t, uint32_t>>;
+
+enum Headers { kKept, kHalf, kZero };  // every length header (movie, tracks, media)
+
+// What a case changes in the clip.
+struct ClipEdit {
+    Stts video, audio, text;  // empty: the clip's own steps
+    uint32_t videoTimescale = 1000;
+    uint32_t videoHeaderMs = 0;  // of the video's media header; 0: its samples' length
+    uint32_t audioFrames = 31;
+    uint32_t movieMs = 0;  // 0: the longest track's
+    Headers headers = kKept;
+
+    ClipEdit& Video(Stts s, uint32_t headerMs = 0) {
+        video = std::move(s);
+        videoHeaderMs = headerMs;
+        return *this;
+    }
+    ClipEdit& Sound(Stts s, uint32_t frames = 31) {
+        audio = std::move(s);
+        audioFrames = frames;
+        return *this;
+    }
+    ClipEdit& Text(Stts s) {
+        text = std::move(s);
+        return *this;
+    }
+    ClipEdit& Timescale(uint32_t t) {
+        videoTimescale = t;
+        return *this;
+    }
+    ClipEdit& Movie(uint32_t ms) {
+        movieMs = ms;
+        return *this;
+    }
+    ClipEdit& With(Headers h) {
+        headers = h;
+        return *this;
+    }
 };
 
-TEST(Mp4ReaderDamage, SamplesFarPastTheClipEndTheirTrack) {
-    // 40 pictures 100 ms apart, 31 sound frames of 128 ms, 4 data records.
-    const PastEndCase cases[] = {
-        {"delta 0xFFFFFFFF", 0, 0xFFFFFFFFu, 2, 31},
-        {"delta of an hour", 0, 3600000, 2, 31},
-        {"intact", 0, 100, 40, 31},
-        {"movie 300 ms shorter than its samples", 3700, 100, 40, 31},
-        {"movie half as long as its samples: up to a second past it", 2000, 100, 31, 24},
+struct Want {
+    size_t video, audio, text;  // samples given out
+    uint32_t durationMs;        // the clip's, as reported
+};
+
+struct StepCase {
+    const char* name;
+    ClipEdit setup;
+    Want want;
+};
+
+TEST(Mp4ReaderDamage, BrokenTimeStepsEndTheirTrackAndLongRealOnesPlay) {
+    const uint32_t H = 0xFFFFFFFFu;
+    const Stts pause = {{19, 100}, {1, 300000}, {20, 100}};
+    const StepCase cases[] = {
+        {"intact", ClipEdit(), {40, 31, 4, 4000}},
+        {"video delta 0xFFFFFFFF from sample 1",
+         ClipEdit().Video({{1, 100}, {39, H}}, 4000),
+         {2, 31, 4, 4000}},
+        {"video delta of an hour from sample 1",
+         ClipEdit().Video({{1, 100}, {39, 3600000}}, 4000),
+         {2, 31, 4, 4000}},
+        {"one delta of an hour in the middle",
+         ClipEdit().Video({{19, 100}, {1, 3600000}, {20, 100}}, 4000),
+         {20, 31, 4, 4000}},
+        // A header not yet written and the table's tail garbage: the sound
+        // and the data records give the clip its length. (At 90 kHz each
+        // step is 13 hours, well inside a 32-bit time in ms.)
+        {"every duration 0 and every video delta 0xFFFFFFFF",
+         ClipEdit().Video({{40, H}}).Timescale(90000).With(kZero),
+         {1, 31, 4, 4000}},
+        {"every duration 0 and every delta of every track 0xFFFFFFFF",
+         ClipEdit().Video({{40, H}}).Sound({{31, H}}).Text({{4, H}}).With(kZero),
+         {1, 1, 1, 0}},
+        // Short headers leave every sample playing, and the length covers them.
+        {"movie header half of the samples", ClipEdit().Movie(2000), {40, 31, 4, 4000}},
+        {"every header half of the samples", ClipEdit().With(kHalf), {40, 31, 4, 4000}},
+        {"movie header 300 ms short of its tracks", ClipEdit().Movie(3700), {40, 31, 4, 4000}},
+        // Long steps that are real.
+        {"a still picture of 50 s, no headers",
+         ClipEdit().Video({{1, 100}, {1, 50000}, {38, 100}}).With(kZero),
+         {40, 31, 4, 53900}},
+        {"a pause of 5 minutes within the headers",
+         ClipEdit().Video(pause).Movie(303900),
+         {40, 31, 4, 303900}},
+        {"a pause of 5 minutes past every length",
+         ClipEdit().Video(pause, 4000),
+         {20, 31, 4, 4000}},
+        // 80 minutes of slides 2 minutes apart, over 160 sound frames of 30 s.
+        {"a slide every 2 minutes over sound as long, no headers",
+         ClipEdit()
+             .Video({{40, 120000}})
+             .Sound({{160, 240000}}, 160)
+             .Text({{4, 1200000}})
+             .With(kZero),
+         {40, 160, 4, 4800000}},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
+        const ClipEdit& x = tc.setup;
         mp4b::Clip c = mp4b::RecorderLike(4);
-        c.movieDurationMs = tc.movieDurationMs;
-        c.tracks[0].stts = {{1, 100}, {39, tc.secondDelta}};
-        c.tracks[0].durationMs = 4000;
-        Opened o(mp4b::Build(c).file);
+        mp4b::Track& v = c.tracks[0];
+        if (!x.video.empty()) v.stts = x.video;
+        v.timescale = x.videoTimescale;
+        v.durationMs = x.videoHeaderMs;
+        c.tracks[1].sizes.assign(x.audioFrames, 150);
+        if (!x.audio.empty()) c.tracks[1].stts = x.audio;
+        if (!x.text.empty()) c.tracks[2].stts = x.text;
+        c.movieDurationMs = x.movieMs;
+        if (x.headers == kHalf) {
+            c.movieDurationMs = 2000;
+            for (mp4b::Track& t : c.tracks) t.durationMs = uint32_t(mp4b::SttsSum(t) / 2);
+        }
+        Bytes f = mp4b::Build(c).file;
+        if (x.headers == kZero) {
+            const std::pair<const char*, size_t> fields[] = {
+                {"mvhd", 24}, {"tkhd", 28}, {"mdhd", 24}};
+            for (const auto& z : fields)
+                for (long at = mp4b::FindBox(f, z.first); at >= 0;
+                     at = mp4b::FindBox(f, z.first, size_t(at) + 1))
+                    mp4b::Poke32(f, size_t(at) + z.second, 0);
+        }
+        Opened o(f);
         ASSERT_EQ(0, o.parse);
-        ReadBack v = ReadAll(o, TRACK_TYPE_VIDEO);
-        EXPECT_EQ(PLAYER_E_END_OF_STREAM, v.last);
-        EXPECT_EQ(tc.videoSamples, v.sizes.size());
-        EXPECT_EQ(tc.audioSamples, ReadAll(o, TRACK_TYPE_AUDIO).sizes.size());
-        EXPECT_EQ(4u, ReadAll(o, TRACK_TYPE_TEXT).sizes.size());
+        EXPECT_EQ(tc.want.durationMs, o.info.duration);
+        const size_t want[3] = {tc.want.audio, tc.want.video, tc.want.text};
+        for (uint32_t type = 1; type <= 3; ++type) {
+            ReadBack rb = ReadAll(o, type);
+            EXPECT_EQ(PLAYER_E_END_OF_STREAM, rb.last) << "type " << type;
+            EXPECT_EQ(want[type - 1], rb.sizes.size()) << "type " << type;
+            // Every sample given out lies within the reported length.
+            size_t past = 0;
+            for (uint32_t t : rb.times) past += t > o.info.duration;
+            EXPECT_EQ(0u, past) << "type " << type;
+        }
+    }
+}
+
+// Sample-to-chunk entries out of order (two swapped) or not moving forward
+// (one repeated) read as the table meant: every sample of the track, with
+// the bytes and times of the intact clip, when read through and after a
+// seek, for pictures and sound alike.
+using Runs = Stts;
+
+struct StscCase {
+    const char* name;
+    size_t track;    // 0 video, 1 audio
+    Runs written;    // the entries in the file
+    bool rewritten;  // written over the intact entries (same count); else built so
+};
+
+TEST(Mp4ReaderDamage, SampleToChunkEntriesOutOfOrderKeepTheTrack) {
+    // Video: chunks 1-3 of 5 pictures, 4-5 of 3, 6-8 of 5, then 2 each.
+    const Runs video = {{1, 5}, {4, 3}, {6, 5}, {9, 2}};
+    // Sound: chunks 1-2 of 4 frames, 3-4 of 3, 5-6 of 4, then 2 each.
+    const Runs audio = {{1, 4}, {3, 3}, {5, 4}, {7, 2}};
+    const StscCase cases[] = {
+        {"video, two middle entries swapped", 0, {{1, 5}, {6, 5}, {4, 3}, {9, 2}}, true},
+        {"video, the first two swapped", 0, {{4, 3}, {1, 5}, {6, 5}, {9, 2}}, true},
+        {"video, an entry repeated", 0, {{1, 5}, {4, 3}, {4, 3}, {6, 5}, {9, 2}}, false},
+        {"sound, two middle entries swapped", 1, {{1, 4}, {5, 4}, {3, 3}, {7, 2}}, true},
+        {"sound, the last two swapped", 1, {{1, 4}, {3, 3}, {7, 2}, {5, 4}}, true},
+        {"sound, an entry repeated", 1, {{1, 4}, {1, 4}, {3, 3}, {5, 4}, {7, 2}}, false},
+    };
+    mp4b::Clip intact = mp4b::RecorderLike(6);
+    intact.tracks[0].stsc = video;
+    intact.tracks[1].stsc = audio;
+    const Bytes whole = mp4b::Build(intact).file;
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Bytes f;
+        if (tc.rewritten) {
+            f = whole;
+            long at = -1;
+            for (size_t k = 0; k <= tc.track; ++k) at = mp4b::FindBox(f, "stsc", size_t(at + 1));
+            ASSERT_GE(at, 0);
+            for (size_t k = 0; k < tc.written.size(); ++k) {
+                mp4b::Poke32(f, size_t(at) + 16 + 12 * k, tc.written[k].first);
+                mp4b::Poke32(f, size_t(at) + 20 + 12 * k, tc.written[k].second);
+            }
+        } else {
+            mp4b::Clip c = intact;
+            c.tracks[tc.track].stsc = tc.written;
+            f = mp4b::Build(c).file;
+        }
+        ASSERT_NE(whole, f);
+        Opened want(whole), got(f);
+        ASSERT_EQ(0, got.parse);
+        for (uint32_t type = 1; type <= 3; ++type) {
+            ReadBack a = ReadAll(want, type), b = ReadAll(got, type);
+            EXPECT_EQ(PLAYER_E_END_OF_STREAM, b.last) << "type " << type;
+            EXPECT_EQ(a.times, b.times) << "type " << type;
+            EXPECT_EQ(a.sizes, b.sizes) << "type " << type;
+            size_t differ = 0;
+            for (size_t i = 0; i < a.data.size() && i < b.data.size(); ++i)
+                differ += a.data[i] != b.data[i];
+            EXPECT_EQ(0u, differ) << "samples of other bytes, type " << type;
+        }
+        for (uint32_t time : {0u, 1300u, 2700u, 4100u, 5600u}) {
+            uint32_t ta = time, tb = time;
+            EXPECT_EQ(Mp4Reader_Seek(want.reader, &ta, 1), Mp4Reader_Seek(got.reader, &tb, 1));
+            EXPECT_EQ(ta, tb);
+            std::vector<uint8_t> bufA(4096), bufB(4096);
+            MediaSample sa{}, sb{};
+            for (uint32_t type = 1; type <= 3; ++type) {
+                SCOPED_TRACE(std::to_string(time) + " ms, type " + std::to_string(type));
+                EXPECT_EQ(want.Read(type, bufA, sa), got.Read(type, bufB, sb));
+                EXPECT_EQ(sa.time, sb.time);
+                EXPECT_EQ(Bytes(bufA.begin(), bufA.begin() + sa.length),
+                          Bytes(bufB.begin(), bufB.begin() + sb.length));
+            }
+        }
     }
 }
 

@@ -1,0 +1,236 @@
+// The MP4 reader on clips of the damaged set (tests/engine/data/make_damaged_clips.py,
+// made by the testdata_damaged setup from the sample card's clips), against
+// FFmpeg's counts that the set records and against the intact clip each
+// one was made from.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/input/mp4_reader.h"
+#include "engine/player_result.h"
+
+namespace {
+
+// The test data of this tree, or of DC_TESTDATA where the run names one.
+std::string TestData() {
+    const char* env = std::getenv("DC_TESTDATA");
+    return env && *env ? env : DC_TESTDATA;
+}
+
+const std::string kSet = TestData() + "/damaged";
+const std::string kCard = TestData() + "/card";
+const char kMadeBy[] =
+    " (the testdata_damaged setup makes it: tests/engine/data/make_damaged_clips.py)";
+
+// One row of damaged.tsv: the columns this test reads.
+struct Row {
+    std::string source, kind;
+    uint32_t lengthMs = 0;
+    bool ffmpegRefuses = false;
+    uint32_t audioFrames = 0;  // listed by the index
+    uint32_t ffmpegAudioFrames = 0, ffmpegPictures = 0;
+};
+
+std::map<std::string, Row> LoadSet() {
+    std::map<std::string, Row> rows;
+    std::ifstream in(kSet + "/damaged.tsv");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::stringstream s(line);
+        std::string cell;
+        while (std::getline(s, cell, '\t')) f.push_back(cell);
+        if (f.size() < 10) continue;
+        Row r;
+        r.source = f[1];
+        r.kind = f[2];
+        r.lengthMs = uint32_t(std::strtoul(f[5].c_str(), nullptr, 10));
+        r.ffmpegRefuses = f[6] == "-";
+        r.audioFrames = uint32_t(std::strtoul(f[6].c_str(), nullptr, 10));
+        r.ffmpegAudioFrames = uint32_t(std::strtoul(f[7].c_str(), nullptr, 10));
+        r.ffmpegPictures = uint32_t(std::strtoul(f[9].c_str(), nullptr, 10));
+        rows[f[0]] = r;
+    }
+    return rows;
+}
+
+// What the reader gives out of a file, track type by track type.
+struct Track {
+    std::vector<uint32_t> times;
+    std::vector<std::vector<uint8_t>> data;
+    uint32_t end = 0;  // the time its last sample ends
+};
+
+struct ReadClip {
+    int32_t open = -1;
+    MediaInfo info{};
+    Track tracks[4];
+};
+
+ReadClip ReadFile(const std::string& path) {
+    ReadClip out;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (bytes.empty()) return out;
+    Stream* stream = nullptr;
+    if (Stream_CreateFile(&stream, reinterpret_cast<const char16_t*>(bytes.data()),
+                          uint32_t(bytes.size()), 0) < 0)
+        return out;
+    Mp4Reader* reader = nullptr;
+    if (Mp4Reader_Create(&reader, stream) >= 0) {
+        out.open = Mp4Reader_ParseTopLevel(reader, &out.info);
+        std::vector<uint8_t> buf(1 << 20);
+        for (uint32_t type = 1; out.open >= 0 && type <= 3; ++type) {
+            for (uint32_t n = 0; n < 100000; ++n) {
+                MediaSample s{};
+                s.data = buf.data();
+                s.capacity = uint32_t(buf.size());
+                s.type = type;
+                if (Mp4Reader_ReadSample(reader, &s) < 0) break;
+                Track& t = out.tracks[type];
+                t.times.push_back(s.time);
+                t.data.emplace_back(buf.begin(), buf.begin() + s.length);
+                t.end = s.time + s.duration;
+            }
+        }
+    }
+    Mp4Reader_Destroy(reader);
+    Stream_Close(stream);
+    return out;
+}
+
+// The intact clip a row was made from: on the card, or made with the set.
+std::string SourceOf(const Row& row) {
+    return (row.source.rfind("sources/", 0) == 0 ? kSet : kCard) + "/" + row.source;
+}
+
+// The samples of `got` are those of the intact clip: all of them, or with
+// `prefix` the first ones, up to where the file was cut.
+void ExpectSamplesOf(const ReadClip& intact, const ReadClip& got, bool prefix) {
+    for (uint32_t type = 1; type <= 3; ++type) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        const Track& a = intact.tracks[type];
+        const Track& b = got.tracks[type];
+        if (prefix) {
+            ASSERT_LE(b.data.size(), a.data.size());
+        } else {
+            ASSERT_EQ(a.data.size(), b.data.size());
+        }
+        for (size_t i = 0; i < b.data.size(); ++i) {
+            ASSERT_EQ(a.times[i], b.times[i]) << "sample " << i;
+            ASSERT_EQ(a.data[i], b.data[i]) << "sample " << i;
+        }
+    }
+}
+
+struct ClipCase {
+    const char* name;
+    bool cut;          // the file ends early: the samples before the cut
+    bool ffmpegWhole;  // FFmpeg decodes every sample the file holds
+};
+
+// Clips whose tables describe every sample intact, and ones whose tables
+// do but whose file is cut: every sample there plays, and the reported
+// length covers them. Where FFmpeg decodes every sample, the counts are
+// its own; where it loses some (a sample-to-chunk table out of order), the
+// reader keeps at least what it keeps.
+TEST(Mp4ReaderClips, IntactSamplesPlayAtLeastAsFfmpegDecodesThem) {
+    const std::map<std::string, Row> set = LoadSet();
+    ASSERT_FALSE(set.empty()) << "no " << kSet << "/damaged.tsv" << kMadeBy;
+    const ClipCase cases[] = {
+        {"rec_movie_header_short.mp4", false, true}, {"infi_movie_header_short.mp4", false, true},
+        {"ff_movie_header_short.mp4", false, true},  {"rec_headers_short.mp4", false, true},
+        {"infi_headers_short.mp4", false, true},     {"ff_headers_short.mp4", false, true},
+        {"rec_cut_short_header.mp4", true, true},    {"ff_cut_short_header.mp4", true, true},
+        {"ff_audio_stsc_swapped.mp4", false, false}, {"ff_video_stsc_swapped.mp4", false, false},
+    };
+    for (const ClipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set.count(c.name)) << "not in the set" << kMadeBy;
+        const Row& row = set.at(c.name);
+        ASSERT_FALSE(row.ffmpegRefuses);
+        const ReadClip intact = ReadFile(SourceOf(row));
+        const ReadClip got = ReadFile(kSet + "/" + c.name);
+        ASSERT_EQ(0, intact.open) << SourceOf(row);
+        ASSERT_EQ(0, got.open);
+        ExpectSamplesOf(intact, got, c.cut);
+        if (HasFatalFailure()) return;
+        const size_t pictures = got.tracks[TRACK_TYPE_VIDEO].data.size();
+        const size_t frames = got.tracks[TRACK_TYPE_AUDIO].data.size();
+        if (!c.cut) {
+            EXPECT_EQ(row.audioFrames, frames);
+        }
+        // MPEG-4 video without B-pictures gives a picture per sample, AAC a
+        // sound frame per sample; FFmpeg leaves out the frame of encoder
+        // priming that an edit list trims.
+        if (c.cut) {
+            // FFmpeg decodes what there is of the sample the cut runs
+            // through; the reader gives out whole samples only.
+            EXPECT_NEAR(double(row.ffmpegPictures), double(pictures), 1.0);
+            EXPECT_NEAR(double(row.ffmpegAudioFrames), double(frames), 1.0);
+        } else if (c.ffmpegWhole) {
+            EXPECT_EQ(row.ffmpegPictures, pictures);
+            EXPECT_GE(frames, row.ffmpegAudioFrames);
+            EXPECT_LE(frames, row.ffmpegAudioFrames + 1);
+        } else {
+            EXPECT_GE(pictures, row.ffmpegPictures);
+            EXPECT_GE(frames, row.ffmpegAudioFrames);
+        }
+        if (!c.cut) {
+            EXPECT_EQ(intact.info.duration, got.info.duration);
+            EXPECT_EQ(intact.info.video[0].frameRate, got.info.video[0].frameRate);
+        }
+        // The length covers every sample, but for the encoder's priming
+        // that an edit list trims from the start of the sound (its last
+        // frame starts up to 1024 samples past the length).
+        for (uint32_t type = 1; type <= 3; ++type) {
+            for (uint32_t t : got.tracks[type].times) ASSERT_LE(t, got.info.duration + 50);
+        }
+        std::printf("%-30s %zu pictures (FFmpeg %u), %zu sound frames (FFmpeg %u), %u ms\n", c.name,
+                    pictures, row.ffmpegPictures, frames, row.ffmpegAudioFrames, got.info.duration);
+    }
+}
+
+// No lengths and a time table of garbage: the sound and the data records
+// play whole, the pictures end where their steps break, and nothing runs
+// past twice the clip's length.
+TEST(Mp4ReaderClips, NoLengthsAndABrokenTimeTableEndWithTheIntactTracks) {
+    const std::map<std::string, Row> set = LoadSet();
+    ASSERT_FALSE(set.empty()) << "no " << kSet << "/damaged.tsv" << kMadeBy;
+    for (const char* name :
+         {"rec_durations_zero_delta_huge.mp4", "infi_durations_zero_delta_huge.mp4"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(set.count(name)) << "not in the set" << kMadeBy;
+        const Row& row = set.at(name);
+        const ReadClip intact = ReadFile(SourceOf(row));
+        const ReadClip got = ReadFile(kSet + "/" + name);
+        ASSERT_EQ(0, intact.open) << SourceOf(row);
+        ASSERT_EQ(0, got.open);
+        for (uint32_t type : {uint32_t(TRACK_TYPE_AUDIO), uint32_t(TRACK_TYPE_TEXT)}) {
+            EXPECT_EQ(intact.tracks[type].data, got.tracks[type].data) << "type " << type;
+            EXPECT_EQ(intact.tracks[type].times, got.tracks[type].times) << "type " << type;
+        }
+        const Track& video = got.tracks[TRACK_TYPE_VIDEO];
+        ASSERT_FALSE(video.data.empty());
+        EXPECT_EQ(intact.tracks[TRACK_TYPE_VIDEO].data[0], video.data[0]);
+        uint32_t last = 0;
+        for (uint32_t type = 1; type <= 3; ++type)
+            for (uint32_t t : got.tracks[type].times) last = t > last ? t : last;
+        EXPECT_LT(last, 2 * row.lengthMs);
+        // The reported length is that of the intact tracks.
+        EXPECT_NEAR(double(row.lengthMs), double(got.info.duration), 300.0);
+        std::printf("%-36s %zu pictures, last sample at %u ms, length %u ms (intact %u ms)\n", name,
+                    video.data.size(), last, got.info.duration, row.lengthMs);
+    }
+}
+
+}  // namespace
