@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/decode/audio_decoder.h"
+#include "engine/input/source.h"
 #include "engine/output/audio_renderer.h"
 #include "engine/player_result.h"
 #include "tests/codecs/aac/aac_test_util.h"
@@ -227,6 +228,118 @@ TEST(AudioDecoder, ResetReinitialisesAParametricStereoDecoder) {
     EXPECT_EQ(fromFresh, afterReset);
     AudioDecoder_Destroy(fresh);
     AudioDecoder_Destroy(dec);
+}
+
+// ---- sound the decoder does not play, refused at its set-up
+
+// FFmpeg-made sound (tests/engine/data/make_sound_clips.sh, the
+// testdata_sound setup): AAC Main with prediction and AAC LTP (whose first
+// frames pass the decoder's probe and later frames come out silent or
+// broken), 5.1 and 4.0 AAC-LC (more channels than the output has), and
+// the control, AAC-LC stereo.
+struct RefusedCase {
+    const char* name;
+    bool plays;
+};
+const RefusedCase kRefused[] = {
+    {"aac_lc", true},   {"aac_main", false}, {"aac_ltp", false},
+    {"aac_5_1", false}, {"aac_4_0", false},
+};
+const std::string kSound = std::string(DC_TESTDATA) + "/sound/refused/";
+const char kNoSound[] =
+    " (the testdata_sound setup makes it: tests/engine/data/make_sound_clips.sh)";
+
+// As an ADTS stream, the first frame's header tells the object type and
+// the channels.
+TEST(AudioDecoder, RefusesAdtsSoundItDoesNotPlay) {
+    for (const RefusedCase& c : kRefused) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> d = ReadFile(kSound + c.name + ".adts");
+        ASSERT_FALSE(d.empty()) << "no " << kSound << c.name << ".adts" << kNoSound;
+        auto frames = AdtsFrames(d);
+        ASSERT_GT(frames.size(), 4u);
+        const uint32_t len = (uint32_t)(frames[2].first - frames[0].first);
+        MediaSample s = {d.data(), len, len, 0, 0, 0, TRACK_TYPE_AUDIO, 0};
+        AudioTrackInfo t = Track(255, 0, 0);
+        AudioDecoder* dec = nullptr;
+        EXPECT_EQ(c.plays ? 0 : PLAYER_E_UNSUPPORTED_AUDIO_CODEC,
+                  AudioDecoder_Create(&dec, &s, &t));
+        EXPECT_EQ(c.plays, dec != nullptr);
+        AudioDecoder_Destroy(dec);
+    }
+}
+
+// In an MP4 clip, the track's AudioSpecificConfig tells them, read by the
+// source as the player reads it.
+TEST(AudioDecoder, RefusesMp4SoundItDoesNotPlay) {
+    for (const RefusedCase& c : kRefused) {
+        SCOPED_TRACE(c.name);
+        const std::string path = kSound + c.name + "_alone.mp4";
+        ASSERT_FALSE(ReadFile(path).empty()) << "no " << path << kNoSound;
+        const std::u16string wide(path.begin(), path.end());
+        SourceOpenWords w = {wide.c_str(), nullptr, 0, nullptr};
+        MediaSource* src = nullptr;
+        ASSERT_GE(Source_Open(&src, &w), 0);
+        MediaInfo info;
+        memset(&info, 0, sizeof(info));
+        ASSERT_GE(Source_GetInfo(src, &info), 0);
+        ASSERT_EQ(1u, info.audioCount);
+        ASSERT_GT(info.audio[0].configLength, 0u);
+        std::vector<uint8_t> buf(1 << 16);
+        MediaSample s = {buf.data(), 0, (uint32_t)buf.size(), 0, 0, 0, TRACK_TYPE_AUDIO, 0};
+        ASSERT_GE(Source_ReadSample(src, &s), 0);
+        AudioTrackInfo t = info.audio[0];
+        AudioDecoder* dec = nullptr;
+        EXPECT_EQ(c.plays ? 0 : PLAYER_E_UNSUPPORTED_AUDIO_CODEC,
+                  AudioDecoder_Create(&dec, &s, &t));
+        EXPECT_EQ(c.plays, dec != nullptr);
+        AudioDecoder_Destroy(dec);
+        Source_Close(src);
+    }
+}
+
+// The configuration alone decides, whatever the first frame holds: AAC LC
+// with SBR or parametric stereo signalled in it plays; another core under
+// the SBR signal is refused.
+TEST(AudioDecoder, TheConfigurationsObjectTypeDecides) {
+    std::vector<uint8_t> adts = SilentFrame(4);
+    std::vector<uint8_t> raw(adts.begin() + 7, adts.end());
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> config;
+        int32_t result;
+    } rows[] = {
+        // object type 2, 44100 Hz, 1 channel
+        {"lc", {0x12, 0x08}, 0},
+        // object type 1 (Main)
+        {"main", {0x0A, 0x08}, PLAYER_E_UNSUPPORTED_AUDIO_CODEC},
+        // object type 4 (LTP)
+        {"ltp", {0x22, 0x08}, PLAYER_E_UNSUPPORTED_AUDIO_CODEC},
+        // object type 2 with channel configuration 3
+        {"three_channels", {0x12, 0x18}, PLAYER_E_UNSUPPORTED_AUDIO_CODEC},
+        // object type 5 (SBR), 22050 Hz, 1 channel, extension 44100 Hz,
+        // core object type 2
+        {"sbr_over_lc", {0x2B, 0x8A, 0x08, 0x00}, 0},
+        // the same over object type 1
+        {"sbr_over_main", {0x2B, 0x8A, 0x04, 0x00}, PLAYER_E_UNSUPPORTED_AUDIO_CODEC},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AudioTrackInfo t = Track(255, 0, 0);
+        memcpy(t.config, row.config.data(), row.config.size());
+        t.configLength = (uint32_t)row.config.size();
+        std::vector<uint8_t> p = raw;
+        MediaSample s = {
+            p.data(), (uint32_t)p.size(), (uint32_t)p.size(), 0, 0, 0, TRACK_TYPE_AUDIO, 0};
+        AudioDecoder* dec = nullptr;
+        const int32_t r = AudioDecoder_Create(&dec, &s, &t);
+        if (row.result == 0) {
+            EXPECT_NE(PLAYER_E_UNSUPPORTED_AUDIO_CODEC, r);
+        } else {
+            EXPECT_EQ(row.result, r);
+        }
+        AudioDecoder_Destroy(dec);
+    }
 }
 
 }  // namespace

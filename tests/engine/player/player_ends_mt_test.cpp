@@ -269,4 +269,68 @@ INSTANTIATE_TEST_SUITE_P(Rates, EveryClipEndsTest, ::testing::ValuesIn(kEndCases
                              return std::string(i.param.file);
                          });
 
+// ---- sound the decoder does not play: the pictures play alone
+
+struct RefusedCase {
+    const char* name;  // under refused/
+    bool sound;        // the decoder plays it
+};
+
+// AAC Main with prediction and AAC LTP came out as silent and broken
+// blocks; 5.1 and 4.0 were given up only after the probe had tried a
+// second of packets. Each plays as MP3 sound does: no audio output at all.
+const RefusedCase kRefusedCases[] = {
+    {"aac_lc", true},   {"aac_main", false}, {"aac_ltp", false},
+    {"aac_5_1", false}, {"aac_4_0", false},  {"mp3", false},
+};
+
+class RefusedSoundTest : public EndSpineTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedSoundTest, PicturesPlayWithoutSoundToTheEnd) {
+    const RefusedCase& c = GetParam();
+    const std::string file = kSound + "/refused/" + c.name + ".mp4";
+    ASSERT_TRUE(Exists(file)) << "no " << file << kNoSound;
+    Use(file);
+    PaceWithVideo(1866);
+    ASSERT_EQ(1, Open(0));
+    ASSERT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_PLAYING) || Finished(); }, 20000))
+        << "states " << obs.StateList();
+    PlayerPlaybackInfo pb = {};
+    Player_GetPlaybackInfo(player, &pb);
+    EXPECT_EQ(c.sound ? 1u : 0u, pb.audioOutput);
+    EXPECT_EQ(1u, pb.videoOutput);
+    ASSERT_TRUE(WaitFor([&] { return Finished(); }, 30000))
+        << "no end; clock at " << Clock() << ", states " << obs.StateList();
+    EXPECT_GE(display.Snapshot().size(), 20u) << "the pictures were shown";
+    std::lock_guard<std::mutex> g(obs.lock);
+    EXPECT_TRUE(obs.errors.empty()) << "first error " << (obs.errors.empty() ? 0 : obs.errors[0]);
+    EXPECT_LE(clockAtEnd.load(), long(obs.duration) + 1000);
+}
+
+// Without pictures nothing is left to play: the open ends the clip with
+// "Unsupported audio codec", as a clip with MP3 sound alone ends.
+TEST_P(RefusedSoundTest, SoundAloneEndsWithTheReason) {
+    const RefusedCase& c = GetParam();
+    const std::string file = kSound + "/refused/" + c.name + "_alone.mp4";
+    ASSERT_TRUE(Exists(file)) << "no " << file << kNoSound;
+    Use(file);
+    ASSERT_EQ(1, Open(0));
+    ASSERT_TRUE(WaitFor([&] { return Finished(); }, 30000))
+        << "no end; clock at " << Clock() << ", states " << obs.StateList();
+    std::lock_guard<std::mutex> g(obs.lock);
+    if (c.sound) {
+        EXPECT_TRUE(obs.errors.empty());
+        EXPECT_EQ(1, obs.opened);
+    } else {
+        ASSERT_EQ(1u, obs.errors.size());
+        EXPECT_EQ(uint32_t(PLAYER_E_UNSUPPORTED_AUDIO_CODEC), obs.errors[0]);
+        EXPECT_EQ(0, obs.opened);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, RefusedSoundTest, ::testing::ValuesIn(kRefusedCases),
+                         [](const ::testing::TestParamInfo<RefusedCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
 }  // namespace
