@@ -1012,7 +1012,21 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
     uint64_t i = 0;
     ReadState* chosen = nullptr;
     while (true) {
-        if (i >= count) return false;
+        if (i >= count) {
+            // Past a broken step the samples never come due: a time in that
+            // gap goes back to the sync sample before it (or the last sample).
+            if (count == t->sampleCount || mode == MP4_SEEK_FORWARD) return false;
+            if (stss) {
+                if (!prevKnown) return false;
+                chosen = &prevState;
+            } else {
+                s.sample = uint32_t(i - 1);
+                s.decodeTime -= s.delta;
+                s.sttsLeft++;
+                chosen = &s;
+            }
+            break;
+        }
         while (s.sttsLeft == 0) {
             if (s.sttsUsed >= t->stts.count) return false;
             s.sttsLeft = TableRead32(r, t->stts, 8 * s.sttsUsed);

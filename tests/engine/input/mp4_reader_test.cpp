@@ -577,6 +577,54 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsEndTheirTrackAndLongRealOnesPlay) {
     }
 }
 
+// A seek to a time in the gap a broken step leaves (the samples after it
+// never come due) lands on the sync sample before the gap, or on the last
+// sample without a sync table; forward there is nothing to land on.
+struct GapSeekCase {
+    const char* name;
+    bool syncTable;
+    int kind;  // 0: Seek (nearest), 1: audio-led, 2: SeekDirection forward
+    bool ok;
+};
+
+TEST(Mp4ReaderDamage, ASeekIntoTheGapOfABrokenStepLandsBeforeIt) {
+    const GapSeekCase cases[] = {
+        {"nearest", true, 0, true},
+        {"audio-led", true, 1, true},
+        {"forward", true, 2, false},
+        {"nearest, no sync table", false, 0, true},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        // Pictures 0-20 100 ms apart (sync every 10th), the step from the
+        // 21st on broken.
+        mp4b::Clip c = mp4b::RecorderLike(4);
+        c.tracks[0].stts = {{20, 100}, {20, 0xFFFFFFFFu}};
+        c.tracks[0].durationMs = 4000;
+        if (!tc.syncTable) c.tracks[0].stss.clear();
+        Opened o(mp4b::Build(c).file);
+        ASSERT_EQ(0, o.parse);
+        uint32_t t = 3000;
+        const bool ok = tc.kind == 2 ? Mp4Reader_SeekDirection(o.reader, &t, 1)
+                                     : Mp4Reader_Seek(o.reader, &t, tc.kind == 1);
+        EXPECT_EQ(tc.ok, ok);
+        std::vector<uint8_t> buf(4096);
+        MediaSample s{};
+        ASSERT_EQ(0, o.Read(TRACK_TYPE_VIDEO, buf, s));
+        const uint32_t want = tc.ok ? 20 : 0;  // a failed seek moves nothing
+        EXPECT_EQ(want, Index(Bytes(buf.begin(), buf.begin() + 4)));
+        EXPECT_EQ(want * 100, s.time);
+        if (!tc.ok) continue;
+        EXPECT_EQ(2000u, t);
+        EXPECT_EQ(PLAYER_E_END_OF_STREAM, o.Read(TRACK_TYPE_VIDEO, buf, s));
+        if (tc.kind == 1) continue;  // the sound led to its own time
+        // The sound follows the pictures' time (frames of 128 ms).
+        ASSERT_EQ(0, o.Read(TRACK_TYPE_AUDIO, buf, s));
+        EXPECT_GE(s.time + 128, 2000u);
+        EXPECT_LT(s.time, 2128u);
+    }
+}
+
 // Sample-to-chunk entries out of order (two swapped) or not moving forward
 // (one repeated) read as the table meant: every sample of the track, with
 // the bytes and times of the intact clip, when read through and after a
