@@ -181,11 +181,12 @@ protected:
         FragmentDevice::Current() = &device;
         AudioRenderer_RegisterDevice(AUDIO_DEVICE_WAVEOUT, FragmentDevice::Ops());
         // The clock uncapped (the reported position stops at the length)
-        // when the end is reported.
+        // when the end is reported: the finished state, or the end of the
+        // range before the rewind.
         obs.SetOnStatus([this](PlayerContext* p, const PlayerStatus& st) {
             PlayerPlaybackInfo pb = {};
-            if (st.state == PLAYER_STATE_FINISHED && clockAtEnd < 0 &&
-                Player_GetPlaybackInfo(p, &pb))
+            if ((st.state == PLAYER_STATE_FINISHED || st.state == PLAYER_STATE_RANGE_END) &&
+                clockAtEnd < 0 && Player_GetPlaybackInfo(p, &pb))
                 clockAtEnd = long(pb.clockMs);
         });
     }
@@ -267,6 +268,78 @@ TEST_P(EveryClipEndsTest, EndsWithinItsLengthAndASecond) {
 INSTANTIATE_TEST_SUITE_P(Rates, EveryClipEndsTest, ::testing::ValuesIn(kEndCases),
                          [](const ::testing::TestParamInfo<EndCase>& i) {
                              return std::string(i.param.file);
+                         });
+
+// ---- a file cut while it plays
+
+struct CutCase {
+    const char* name;
+    uint32_t keepPercent;  // of the file's bytes
+    uint32_t rewind;       // the rewind at the end (the application's open)
+};
+
+// Half the file kept: the samples and the index at its end are gone. None
+// kept: no read succeeds any more, as with the card pulled out.
+const CutCase kCutCases[] = {
+    {"cut_half", 50, 0},
+    {"cut_half_rewind", 50, 1},
+    {"pulled", 0, 0},
+    {"pulled_rewind", 0, 1},
+};
+
+class CutWhilePlayingTest : public EndSpineTest, public ::testing::WithParamInterface<CutCase> {
+protected:
+    void TearDown() override {
+        EndSpineTest::TearDown();
+        if (!copy.empty()) std::remove(copy.c_str());
+    }
+    std::string copy;
+};
+
+// A read that fails ends its track, as the end of the file does: the clip
+// ends short, where the reads stopped, and within a second of it. Opened
+// without the rewind, that is the finished state and the ended callback
+// with no error; with it (as the application opens), the end of the range,
+// then a pause where the clip stopped, since the seek back to the start
+// cannot read the index any more; no ended callback, no error.
+TEST_P(CutWhilePlayingTest, EndsShortWhereTheReadsStopped) {
+    const CutCase& c = GetParam();
+    const std::string file = kSound + "/ends/long_v48000_2.mp4";
+    ASSERT_TRUE(Exists(file)) << "no " << file << kNoSound;
+    copy =
+        std::string(DC_TESTDATA) + "/sound/cut_" + c.name + "_" + std::to_string(getpid()) + ".mp4";
+    ASSERT_EQ(0, std::system(("cp '" + file + "' '" + copy + "'").c_str()));
+    struct stat st;
+    ASSERT_EQ(0, stat(copy.c_str(), &st));
+    Use(copy);
+    PaceWithVideo(9933);
+    ASSERT_EQ(1, Open(c.rewind));
+    ASSERT_TRUE(
+        WaitFor([&] { return State() == PLAYER_STATE_PLAYING && Position() >= 2000; }, 20000))
+        << "states " << obs.StateList();
+    ASSERT_EQ(0, truncate(copy.c_str(), off_t(st.st_size) * c.keepPercent / 100));
+    if (c.rewind) {
+        ASSERT_TRUE(WaitFor(
+            [&] { return obs.Saw(PLAYER_STATE_RANGE_END) && State() == PLAYER_STATE_PAUSED; },
+            30000))
+            << "no end; clock at " << Clock() << ", states " << obs.StateList();
+        EXPECT_LE(long(Clock()), clockAtEnd.load() + 1000) << "came to rest a second on";
+    } else {
+        ASSERT_TRUE(WaitFor([&] { return Finished(); }, 30000))
+            << "no end; clock at " << Clock() << ", states " << obs.StateList();
+        EXPECT_TRUE(obs.Saw(PLAYER_STATE_FINISHED));
+    }
+    std::lock_guard<std::mutex> g(obs.lock);
+    EXPECT_NEAR(10000.0, double(obs.duration), 100.0);
+    EXPECT_GE(clockAtEnd.load(), 2000) << "played up to the cut";
+    EXPECT_LT(clockAtEnd.load(), long(obs.duration) - 1000) << "ended short";
+    EXPECT_EQ(c.rewind ? 0 : 1, obs.ended);
+    EXPECT_TRUE(obs.errors.empty()) << "first error " << (obs.errors.empty() ? 0 : obs.errors[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cut, CutWhilePlayingTest, ::testing::ValuesIn(kCutCases),
+                         [](const ::testing::TestParamInfo<CutCase>& i) {
+                             return std::string(i.param.name);
                          });
 
 // ---- sound the decoder does not play: the pictures play alone
