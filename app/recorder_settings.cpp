@@ -105,10 +105,20 @@ int ClockFieldValue(const char* text) {
     return static_cast<int>(v);
 }
 
+int DaysInMonth(int year, int month) {
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    const bool leap = year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+bool DateExists(int year, int month, int day) {
+    return day >= 1 && day <= DaysInMonth(year, month);
+}
+
 bool ClockValid(const ClockFields& c) {
-    return c.year >= 2000 && c.year <= 2050 && c.month >= 1 && c.month <= 12 && c.day >= 1 &&
-           c.day <= 31 && c.hour >= 0 && c.hour <= 23 && c.minute >= 0 && c.minute <= 59 &&
-           c.second >= 0 && c.second <= 59;
+    return c.year >= 2000 && c.year <= 2050 && DateExists(c.year, c.month, c.day) && c.hour >= 0 &&
+           c.hour <= 23 && c.minute >= 0 && c.minute <= 59 && c.second >= 0 && c.second <= 59;
 }
 
 std::string ClockText(const ClockFields& c) {

@@ -292,8 +292,19 @@ TEST(RecorderClock, Ranges) {
         {"1 May 2010", {2010, 5, 1, 9, 5, 0}, true},
         {"lowest", {2000, 1, 1, 0, 0, 0}, true},
         {"highest", {2050, 12, 31, 23, 59, 59}, true},
-        {"31 February", {2010, 2, 31, 0, 0, 0}, true},
-        {"31 April", {2010, 4, 31, 0, 0, 0}, true},
+        {"29 February 2028", {2028, 2, 29, 23, 59, 0}, true},
+        {"29 February 2000", {2000, 2, 29, 0, 0, 0}, true},
+        {"28 February 2026", {2026, 2, 28, 0, 0, 0}, true},
+        {"31 January", {2026, 1, 31, 0, 0, 0}, true},
+        {"30 April", {2026, 4, 30, 0, 0, 0}, true},
+        {"31 February", {2026, 2, 31, 0, 0, 0}, false},
+        {"30 February", {2028, 2, 30, 0, 0, 0}, false},
+        {"29 February 2026", {2026, 2, 29, 0, 0, 0}, false},
+        {"29 February 2027", {2027, 2, 29, 0, 0, 0}, false},
+        {"31 April", {2010, 4, 31, 0, 0, 0}, false},
+        {"31 June", {2010, 6, 31, 0, 0, 0}, false},
+        {"31 September", {2010, 9, 31, 0, 0, 0}, false},
+        {"31 November", {2010, 11, 31, 0, 0, 0}, false},
         {"1999", {1999, 5, 1, 0, 0, 0}, false},
         {"2051", {2051, 5, 1, 0, 0, 0}, false},
         {"month 0", {2010, 0, 1, 0, 0, 0}, false},
@@ -301,13 +312,40 @@ TEST(RecorderClock, Ranges) {
         {"day 0", {2010, 5, 0, 0, 0, 0}, false},
         {"day 32", {2010, 5, 32, 0, 0, 0}, false},
         {"hour 24", {2010, 5, 1, 24, 0, 0}, false},
+        {"hour -1", {2010, 5, 1, -1, 0, 0}, false},
         {"minute 60", {2010, 5, 1, 0, 60, 0}, false},
         {"second 60", {2010, 5, 1, 0, 0, 60}, false},
         {"second -1", {2010, 5, 1, 0, 0, -1}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.valid, ClockValid(c.f)) << c.name;
-    // Day 31 passes in every month.
-    for (int m = 1; m <= 12; ++m) EXPECT_TRUE(ClockValid({2024, m, 31, 12, 0, 0})) << m;
+}
+
+// Every day of the calendar, against the month lengths written out: the
+// last day of each month exists, the day after it does not.
+TEST(RecorderClock, DatesThatExist) {
+    const struct {
+        int year;
+        int lengths[12];
+    } years[] = {
+        {2026, {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}},
+        {2028, {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}},
+        {2000, {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}},  // divisible by 400
+        {1900, {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}},  // by 100, not by 400
+        {2100, {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}},
+        {2024, {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}},
+    };
+    for (const auto& y : years) {
+        for (int m = 1; m <= 12; ++m) {
+            const int last = y.lengths[m - 1];
+            EXPECT_TRUE(DateExists(y.year, m, last)) << y.year << "-" << m << "-" << last;
+            EXPECT_FALSE(DateExists(y.year, m, last + 1)) << y.year << "-" << m << "-" << last + 1;
+            EXPECT_FALSE(DateExists(y.year, m, 0)) << y.year << "-" << m << "-0";
+        }
+        for (int m : {0, 13, -1}) EXPECT_FALSE(DateExists(y.year, m, 1)) << y.year << "-" << m;
+    }
+    // The clock's own years: only the leap years take 29 February.
+    for (int year = 2000; year <= 2050; ++year)
+        EXPECT_EQ(year % 4 == 0, ClockValid({year, 2, 29, 12, 0, 0})) << year;
 }
 
 TEST(RecorderClock, FileText) {
@@ -344,6 +382,14 @@ TEST(RecorderClock, SaveOutcomes) {
         {"folder made", 'R', good, false, false, ClockResult::Written, 1},
         {"refused", 'R', good, true, true, ClockResult::NotWritten, 0},
         {"bad value", 'R', bad, true, false, ClockResult::BadValue, 0},
+        {"no such day", 'R', {2026, 2, 31, 9, 5, 0}, true, false, ClockResult::BadValue, 0},
+        {"no such day, no folder",
+         'R',
+         {2027, 2, 29, 9, 5, 0},
+         false,
+         false,
+         ClockResult::BadValue,
+         0},
         {"no drive", '\0', good, true, false, ClockResult::NoDrive, 0},
     };
     for (const auto& c : cases) {
@@ -353,7 +399,16 @@ TEST(RecorderClock, SaveOutcomes) {
         if (c.refuse) card.refuse.insert("R:\\setting\\settime.dat");
         EXPECT_EQ(c.want, SaveClock(card, c.letter, c.f));
         EXPECT_EQ(c.files, card.files.size());
+        // A refused value neither opens the file nor makes the folder.
+        if (c.want == ClockResult::BadValue) {
+            EXPECT_TRUE(card.calls.empty());
+        }
     }
+    // The clock file a card already holds stays as it was.
+    MemoryCard card;
+    card.Put("settime.dat", "2010-05-01-09-05-00");
+    EXPECT_EQ(ClockResult::BadValue, SaveClock(card, 'R', {2026, 4, 31, 12, 0, 0}));
+    EXPECT_EQ("2010-05-01-09-05-00", card.files["R:\\setting\\settime.dat"]);
 }
 
 TEST(RecorderDrives, Listing) {

@@ -231,31 +231,86 @@ TEST_F(ConfigDialog, ApplyWritesTheFourOneByteFiles) {
 }
 
 TEST_F(ConfigDialog, ClockFile) {
+    // A clock file the card held before: a refused value leaves it as it
+    // was, byte for byte; a card without one is left without one.
+    const std::string kOld("2010-05-01-09-05-00\r\n\0x", 23);
     const struct {
         const char* name;
         const char* fields[6];
-        UINT box;          // 0: none
-        const char* file;  // nullptr: not written
+        bool old;          // the card holds kOld before the click
+        UINT box;          // the one message shown
+        const char* file;  // what the file holds after; nullptr: as before
     } cases[] = {
         {"1 May 2010",
          {"2010년", "5월", "1일", "9시", "5분", "0초"},
+         false,
          IDS_SETTINGS_SAVED,
          "2010-05-01-09-05-00"},
-        {"31 February is taken",
-         {"2005년", "2월", "31일", "23시", "59분", "59초"},
+        {"29 February of a leap year",
+         {"2028년", "2월", "29일", "23시", "59분", "0초"},
+         true,
          IDS_SETTINGS_SAVED,
-         "2005-02-31-23-59-59"},
+         "2028-02-29-23-59-00"},
+        {"29 February 2000",
+         {"2000년", "2월", "29일", "0시", "0분", "0초"},
+         false,
+         IDS_SETTINGS_SAVED,
+         "2000-02-29-00-00-00"},
+        {"1 January",
+         {"2026년", "1월", "1일", "0시", "0분", "0초"},
+         true,
+         IDS_SETTINGS_SAVED,
+         "2026-01-01-00-00-00"},
         {"no digits read as 0: fine for the time",
          {"2050년", "12월", "31일", "시", "분", "초"},
+         false,
          IDS_SETTINGS_SAVED,
          "2050-12-31-00-00-00"},
-        {"1999", {"1999년", "5월", "1일", "9시", "5분", "0초"}, IDS_BAD_TIME, nullptr},
-        {"2051", {"2051년", "5월", "1일", "9시", "5분", "0초"}, IDS_BAD_TIME, nullptr},
-        {"no digits for the day",
-         {"2010년", "5월", "일", "9시", "5분", "0초"},
+        {"31 February",
+         {"2026년", "2월", "31일", "9시", "5분", "0초"},
+         true,
          IDS_BAD_TIME,
          nullptr},
-        {"hour 24", {"2010년", "5월", "1일", "24시", "5분", "0초"}, IDS_BAD_TIME, nullptr},
+        {"31 February, no file before",
+         {"2005년", "2월", "31일", "23시", "59분", "59초"},
+         false,
+         IDS_BAD_TIME,
+         nullptr},
+        {"30 February",
+         {"2028년", "2월", "30일", "9시", "5분", "0초"},
+         true,
+         IDS_BAD_TIME,
+         nullptr},
+        {"29 February outside a leap year",
+         {"2026년", "2월", "29일", "9시", "5분", "0초"},
+         true,
+         IDS_BAD_TIME,
+         nullptr},
+        {"31 April", {"2026년", "4월", "31일", "9시", "5분", "0초"}, true, IDS_BAD_TIME, nullptr},
+        {"31 June", {"2026년", "6월", "31일", "9시", "5분", "0초"}, false, IDS_BAD_TIME, nullptr},
+        {"31 September",
+         {"2026년", "9월", "31일", "9시", "5분", "0초"},
+         true,
+         IDS_BAD_TIME,
+         nullptr},
+        {"31 November",
+         {"2026년", "11월", "31일", "9시", "5분", "0초"},
+         true,
+         IDS_BAD_TIME,
+         nullptr},
+        {"day 0", {"2026년", "5월", "0일", "9시", "5분", "0초"}, true, IDS_BAD_TIME, nullptr},
+        {"month 0", {"2026년", "0월", "1일", "9시", "5분", "0초"}, true, IDS_BAD_TIME, nullptr},
+        {"month 13", {"2026년", "13월", "1일", "9시", "5분", "0초"}, true, IDS_BAD_TIME, nullptr},
+        {"1999", {"1999년", "5월", "1일", "9시", "5분", "0초"}, false, IDS_BAD_TIME, nullptr},
+        {"2051", {"2051년", "5월", "1일", "9시", "5분", "0초"}, true, IDS_BAD_TIME, nullptr},
+        {"no digits for the day",
+         {"2010년", "5월", "일", "9시", "5분", "0초"},
+         false,
+         IDS_BAD_TIME,
+         nullptr},
+        {"hour 24", {"2010년", "5월", "1일", "24시", "5분", "0초"}, true, IDS_BAD_TIME, nullptr},
+        {"minute 60", {"2010년", "5월", "1일", "9시", "60분", "0초"}, true, IDS_BAD_TIME, nullptr},
+        {"second 60", {"2010년", "5월", "1일", "9시", "5분", "60초"}, true, IDS_BAD_TIME, nullptr},
     };
     CConfigDlg dlg;
     std::vector<std::string> files;
@@ -266,15 +321,17 @@ TEST_F(ConfigDialog, ClockFile) {
     for (const auto& c : cases) {
         script
             .Do(c.name,
-                [&dlg, &c, this] {
+                [&dlg, &c, &kOld, this] {
                     DeleteFileA("R:\\setting\\settime.dat");
+                    if (c.old) WriteCard('R', "setting\\settime.dat", kOld);
                     boxes_.Clear();
                     CThemeEdit* edits[6] = {dlg.m_pEditYear, dlg.m_pEditMonth,  dlg.m_pEditDay,
                                             dlg.m_pEditHour, dlg.m_pEditMinute, dlg.m_pEditSecond};
                     for (int i = 0; i < 6; ++i) edits[i]->SetText(c.fields[i]);
                     PostClick(&dlg, IDC_SET_TIME);
                 })
-            .Wait(100)
+            // The message is shown once the file has been written or refused.
+            .Then("message shown", [this] { return boxes_.count() > 0; })
             .Do("read", [&] {
                 files.push_back(ReadCard('R', "setting\\settime.dat"));
                 boxes.push_back(BoxTexts());
@@ -285,9 +342,11 @@ TEST_F(ConfigDialog, ClockFile) {
     EXPECT_EQ(IDOK, Run(dlg, script));
     ASSERT_EQ(std::size(cases), files.size());
     for (size_t i = 0; i < files.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(cases[i].file ? cases[i].file : "<none>", files[i]);
-        EXPECT_EQ(std::vector<std::string>{Text(cases[i].box)}, boxes[i]);
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string before = c.old ? kOld : std::string("<none>");
+        EXPECT_EQ(c.file ? std::string(c.file) : before, files[i]);
+        EXPECT_EQ(std::vector<std::string>{Text(c.box)}, boxes[i]);
         EXPECT_TRUE(open[i]) << "the dialog stays open";
     }
 }
