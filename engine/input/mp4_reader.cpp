@@ -34,14 +34,17 @@ constexpr uint32_t kVideoBufferCap = 0x28000;
 // short, and time-to-sample entries of garbage (0xFFFFFFFF, or the bytes
 // of an older clip), sometimes all at once. A step longer than a minute
 // that leads more than a second past the clip's reference length is
-// broken: the sample it leads to would never come due, so its track ends
-// at the sample before. The reference length is the longest of the movie
-// header, the tracks' own headers (tkhd, mdhd, edit list) and each track's
-// ordinary span, its sample count times its typical (median) step; a track
-// whose typical step is itself longer than a minute vouches for nothing.
-// A still picture, a slow frame rate or a pause of a variable-rate track
-// keeps its samples: a step of a minute or less is always taken, and a
-// longer one within the clip's length.
+// broken: the sample it leads to would never come due. It is replaced by
+// the track's typical step (the median of its steps of a minute or less),
+// or, where the track has none, by an even share of its length, so that
+// every sample plays in order and the clip ends near its length. The
+// reference length is the longest of the movie header, the tracks' own
+// headers (tkhd, mdhd, edit list) and each track's ordinary span, its
+// sample count times its typical (median) step; a track whose typical
+// step is itself longer than a minute vouches for nothing. A still
+// picture, a slow frame rate or a pause of a variable-rate track keeps its
+// samples' times: a step of a minute or less is always taken, and a longer
+// one within the clip's length.
 constexpr double kLongStepMs = 60000;
 // How far past its header a track's samples may run before its length is
 // taken from them: an edit list that trims the encoder's priming leaves
@@ -98,7 +101,9 @@ struct Mp4Track {
     uint32_t firstDelta;    // first non-zero delta of the first two stts entries
     uint32_t editDuration;  // ms of the edit list's segments, 0 without one
     uint32_t infoSlot;      // its record in the MediaInfo of its type, kNone when not entered
-    uint32_t endSample;     // the first sample not given out (a broken step before it)
+    double limitMs;         // a step longer than a minute that leads past it is broken
+    uint32_t fixDelta;      // the step a broken one takes (timescale units)
+    uint32_t fixAll;        // every step takes it: the media header gives no time scale
     ReadState live;
 };
 
@@ -590,20 +595,25 @@ int StepBin(double ms) {
     return b < kStepBins ? b : kStepBins - 1;
 }
 
-// The typical step of a track in ms: its samples' median step, taken as
-// the longest step of the bin that holds the median (exact when the steps
-// are all alike, within a tenth of it otherwise). Samples past the end of
-// the table keep its last step, as they are read.
-double TypicalStepMs(Mp4Reader* r, Mp4Track* t) {
+// The median step of a track in timescale units, taken as the longest step
+// of the bin that holds the median (exact when the steps are all alike,
+// within a tenth of it otherwise); 0 when no step counts. With `plausible`
+// only the steps taken as they are whatever the clip's length count: more
+// than 0 and at most a minute. Samples past the end of the table keep its
+// last step, as they are read.
+uint32_t MedianDelta(Mp4Reader* r, Mp4Track* t, bool plausible) {
     if (!t->timescale || !t->sampleCount || !t->stts.count) return 0;
     uint64_t samples[kStepBins] = {};
     uint32_t longest[kStepBins] = {};
-    uint64_t left = t->sampleCount;
+    uint64_t left = t->sampleCount, counted = 0;
     uint32_t delta = 0;
     auto add = [&](uint32_t d, uint64_t n) {
-        const int b = StepBin(StepMs(d, t->timescale));
+        const double ms = StepMs(d, t->timescale);
+        if (n == 0 || (plausible && (d == 0 || ms > kLongStepMs))) return;
+        const int b = StepBin(ms);
         samples[b] += n;
-        if (n && d > longest[b]) longest[b] = d;
+        counted += n;
+        if (d > longest[b]) longest[b] = d;
     };
     for (uint32_t k = 0; k < t->stts.count && left > 0; ++k) {
         uint64_t n = TableRead32(r, t->stts, 8 * k);
@@ -614,19 +624,40 @@ double TypicalStepMs(Mp4Reader* r, Mp4Track* t) {
     }
     add(delta, left);
     uint64_t seen = 0;
-    for (int b = 0; b < kStepBins; ++b) {
+    for (int b = 0; b < kStepBins && counted; ++b) {
         seen += samples[b];
-        if (2 * seen >= t->sampleCount) return StepMs(longest[b], t->timescale);
+        if (2 * seen >= counted) return longest[b];
     }
     return 0;
 }
 
-// Walks a track's steps against the limit (ms): the first sample whose
-// step from the one before is broken is where the track ends. Answers the
-// time its samples reach: the end of its last step, or the start of the
-// sample before a broken step.
-uint32_t FindEnd(Mp4Reader* r, Mp4Track* t, double limitMs) {
-    t->endSample = t->sampleCount;
+// The step a sample takes to the next: the delta of its time table, or,
+// where that step is broken, the track's stand-in step. A step is broken
+// when it is longer than a minute and leads past the track's limit from
+// where the sample stands (its corrected time), so reading and seeking,
+// which both walk from the track's start, give every sample the same time.
+uint32_t StepAt(const Mp4Track* t, uint64_t decodeTime, uint32_t delta) {
+    if (t->fixAll) return t->fixDelta;
+    if (!t->timescale) return delta;
+    const double step = StepMs(delta, t->timescale);
+    if (step <= kLongStepMs) return delta;
+    const double at = double(decodeTime) * 1000.0 / t->timescale;
+    return at + step > t->limitMs ? t->fixDelta : delta;
+}
+
+// Whether a run of samples whose delta is `delta` can change steps after
+// the current one: a long step still taken as it is may lead past the
+// limit from a later sample. Once broken, every later step of the run is
+// broken too (the samples only move on), so such a run is walked a sample
+// at a time only while its steps are taken, at most once a minute of the
+// limit.
+bool StepMayBreak(const Mp4Track* t, uint32_t delta, uint32_t step) {
+    return !t->fixAll && t->timescale && step == delta && StepMs(delta, t->timescale) > kLongStepMs;
+}
+
+// The time a track's samples reach with their corrected steps: the end of
+// the last one's step.
+uint32_t SpanMs(Mp4Reader* r, Mp4Track* t) {
     if (!t->timescale) return 0;
     uint64_t ticks = 0, i = 0;
     uint32_t delta = 0;
@@ -637,28 +668,57 @@ uint32_t FindEnd(Mp4Reader* r, Mp4Track* t, double limitMs) {
             delta = Stream_ReadBE32(r->stream, t->stts.cursor);
             if (count < n) n = count;
         }
-        const double step = StepMs(delta, t->timescale);
-        if (n > 0 && step > kLongStepMs) {
-            // Samples j of the run start at at + j * step; the first whose
-            // step leads past the limit is the run's last sample given out.
-            const double at = double(ticks) * 1000.0 / t->timescale;
-            const double within = limitMs > at ? std::floor((limitMs - at) / step) : 0;
-            if (within < double(n)) {
-                const uint64_t j = uint64_t(within);
-                t->endSample = uint32_t(i + j + 1);
-                const double ms = at + double(j) * step;
-                return ms >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(ms);
-            }
+        while (n > 0) {
+            const uint32_t step = StepAt(t, ticks, delta);
+            const uint64_t m = StepMayBreak(t, delta, step) ? 1 : n;
+            const uint64_t add = m * step;
+            ticks = ticks > ~add ? ~uint64_t(0) : ticks + add;
+            n -= m;
+            i += m;
         }
-        const uint64_t add = n * delta;
-        ticks = ticks > ~add ? ~uint64_t(0) : ticks + add;
-        i += n;
     }
     return MsFrom(ticks, t->timescale);
 }
 
-// Once every track is known: where each track's samples end, the lengths
-// of the tracks and of the clip, and what follows from them.
+// The time scale taken by a track whose media header gives none.
+constexpr uint32_t kStandInTimescale = 90000;
+
+// A track's step at a default rate, for a clip that gives no length
+// anywhere: an AAC frame (1024 samples) at the sound's sample rate, 30
+// pictures a second, a data record a second.
+double DefaultStepMs(const Mp4Track* t) {
+    if (t->type == TRACK_TYPE_AUDIO) return 1024000.0 / (t->sampleRate ? t->sampleRate : 44100);
+    if (t->type == TRACK_TYPE_VIDEO) return 1000.0 / 30;
+    return 1000;
+}
+
+// What a broken step of the track takes: its typical step, the median of
+// its plausible steps, where it has some and they keep the track within
+// twice the clip's length; else an even share of the track's length (its
+// own header's, or the clip's reference length), so that its samples are
+// spread over it. A track without a time scale has no step that can be
+// read as a time: every step takes the even share, on a time scale of its
+// own.
+void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference) {
+    t->limitMs = reference + kPastEndMs;
+    if (!t->timescale && !t->fixAll && t->sampleCount && t->stts.count) {
+        t->timescale = kStandInTimescale;
+        t->fixAll = 1;
+    }
+    if (!t->timescale) return;
+    const uint32_t typical = t->fixAll ? 0 : MedianDelta(r, t, true);
+    if (typical && StepMs(typical, t->timescale) * t->sampleCount <= 2 * reference) {
+        t->fixDelta = typical;
+        return;
+    }
+    const double lengthMs = t->duration ? t->duration : reference;
+    const double share = lengthMs * t->timescale / 1000.0 / (t->sampleCount ? t->sampleCount : 1);
+    t->fixDelta = share < 1 ? 1 : share >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(share + 0.5);
+}
+
+// Once every track is known: the clip's reference length, each track's
+// steps, the lengths of the tracks and of the clip, and what follows from
+// them.
 void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
     double reference = info->duration;
     for (uint32_t i = 0; i < r->trackCount; ++i) {
@@ -666,16 +726,26 @@ void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
         // The presentation length: an edit list trims the encoder's priming.
         if (t->editDuration) t->duration = t->editDuration;
         if (t->duration > reference) reference = t->duration;
-        const double typical = TypicalStepMs(r, t);
+        if (t->fixAll) continue;
+        const double typical = StepMs(MedianDelta(r, t, false), t->timescale ? t->timescale : 1);
         if (typical <= kLongStepMs && typical * t->sampleCount > reference)
             reference = typical * t->sampleCount;
+    }
+    if (reference == 0) {
+        // No length anywhere, and no track with steps to go by.
+        for (uint32_t i = 0; i < r->trackCount; ++i) {
+            const Mp4Track* t = r->tracks[i];
+            if (DefaultStepMs(t) * t->sampleCount > reference)
+                reference = DefaultStepMs(t) * t->sampleCount;
+        }
     }
     uint32_t longest = 0;
     for (uint32_t i = 0; i < r->trackCount; ++i) {
         Mp4Track* t = r->tracks[i];
+        PlanSteps(r, t, reference);
         // A track that gives no length of its own, or one its samples run
         // past, has the length of its samples.
-        const uint32_t span = FindEnd(r, t, reference + kPastEndMs);
+        const uint32_t span = SpanMs(r, t);
         if (t->duration == 0 || span > uint64_t(t->duration) + kPastEndMs) t->duration = span;
         if (t->duration > longest) longest = t->duration;
         if (t->infoSlot == kNone) continue;
@@ -985,8 +1055,7 @@ struct Found {
 // on the track; false when the time lies beyond the track or its data
 // beyond the file.
 bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found* out) {
-    // Samples past a broken step are not there to seek to.
-    const uint64_t count = t->endSample;
+    const uint64_t count = t->sampleCount;
     if (!t->timescale || count == 0 || t->stts.count == 0) return false;
     const bool stss = t->stss.count > 0;
     uint64_t prev = 0, next = 0;
@@ -1012,21 +1081,7 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
     uint64_t i = 0;
     ReadState* chosen = nullptr;
     while (true) {
-        if (i >= count) {
-            // Past a broken step the samples never come due: a time in that
-            // gap goes back to the sync sample before it (or the last sample).
-            if (count == t->sampleCount || mode == MP4_SEEK_FORWARD) return false;
-            if (stss) {
-                if (!prevKnown) return false;
-                chosen = &prevState;
-            } else {
-                s.sample = uint32_t(i - 1);
-                s.decodeTime -= s.delta;
-                s.sttsLeft++;
-                chosen = &s;
-            }
-            break;
-        }
+        if (i >= count) return false;
         while (s.sttsLeft == 0) {
             if (s.sttsUsed >= t->stts.count) return false;
             s.sttsLeft = TableRead32(r, t->stts, 8 * s.sttsUsed);
@@ -1070,11 +1125,13 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
             }
         }
         // Step over the samples that change nothing: up to the end of the
-        // stts run, the first one that reaches the time, or the next sync.
-        uint64_t k = s.sttsLeft;
-        if (!reached && s.delta) {
+        // stts run, the first one that reaches the time, the next sync, or
+        // a step that may be found broken.
+        const uint32_t delta = StepAt(t, s.decodeTime, s.delta);
+        uint64_t k = StepMayBreak(t, s.delta, delta) ? 1 : s.sttsLeft;
+        if (!reached && delta) {
             uint64_t have = s.decodeTime * 1000;
-            uint64_t step = uint64_t(s.delta) * 1000;
+            uint64_t step = uint64_t(delta) * 1000;
             uint64_t m = (need - have + step - 1) / step;
             if (m < k) k = m;
         }
@@ -1082,7 +1139,7 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
         if (stss && prev > i && prev - i < k) k = prev - i;
         if (k == 0) k = 1;
         if (k > count - i) k = count - i;
-        s.decodeTime += k * s.delta;
+        s.decodeTime += k * delta;
         s.sttsLeft -= uint32_t(k);
         i += k;
     }
@@ -1242,7 +1299,7 @@ PlayerResult Mp4Reader_ParseTopLevel(Mp4Reader* r, MediaInfo* info) {
 PlayerResult Mp4Reader_ReadSample(Mp4Reader* r, MediaSample* sample) {
     Mp4Track* t = Selected(r, sample->type);
     if (!t) return PLAYER_E_NO_TRACK;
-    if (t->live.ended || t->live.sample >= t->endSample) return PLAYER_E_END_OF_STREAM;
+    if (t->live.ended || t->live.sample >= t->sampleCount) return PLAYER_E_END_OF_STREAM;
     // Work on a copy: a sample that does not fit, or cannot be read, leaves
     // the track exactly where it was.
     ReadState s = t->live;
@@ -1287,9 +1344,10 @@ PlayerResult Mp4Reader_ReadSample(Mp4Reader* r, MediaSample* sample) {
     }
     if (rewrite) RewriteNals(sample->data, size, outSize, t->nalLengthSize);
     sample->time = ms > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(ms);
-    sample->duration = MsFrom(s.delta, t->timescale);
+    const uint32_t step = StepAt(t, s.decodeTime, s.delta);
+    sample->duration = MsFrom(step, t->timescale);
     sample->length = outSize;
-    s.decodeTime += s.delta;
+    s.decodeTime += step;
     if (s.sttsLeft) s.sttsLeft--;
     s.dataOffset += size;
     s.sample++;

@@ -200,14 +200,19 @@ TEST(Mp4ReaderClips, IntactSamplesPlayAtLeastAsFfmpegDecodesThem) {
     }
 }
 
-// No lengths and a time table of garbage: the sound and the data records
-// play whole, the pictures end where their steps break, and nothing runs
-// past twice the clip's length.
-TEST(Mp4ReaderClips, NoLengthsAndABrokenTimeTableEndWithTheIntactTracks) {
+// A video time table of garbage (every step 0xFFFFFFFF), alone or with no
+// lengths anywhere, and a video media header without a time scale: the
+// sound and the data records play whole and unchanged; every picture plays
+// in order, as FFmpeg decodes them, evenly spread over the clip's length
+// (the video's own header, or the other tracks'); the clip ends within
+// twice its intact length, and reports its length.
+TEST(Mp4ReaderClips, AVideoTimeTableOfGarbageSpreadsThePicturesOverTheClip) {
     const std::map<std::string, Row> set = LoadSet();
     ASSERT_FALSE(set.empty()) << "no " << kSet << "/damaged.tsv" << kMadeBy;
     for (const char* name :
-         {"rec_durations_zero_delta_huge.mp4", "infi_durations_zero_delta_huge.mp4"}) {
+         {"rec_video_delta_huge.mp4", "infi_video_delta_huge.mp4",
+          "rec_durations_zero_delta_huge.mp4", "infi_durations_zero_delta_huge.mp4",
+          "rec_video_timescale_zero.mp4", "infi_video_timescale_zero.mp4"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(set.count(name)) << "not in the set" << kMadeBy;
         const Row& row = set.at(name);
@@ -220,16 +225,31 @@ TEST(Mp4ReaderClips, NoLengthsAndABrokenTimeTableEndWithTheIntactTracks) {
             EXPECT_EQ(intact.tracks[type].times, got.tracks[type].times) << "type " << type;
         }
         const Track& video = got.tracks[TRACK_TYPE_VIDEO];
-        ASSERT_FALSE(video.data.empty());
-        EXPECT_EQ(intact.tracks[TRACK_TYPE_VIDEO].data[0], video.data[0]);
+        EXPECT_EQ(intact.tracks[TRACK_TYPE_VIDEO].data, video.data);
+        EXPECT_EQ(row.ffmpegPictures, video.data.size());
+        ASSERT_GT(video.times.size(), 2u);
+        // Evenly: every step the same but for the truncation to ms.
+        uint32_t shortest = 0xFFFFFFFFu, longest = 0;
+        for (size_t i = 1; i < video.times.size(); ++i) {
+            ASSERT_GE(video.times[i], video.times[i - 1]) << "picture " << i;
+            const uint32_t step = video.times[i] - video.times[i - 1];
+            shortest = step < shortest ? step : shortest;
+            longest = step > longest ? step : longest;
+        }
+        EXPECT_LE(longest, shortest + 1);
+        // Over the clip: the pictures end with the other tracks.
+        EXPECT_NEAR(double(row.lengthMs), double(video.end), 150.0);
         uint32_t last = 0;
         for (uint32_t type = 1; type <= 3; ++type)
             for (uint32_t t : got.tracks[type].times) last = t > last ? t : last;
         EXPECT_LT(last, 2 * row.lengthMs);
         // The reported length is that of the intact tracks.
         EXPECT_NEAR(double(row.lengthMs), double(got.info.duration), 300.0);
-        std::printf("%-36s %zu pictures, last sample at %u ms, length %u ms (intact %u ms)\n", name,
-                    video.data.size(), last, got.info.duration, row.lengthMs);
+        std::printf(
+            "%-36s %zu pictures (FFmpeg %u), a picture every %u ms, the last at %u ms, ending at "
+            "%u ms; clip %u ms (intact %u ms)\n",
+            name, video.data.size(), row.ffmpegPictures, shortest, video.times.back(), video.end,
+            got.info.duration, row.lengthMs);
     }
 }
 

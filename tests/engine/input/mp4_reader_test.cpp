@@ -435,9 +435,13 @@ TEST(Mp4ReaderDamage, MissingDurationsComeFromTheSamples) {
 // Time steps judged by what the clip says outside the table under test.
 // A step longer than a minute that leads more than a second past the
 // clip's length (its headers, and each track's sample count times its
-// typical step) ends its track; every other step is taken, however long or
-// short the headers. RecorderLike(4): 40 pictures 100 ms apart, 31 sound
-// frames of 128 ms, 4 data records a second apart.
+// typical step) is broken: it takes the track's typical step (the median
+// of its steps of a minute or less), or where the track has none, an even
+// share of the track's length (its header's, else the clip's), so every
+// sample plays, in order, and the clip ends near its length. Every other
+// step is taken, however long or short the headers. RecorderLike(4): 40
+// pictures 100 ms apart, 31 sound frames of 128 ms, 4 data records a
+// second apart.
 using Stts = std::vector<std::pair<uint32_t, uint32_t>>;
 
 enum Headers { kKept, kHalf, kZero };  // every length header (movie, tracks, media)
@@ -479,9 +483,35 @@ struct ClipEdit {
     }
 };
 
+Bytes BuildEdited(const ClipEdit& x) {
+    mp4b::Clip c = mp4b::RecorderLike(4);
+    mp4b::Track& v = c.tracks[0];
+    if (!x.video.empty()) v.stts = x.video;
+    v.timescale = x.videoTimescale;
+    v.durationMs = x.videoHeaderMs;
+    c.tracks[1].sizes.assign(x.audioFrames, 150);
+    if (!x.audio.empty()) c.tracks[1].stts = x.audio;
+    if (!x.text.empty()) c.tracks[2].stts = x.text;
+    c.movieDurationMs = x.movieMs;
+    if (x.headers == kHalf) {
+        c.movieDurationMs = 2000;
+        for (mp4b::Track& t : c.tracks) t.durationMs = uint32_t(mp4b::SttsSum(t) / 2);
+    }
+    Bytes f = mp4b::Build(c).file;
+    if (x.headers == kZero) {
+        const std::pair<const char*, size_t> fields[] = {{"mvhd", 24}, {"tkhd", 28}, {"mdhd", 24}};
+        for (const auto& z : fields)
+            for (long at = mp4b::FindBox(f, z.first); at >= 0;
+                 at = mp4b::FindBox(f, z.first, size_t(at) + 1))
+                mp4b::Poke32(f, size_t(at) + z.second, 0);
+    }
+    return f;
+}
+
 struct Want {
     size_t video, audio, text;  // samples given out
     uint32_t durationMs;        // the clip's, as reported
+    uint32_t videoLastMs;       // the last picture's time
 };
 
 struct StepCase {
@@ -490,43 +520,52 @@ struct StepCase {
     Want want;
 };
 
-TEST(Mp4ReaderDamage, BrokenTimeStepsEndTheirTrackAndLongRealOnesPlay) {
+TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
     const uint32_t H = 0xFFFFFFFFu;
     const Stts pause = {{19, 100}, {1, 300000}, {20, 100}};
     const StepCase cases[] = {
-        {"intact", ClipEdit(), {40, 31, 4, 4000}},
+        {"intact", ClipEdit(), {40, 31, 4, 4000, 3900}},
+        // Broken steps take the typical step of the track's own.
         {"video delta 0xFFFFFFFF from sample 1",
          ClipEdit().Video({{1, 100}, {39, H}}, 4000),
-         {2, 31, 4, 4000}},
+         {40, 31, 4, 4000, 3900}},
         {"video delta of an hour from sample 1",
          ClipEdit().Video({{1, 100}, {39, 3600000}}, 4000),
-         {2, 31, 4, 4000}},
+         {40, 31, 4, 4000, 3900}},
         {"one delta of an hour in the middle",
          ClipEdit().Video({{19, 100}, {1, 3600000}, {20, 100}}, 4000),
-         {20, 31, 4, 4000}},
+         {40, 31, 4, 4000, 3900}},
         // A header not yet written and the table's tail garbage: the sound
-        // and the data records give the clip its length. (At 90 kHz each
-        // step is 13 hours, well inside a 32-bit time in ms.)
+        // and the data records give the clip its length, and the pictures
+        // are spread over it. (At 90 kHz each step is 13 hours, well inside
+        // a 32-bit time in ms.)
         {"every duration 0 and every video delta 0xFFFFFFFF",
          ClipEdit().Video({{40, H}}).Timescale(90000).With(kZero),
-         {1, 31, 4, 4000}},
+         {40, 31, 4, 4000, 3900}},
+        // Nothing gives a length: each track at a default rate (here the
+        // data records' one a second is the longest), all spread over it.
         {"every duration 0 and every delta of every track 0xFFFFFFFF",
          ClipEdit().Video({{40, H}}).Sound({{31, H}}).Text({{4, H}}).With(kZero),
-         {1, 1, 1, 0}},
+         {40, 31, 4, 4000, 3900}},
+        // A media header without a time scale: no step is a time; the
+        // pictures are spread over the clip's length.
+        {"video time scale 0", ClipEdit().Timescale(0).Movie(4000), {40, 31, 4, 4000, 3900}},
         // Short headers leave every sample playing, and the length covers them.
-        {"movie header half of the samples", ClipEdit().Movie(2000), {40, 31, 4, 4000}},
-        {"every header half of the samples", ClipEdit().With(kHalf), {40, 31, 4, 4000}},
-        {"movie header 300 ms short of its tracks", ClipEdit().Movie(3700), {40, 31, 4, 4000}},
+        {"movie header half of the samples", ClipEdit().Movie(2000), {40, 31, 4, 4000, 3900}},
+        {"every header half of the samples", ClipEdit().With(kHalf), {40, 31, 4, 4000, 3900}},
+        {"movie header 300 ms short of its tracks",
+         ClipEdit().Movie(3700),
+         {40, 31, 4, 4000, 3900}},
         // Long steps that are real.
         {"a still picture of 50 s, no headers",
          ClipEdit().Video({{1, 100}, {1, 50000}, {38, 100}}).With(kZero),
-         {40, 31, 4, 53900}},
+         {40, 31, 4, 53900, 53800}},
         {"a pause of 5 minutes within the headers",
          ClipEdit().Video(pause).Movie(303900),
-         {40, 31, 4, 303900}},
+         {40, 31, 4, 303900, 303800}},
         {"a pause of 5 minutes past every length",
          ClipEdit().Video(pause, 4000),
-         {20, 31, 4, 4000}},
+         {40, 31, 4, 4000, 3900}},
         // 80 minutes of slides 2 minutes apart, over 160 sound frames of 30 s.
         {"a slide every 2 minutes over sound as long, no headers",
          ClipEdit()
@@ -534,94 +573,90 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsEndTheirTrackAndLongRealOnesPlay) {
              .Sound({{160, 240000}}, 160)
              .Text({{4, 1200000}})
              .With(kZero),
-         {40, 160, 4, 4800000}},
+         {40, 160, 4, 4800000, 4680000}},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
-        const ClipEdit& x = tc.setup;
-        mp4b::Clip c = mp4b::RecorderLike(4);
-        mp4b::Track& v = c.tracks[0];
-        if (!x.video.empty()) v.stts = x.video;
-        v.timescale = x.videoTimescale;
-        v.durationMs = x.videoHeaderMs;
-        c.tracks[1].sizes.assign(x.audioFrames, 150);
-        if (!x.audio.empty()) c.tracks[1].stts = x.audio;
-        if (!x.text.empty()) c.tracks[2].stts = x.text;
-        c.movieDurationMs = x.movieMs;
-        if (x.headers == kHalf) {
-            c.movieDurationMs = 2000;
-            for (mp4b::Track& t : c.tracks) t.durationMs = uint32_t(mp4b::SttsSum(t) / 2);
-        }
-        Bytes f = mp4b::Build(c).file;
-        if (x.headers == kZero) {
-            const std::pair<const char*, size_t> fields[] = {
-                {"mvhd", 24}, {"tkhd", 28}, {"mdhd", 24}};
-            for (const auto& z : fields)
-                for (long at = mp4b::FindBox(f, z.first); at >= 0;
-                     at = mp4b::FindBox(f, z.first, size_t(at) + 1))
-                    mp4b::Poke32(f, size_t(at) + z.second, 0);
-        }
-        Opened o(f);
+        Opened o(BuildEdited(tc.setup));
         ASSERT_EQ(0, o.parse);
         EXPECT_EQ(tc.want.durationMs, o.info.duration);
         const size_t want[3] = {tc.want.audio, tc.want.video, tc.want.text};
         for (uint32_t type = 1; type <= 3; ++type) {
+            SCOPED_TRACE("type " + std::to_string(type));
             ReadBack rb = ReadAll(o, type);
-            EXPECT_EQ(PLAYER_E_END_OF_STREAM, rb.last) << "type " << type;
-            EXPECT_EQ(want[type - 1], rb.sizes.size()) << "type " << type;
-            // Every sample given out lies within the reported length.
-            size_t past = 0;
-            for (uint32_t t : rb.times) past += t > o.info.duration;
-            EXPECT_EQ(0u, past) << "type " << type;
+            EXPECT_EQ(PLAYER_E_END_OF_STREAM, rb.last);
+            ASSERT_EQ(want[type - 1], rb.sizes.size());
+            // In order, each sample where the one before ends (times in ms
+            // are truncated), the samples' own bytes, and every one within
+            // the reported length.
+            size_t apart = 0, past = 0, order = 0;
+            for (size_t i = 0; i < rb.times.size(); ++i) {
+                order += type != TRACK_TYPE_TEXT && Index(rb.data[i]) != i;
+                past += rb.times[i] > o.info.duration;
+                if (i > 0) {
+                    const uint32_t end = rb.times[i - 1] + rb.durations[i - 1];
+                    apart += rb.times[i] + 1 < end || rb.times[i] > end + 1;
+                }
+            }
+            EXPECT_EQ(0u, order);
+            EXPECT_EQ(0u, apart);
+            EXPECT_EQ(0u, past);
+            if (type == TRACK_TYPE_VIDEO) {
+                EXPECT_EQ(tc.want.videoLastMs, rb.times.back());
+            }
         }
     }
 }
 
-// A seek to a time in the gap a broken step leaves (the samples after it
-// never come due) lands on the sync sample before the gap, or on the last
-// sample without a sync table; forward there is nothing to land on.
-struct GapSeekCase {
-    const char* name;
-    bool syncTable;
-    int kind;  // 0: Seek (nearest), 1: audio-led, 2: SeekDirection forward
-    bool ok;
-};
-
-TEST(Mp4ReaderDamage, ASeekIntoTheGapOfABrokenStepLandsBeforeIt) {
-    const GapSeekCase cases[] = {
-        {"nearest", true, 0, true},
-        {"audio-led", true, 1, true},
-        {"forward", true, 2, false},
-        {"nearest, no sync table", false, 0, true},
+// A seek on a track whose broken steps were replaced walks the same times
+// as reading does: it lands on the sync sample at or before its time (one
+// every 10 pictures), the sample that reading gives out at that time, with
+// the sound following.
+TEST(Mp4ReaderDamage, SeeksWalkTheStepsThatReplaceBrokenOnes) {
+    const uint32_t H = 0xFFFFFFFFu;
+    const struct {
+        const char* name;
+        ClipEdit setup;
+        std::vector<uint32_t> times;
+    } cases[] = {
+        {"the steps from the 21st picture on broken",
+         ClipEdit().Video({{20, 100}, {20, H}}, 4000),
+         {50, 1250, 2050, 3010, 3890}},
+        {"no lengths and every video step broken",
+         ClipEdit().Video({{40, H}}).Timescale(90000).With(kZero),
+         {50, 1250, 2050, 3010, 3890}},
+        {"video time scale 0", ClipEdit().Timescale(0).Movie(4000), {50, 1250, 2050, 3010, 3890}},
+        {"a pause of 5 minutes within the headers",
+         ClipEdit().Video({{19, 100}, {1, 300000}, {20, 100}}).Movie(303900),
+         {1250, 2050, 150000, 301950, 303010}},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
-        // Pictures 0-20 100 ms apart (sync every 10th), the step from the
-        // 21st on broken.
-        mp4b::Clip c = mp4b::RecorderLike(4);
-        c.tracks[0].stts = {{20, 100}, {20, 0xFFFFFFFFu}};
-        c.tracks[0].durationMs = 4000;
-        if (!tc.syncTable) c.tracks[0].stss.clear();
-        Opened o(mp4b::Build(c).file);
-        ASSERT_EQ(0, o.parse);
-        uint32_t t = 3000;
-        const bool ok = tc.kind == 2 ? Mp4Reader_SeekDirection(o.reader, &t, 1)
-                                     : Mp4Reader_Seek(o.reader, &t, tc.kind == 1);
-        EXPECT_EQ(tc.ok, ok);
-        std::vector<uint8_t> buf(4096);
-        MediaSample s{};
-        ASSERT_EQ(0, o.Read(TRACK_TYPE_VIDEO, buf, s));
-        const uint32_t want = tc.ok ? 20 : 0;  // a failed seek moves nothing
-        EXPECT_EQ(want, Index(Bytes(buf.begin(), buf.begin() + 4)));
-        EXPECT_EQ(want * 100, s.time);
-        if (!tc.ok) continue;
-        EXPECT_EQ(2000u, t);
-        EXPECT_EQ(PLAYER_E_END_OF_STREAM, o.Read(TRACK_TYPE_VIDEO, buf, s));
-        if (tc.kind == 1) continue;  // the sound led to its own time
-        // The sound follows the pictures' time (frames of 128 ms).
-        ASSERT_EQ(0, o.Read(TRACK_TYPE_AUDIO, buf, s));
-        EXPECT_GE(s.time + 128, 2000u);
-        EXPECT_LT(s.time, 2128u);
+        const Bytes f = BuildEdited(tc.setup);
+        Opened straight(f);
+        ASSERT_EQ(0, straight.parse);
+        const ReadBack all = ReadAll(straight, TRACK_TYPE_VIDEO);
+        ASSERT_EQ(40u, all.times.size());
+        for (uint32_t time : tc.times) {
+            SCOPED_TRACE(std::to_string(time) + " ms");
+            size_t want = 0;
+            for (size_t i = 0; i < all.times.size(); i += 10)
+                if (all.times[i] <= time) want = i;
+            Opened o(f);
+            uint32_t t = time;
+            ASSERT_TRUE(Mp4Reader_SeekDirection(o.reader, &t, 0));
+            std::vector<uint8_t> buf(4096);
+            MediaSample s{};
+            ASSERT_EQ(0, o.Read(TRACK_TYPE_VIDEO, buf, s));
+            EXPECT_EQ(want, Index(Bytes(buf.begin(), buf.begin() + 4)));
+            EXPECT_EQ(all.times[want], s.time);
+            EXPECT_EQ(all.times[want], t);
+            // The sound follows from the pictures' time (31 frames of 128 ms).
+            if (t > 30 * 128) continue;
+            ASSERT_EQ(0, o.Read(TRACK_TYPE_AUDIO, buf, s));
+            EXPECT_GE(s.time, t);
+            EXPECT_LT(s.time, t + 128);
+        }
     }
 }
 
