@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Set, DamagedSeekTest,
                                            DamagedSeekCase{"infi_durations_zero", true},
                                            DamagedSeekCase{"rec_movie_timescale_zero", true},
                                            DamagedSeekCase{"rec_video_delta_zero", false},
-                                           DamagedSeekCase{"infi_video_timescale_zero", false}),
+                                           DamagedSeekCase{"infi_video_timescale_zero", true}),
                          [](const ::testing::TestParamInfo<DamagedSeekCase>& i) {
                              return std::string(i.param.name);
                          });
