@@ -116,20 +116,45 @@ bool SpeedLabelIs(const std::string& text) {
     return PollFor([&] { return Label(IDC_SPEED_LABEL) == text; }, kBound);
 }
 
+// The whole picture stands in the video area's corner, w x h, and the rest
+// of the area is black: at least one pixel in a hundred of the picture's
+// last columns and of its last rows is not black (the card's sources fill
+// the frame), and none beside or below it.
+void ExpectPictureExtent(const uitest::Picture& p, int w, int h) {
+    ASSERT_GE(p.width, w);
+    ASSERT_GE(p.height, h);
+    auto lit = [&](int x, int y) { return (p.pixels[size_t(y) * p.width + x] & 0xF0F0F0) != 0; };
+    int lastColumns = 0, lastRows = 0, outside = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if (x >= w || y >= h)
+                outside += lit(x, y);
+            else if (x >= w - 4)
+                lastColumns += lit(x, y);
+            else if (y >= h - 4)
+                lastRows += lit(x, y);
+        }
+    EXPECT_GT(lastColumns, 4 * h / 100) << "the picture's right edge is not at " << w;
+    EXPECT_GT(lastRows, 4 * w / 100) << "the picture's bottom edge is not at " << h;
+    EXPECT_EQ(0, outside) << "pixels beside or below the " << w << "x" << h << " picture";
+}
+
 struct ClipCase {
     const char* name;
     int row;
-    int startSecond;  // the recorder's clock at the clip's start, from 09:30:00
-    int durationS;    // the time label's duration half
+    int startSecond;     // the recorder's clock at the clip's start, from 09:30:00
+    int durationS;       // the time label's duration half
+    int shownW, shownH;  // the picture in the 641x480 video area
 };
 
-// S:'s clips of the long sample card, first in its list.
+// S:'s clips of the long sample card, first in its list. A picture larger
+// than the video area is shown whole, shrunk to its width.
 const ClipCase kLongClips[] = {
-    {"REC 09:30:00, MPEG-4 640x480", 0, 0, 12},
-    {"INFI 09:30:12, MPEG-4 320x240", 1, 12, 20},
-    {"INFI 09:30:32, MPEG-4 1280x720, 10 fps", 2, 32, 9},
-    {"INFI 09:30:41, H.263 352x288", 3, 41, 12},
-    {"EVT 09:30:53, MPEG-4 640x480", 4, 53, 12},
+    {"REC 09:30:00, MPEG-4 640x480", 0, 0, 12, 640, 480},
+    {"INFI 09:30:12, MPEG-4 320x240", 1, 12, 20, 320, 240},
+    {"INFI 09:30:32, MPEG-4 1280x720, 10 fps", 2, 32, 9, 641, 361},
+    {"INFI 09:30:41, H.263 352x288", 3, 41, 12, 352, 288},
+    {"EVT 09:30:53, MPEG-4 640x480", 4, 53, 12, 640, 480},
 };
 
 }  // namespace
@@ -157,6 +182,7 @@ TEST(ProgramPlaybackFromOutside, SeekPauseAndStepOnEverySampleClip) {
         EXPECT_EQ(ReadList().selected, c.row);
         const uitest::Picture atPausePicture = VideoArea();
         EXPECT_TRUE(ShowsAPicture(atPausePicture)) << "no picture while paused";
+        ExpectPictureExtent(atPausePicture, c.shownW, c.shownH);
         Sleep(1000);
         EXPECT_EQ(ReadThumb().edge, paused.edge);
         EXPECT_FALSE(Differ(VideoArea(), atPausePicture)) << "the paused picture changed";

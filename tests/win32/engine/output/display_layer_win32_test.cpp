@@ -1,8 +1,9 @@
 // The video output's display services, off the screen: a "YV12" picture
 // converted into the RGB 5-6-5 surface lands pixel for pixel where the
 // engine's own conversion puts it, also when the destination reaches past
-// the surface's edges at odd offsets; text drawn through the surface's DC
-// is in the surface; and what the output never asks for is refused.
+// the surface's edges at odd offsets; a smaller destination holds the whole
+// picture shrunk; text drawn through the surface's DC is in the surface;
+// and what the output never asks for is refused.
 #include <windows.h>
 #include <ddraw.h>
 
@@ -15,6 +16,7 @@
 
 #include "engine/output/color_convert.h"
 #include "engine/output/display_layer_win32.h"
+#include "engine/output/picture_scaler.h"
 
 namespace {
 
@@ -169,6 +171,66 @@ TEST(DisplayLayer, PictureLandsWhereTheRectanglesSayAndNowhereElse) {
     }
 }
 
+// A destination smaller than the picture shrinks it (the picture of a
+// window smaller than itself): the whole picture lands in the rectangle,
+// cut only where the rectangle reaches past the surface, and nothing
+// outside it is touched.
+TEST(DisplayLayer, ShrunkPictureFillsItsRectangleAndNothingElse) {
+    const int kSurfW = 96, kSurfH = 64;
+    const uint16_t kUntouched = 0x1234;
+    struct Case {
+        const char* name;
+        int picW, picH;
+        RECT dst;
+    } cases[] = {
+        {"inside, half size", 64, 48, {10, 8, 42, 32}},
+        {"inside, odd size and corner", 64, 48, {11, 7, 52, 38}},
+        {"narrower only", 100, 40, {0, 0, 96, 40}},
+        {"cut on the left and top", 128, 72, {-9, -5, 55, 31}},
+        {"cut on the right and bottom", 128, 72, {70, 50, 134, 86}},
+        {"all outside", 64, 48, {100, 70, 132, 94}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer l;
+        DisplaySurface* yv12 = l.Make(Yv12Desc(c.picW, c.picH));
+        DisplaySurface* rgb = l.Make(Rgb565Desc(kSurfW, kSurfH));
+        ASSERT_TRUE(yv12 && rgb);
+        const Picture pic(c.picW, c.picH, 11 + c.picW);
+        ASSERT_TRUE(pic.Into(yv12));
+        FillRgb(rgb, kUntouched);
+        RECT src = {0, 0, c.picW, c.picH};
+        RECT dst = c.dst;
+        ASSERT_EQ(DD_OK, rgb->Blt(&dst, yv12, &src, 0, nullptr));
+        // The whole shrunk picture, as the shrinking conversion makes it.
+        const int w = c.dst.right - c.dst.left, h = c.dst.bottom - c.dst.top;
+        std::vector<uint16_t> want(size_t(w) * h);
+        PictureScaler scaler;
+        PlanarPicture planes = {pic.y.data(), pic.u.data(), pic.v.data(), c.picW};
+        ASSERT_TRUE(scaler.ToRgb565(planes, c.picW, c.picH, w, h, 0, 0, w, h,
+                                    reinterpret_cast<uint8_t*>(want.data()), w * 2));
+        const std::vector<uint16_t> got = ReadRgb(rgb);
+        ASSERT_EQ(size_t(kSurfW * kSurfH), got.size());
+        int wrong = 0;
+        for (int y = 0; y < kSurfH; ++y)
+            for (int x = 0; x < kSurfW; ++x) {
+                const int px = x - c.dst.left, py = y - c.dst.top;
+                const bool inPic = px >= 0 && py >= 0 && px < w && py < h;
+                const uint16_t expect = inPic ? want[size_t(py) * w + px] : kUntouched;
+                if (got[y * kSurfW + x] != expect && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel (" << x << "," << y << ") " << got[y * kSurfW + x]
+                                  << " want " << expect;
+            }
+        EXPECT_EQ(0, wrong);
+        // Only a shrink, from inside the picture.
+        RECT taller = {0, 0, c.picW / 2, c.picH + 2}, outside = {-2, 0, c.picW, c.picH};
+        EXPECT_EQ(DDERR_UNSUPPORTED, rgb->Blt(&taller, yv12, &src, 0, nullptr)) << "taller";
+        EXPECT_EQ(DDERR_INVALIDRECT, rgb->Blt(&dst, yv12, &outside, 0, nullptr)) << "outside";
+        yv12->Release();
+        rgb->Release();
+    }
+}
+
 // The overlay text is drawn through the surface's DC, then the surface is
 // copied to the screen: what GDI drew must be in the surface by then.
 TEST(DisplayLayer, TextDrawnThroughTheDcIsInTheSurface) {
@@ -276,7 +338,9 @@ TEST(DisplayLayer, RefusesWhatItDoesNotOffer) {
     HDC dc = nullptr;
     EXPECT_EQ(DDERR_UNSUPPORTED, yv12->GetDC(&dc));
     RECT src = {0, 0, 16, 16}, big = {0, 0, 32, 32};
-    EXPECT_EQ(DDERR_UNSUPPORTED, rgb->Blt(&big, yv12, &src, 0, nullptr)) << "stretching";
+    EXPECT_EQ(DDERR_UNSUPPORTED, rgb->Blt(&big, yv12, &src, 0, nullptr)) << "enlarging";
+    EXPECT_EQ(DDERR_UNSUPPORTED, primary->Blt(&src, rgb, &big, 0, nullptr))
+        << "shrinking to the screen";
     EXPECT_EQ(DDERR_UNSUPPORTED, yv12->Blt(&src, rgb, &src, 0, nullptr)) << "RGB into YV12";
     EXPECT_EQ(DDERR_INVALIDPARAMS, rgb->Blt(&src, nullptr, nullptr, DDBLT_COLORFILL, nullptr));
     d = {};

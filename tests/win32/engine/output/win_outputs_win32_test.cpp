@@ -309,17 +309,29 @@ TEST_P(DdrawChildOutputTest, ParentPaintingStaysBesideThePicture) {
         COLORREF right = uitest::ScreenPixel(o.x + kW + 20, o.y + kH / 3);
         EXPECT_FALSE(GetRValue(right) > 180 && GetGValue(right) < 80) << "picture past its width";
     }
-    // A control narrower than the picture cuts it at its own edge.
+    // A control narrower than the picture shows the whole picture shrunk
+    // to its width with its shape kept (80 x 60: the red half above the
+    // blue one), black below it, nothing past the control's edge.
     SetWindowPos(hwnd, nullptr, 0, 0, kW / 2, 2 * kH, SWP_NOMOVE | SWP_NOZORDER);
     RedrawWindow(parent, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     uitest::PumpFor(100);
     const POINT o = Corner();
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(0, VideoRenderer_DrawFrame(vr, &yuv.frame));
-        uitest::PumpFor(50);
-    }
-    EXPECT_GT(GetRValue(uitest::ScreenPixel(o.x + kW / 4, o.y + kH / 3)), 180) << "picture gone";
+    auto blueAt = [&](int x, int y) {
+        const COLORREF c = uitest::ScreenPixel(o.x + x, o.y + y);
+        return GetBValue(c) > 180 && GetRValue(c) < 80;
+    };
+    EXPECT_TRUE(uitest::PumpUntil(
+        [&] {
+            EXPECT_EQ(0, VideoRenderer_DrawFrame(vr, &yuv.frame));
+            return blueAt(kW / 4, kH / 3);
+        },
+        5000))
+        << "the picture's lower half is not shown inside the control";
+    EXPECT_GT(GetRValue(uitest::ScreenPixel(o.x + kW / 4, o.y + kH / 8)), 180) << "picture gone";
+    EXPECT_TRUE(
+        uitest::ColorNear(RGB(0, 0, 0), uitest::ScreenPixel(o.x + kW / 4, o.y + kH / 2 + 10), 8))
+        << "not black below the shrunk picture";
     EXPECT_TRUE(
         uitest::ColorNear(kParentBack, uitest::ScreenPixel(o.x + kW / 2 + 6, o.y + kH / 3), 8))
         << "picture drawn past the control's edge";
