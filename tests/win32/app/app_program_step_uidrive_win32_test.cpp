@@ -3,13 +3,19 @@
 // card's clips: MPEG-4 with B-VOPs and H.263, at 10, 15 and 30 pictures a
 // second), reading which picture is shown from the screen: paused with
 // Space or the play/pause button while playing, the first Right moves the
-// picture, and ten Rights then ten Lefts come back to the picture paused on; a click at the seek
-// track's right end ends the clip as its own end does, paused or playing
-// from the list.
+// picture, and ten Rights then ten Lefts come back to the picture paused
+// on, as do 25 Rights and 25 Lefts of a key held down (typed at the
+// keyboard, its repeats 33 ms apart, as the X server delivers them); each
+// stands with the date of the record due at its picture; a click at the
+// seek track's right end ends the clip as its own end does, paused or
+// playing from the list; a seek back while a clip plays shows the date due
+// at its new place.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +65,23 @@ int ShownNumber(const numbered::Rate& rate) {
             return n ? sum / n : -1;
         },
         rate.pictures);
+}
+
+// The seconds of the record due at a numbered clip's picture time, as
+// DateSecond reads the date label: the clips' G-sensor records come every
+// second, half a second into it, dated from 09:30:00 on. -1 before the first.
+int DueDateSecond(uint32_t pictureMs) {
+    return pictureMs < 500 ? -1 : int((pictureMs - 500) / 1000);
+}
+
+// The date label once it shows the record due at the picture at pictureMs.
+::testing::AssertionResult DatedAt(uint32_t pictureMs) {
+    const int due = DueDateSecond(pictureMs);
+    std::string date;
+    if (PollFor([&] { return DateSecond(date = Label(IDC_DATE_LABEL)) == due; }, kBound))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the picture at " << pictureMs << " ms stands with \""
+                                         << date << "\", not 09:30:" << due;
 }
 
 // Plays the row from the list and waits until its clip has played a second.
@@ -125,6 +148,22 @@ bool StandsStill(const numbered::Rate& rate, Still* out) {
            << expected << "), thumb at " << ThumbMs(now->thumb, r.durationMs) << " ms";
 }
 
+// A key held down on the paused clip, its events 33 ms apart as the
+// keyboard repeats it; the clip comes to rest on the picture at positionMs.
+::testing::AssertionResult HoldTo(const NumberedRow& r, const char* key, int count, int positionMs,
+                                  Still* now) {
+    const Result held =
+        Drive("hold " + T() + " " + key + " --count " + std::to_string(count) + " --every 33");
+    if (held.code != 0) return ::testing::AssertionFailure() << "no key held: " << held.out;
+    if (!StandsStill(r.rate, now)) return ::testing::AssertionFailure() << "does not rest";
+    const int expected = r.rate.AtTime(uint32_t(positionMs));
+    if (now->number == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << count << " " << key << " held to " << positionMs << " ms: picture " << now->number
+           << " (expected " << expected << "), thumb at " << ThumbMs(now->thumb, r.durationMs)
+           << " ms";
+}
+
 }  // namespace
 
 // A pause while a row plays, then Right ten times and Left ten times: the
@@ -158,6 +197,14 @@ TEST(ProgramStepFromOutside, PauseThenTenRightsAndTenLeftsComeBack) {
             EXPECT_LT(now.number, from);
         }
         EXPECT_EQ(paused.number, now.number) << "not back on the picture paused on";
+        EXPECT_TRUE(DatedAt(r.rate.TimeOf(now.number)));
+        // The same with the key held down: its steps come faster than the
+        // engine carries each out.
+        EXPECT_TRUE(HoldTo(r, "RIGHT", 25, startMs + 2500, &now));
+        EXPECT_TRUE(DatedAt(r.rate.TimeOf(now.number)));
+        EXPECT_TRUE(HoldTo(r, "LEFT", 25, startMs, &now));
+        EXPECT_EQ(paused.number, now.number) << "not back on the picture paused on";
+        EXPECT_TRUE(DatedAt(r.rate.TimeOf(now.number)));
     }
     p.CloseWithX();
 }
@@ -200,18 +247,9 @@ TEST(ProgramStepFromOutside, AClickAtTheTracksEndEndsTheClip) {
                 kBound))
                 << "picture " << end.number << ", thumb at " << end.thumb.edge << " of "
                 << end.thumb.travel;
-            // The time at the end, and the last picture's record (every
-            // second, half a second into it).
-            std::string time, date;
-            EXPECT_TRUE(PollFor(
-                [&] {
-                    time = Label(IDC_TIME_LABEL);
-                    date = Label(IDC_DATE_LABEL);
-                    return std::abs(DateSecond(date) - int(r.rate.TimeOf(last) / 1000)) <= 1;
-                },
-                kBound))
-                << date;
-            EXPECT_EQ("00:12/00:12", time);
+            // The time at the end, and the last picture's record.
+            EXPECT_TRUE(DatedAt(r.rate.TimeOf(last)));
+            EXPECT_EQ("00:12/00:12", Label(IDC_TIME_LABEL));
             // It stays there, paused, on its row.
             Sleep(1000);
             EXPECT_EQ(last, ShownNumber(r.rate));
@@ -238,6 +276,83 @@ TEST(ProgramStepFromOutside, AClickAtTheTracksEndEndsTheClip) {
             ASSERT_TRUE(PollFor([&] { return ShownNumber(kRows[2].rate) >= 5; }, kBound))
                 << "the next row does not play";
         }
+    }
+    p.CloseWithX();
+}
+
+namespace {
+
+// "mm:ss/..." into the position's seconds, or -1.
+int PositionSecond(const std::string& time) {
+    int m, s;
+    return std::sscanf(time.c_str(), "%d:%d/", &m, &s) == 2 ? m * 60 + s : -1;
+}
+
+}  // namespace
+
+// The long card's 20-s clip (its recorder's clock from 09:30:12, a record
+// every second, half a second into it) plays; a click on the seek track
+// takes it back to 3 s. From the time label's move on, the date label shows
+// the record due at the picture: never later than the one due at the
+// position read after it (a picture is not ahead of the position), nor more
+// than one before the position read before it.
+TEST(ProgramStepFromOutside, ASeekBackWhilePlayingShowsTheDateAtTheNewPlace) {
+    const int kRow = 1, kClockAtStart = 12, kDurationMs = 20000;
+    Program p('S', kRowCount);
+    ASSERT_EQ(p.start().code, 0) << p.start().out;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE("seek " + std::to_string(attempt + 1));
+        ASSERT_EQ(0,
+                  Drive("dblclick-row " + T() + Id(IDC_PLAYLIST) + " --row " + std::to_string(kRow))
+                      .code);
+        int before = -1;
+        ASSERT_TRUE(PollFor(
+            [&] {
+                return ReadList().selected == kRow &&
+                       (before = PositionSecond(Label(IDC_TIME_LABEL))) >= 8;
+            },
+            kBound))
+            << "the clip does not play on to 8 s";
+        ASSERT_TRUE(ClickSlider(ReadThumb(), 3000.0 / kDurationMs));
+        struct Reading {
+            int t1, date, t2;
+            std::string text;
+        };
+        std::vector<Reading> readings;
+        int moved = -1;
+        ASSERT_TRUE(PollFor(
+            [&] {
+                const int t = PositionSecond(Label(IDC_TIME_LABEL));
+                if (t >= 0 && t < before) moved = t;
+                return moved >= 0;
+            },
+            kBound))
+            << "the time label did not move back";
+        // Read on until the clip has played two seconds from there.
+        int t1 = moved;
+        while (t1 >= 0 && t1 < moved + 2) {
+            Reading r;
+            r.t1 = t1;
+            r.text = Label(IDC_DATE_LABEL);
+            r.date = DateSecond(r.text);
+            r.t2 = PositionSecond(Label(IDC_TIME_LABEL));
+            readings.push_back(r);
+            t1 = r.t2;
+        }
+        ASSERT_GE(readings.size(), 5u) << "too few readings";
+        int wrong = 0;
+        std::string list;
+        for (const Reading& r : readings) {
+            const bool due = r.date >= kClockAtStart + r.t1 - 1 && r.date <= kClockAtStart + r.t2;
+            wrong += due ? 0 : 1;
+            list += " " + std::to_string(r.t1) + "|" +
+                    r.text.substr(r.text.size() > 8 ? r.text.size() - 8 : 0) + "|" +
+                    std::to_string(r.t2) + (due ? "" : "*");
+        }
+        std::printf("seek back %d: %d of %zu dates not due (time|date|time):%s\n", attempt + 1,
+                    wrong, readings.size(), list.c_str());
+        EXPECT_EQ(0, wrong) << wrong << " of " << readings.size()
+                            << " dates not the one due (time|date|time):" << list;
     }
     p.CloseWithX();
 }
