@@ -4,11 +4,12 @@
 // listed after the sample clips in the order of the table below. Clips whose
 // video times are broken end at their end and the list goes on; a clip
 // without a picture of its own plays on a cleared picture area, not under
-// the last clip's picture; a card pulled out while the list plays stops it
-// with one message and keeps the rows; the settings dialog keeps the values
-// the card held when one file is missing; a format of the card (with the
-// stand-in fmifs.dll beside the program) empties the list. The format runs
-// last: it erases the card.
+// the last clip's picture; a clip deleted with the card in is reported once
+// and leaves the list, which plays on; a card pulled out while the list
+// plays stops it with one message and keeps the rows; the settings dialog
+// keeps the values the card held when one file is missing; a format of the
+// card (with the stand-in fmifs.dll beside the program) empties the list.
+// The format runs last: it erases the card.
 #include <windows.h>
 
 #include <cstdio>
@@ -282,9 +283,67 @@ TEST_F(ProgramOnAFaultyCard, AClipWithoutAPictureShowsNoOtherClipsPicture) {
     p.CloseWithX();
 }
 
+// One clip's file deleted with the card in (by a person, or by the
+// recorder's loop overwriting it): the list reaches its row, reports it once
+// as a clip that cannot be played, drops the row and plays the next; a later
+// pass goes by its place without a stop. The clip is a copy of the first
+// sample clip, listed right after it, made and deleted here.
+TEST_F(ProgramOnAFaultyCard, AClipDeletedWithTheCardInLeavesTheListWhichPlaysOn) {
+    const std::string copy = CardPath("RIVAVEZU\\REC_DELETED.mp4");
+    struct Gone {
+        std::string path;
+        ~Gone() { DeleteFileA(path.c_str()); }
+    } gone{copy};
+    ASSERT_TRUE(
+        CopyFileA(CardPath("RIVAVEZU\\REC_20240315_093000.mp4").c_str(), copy.c_str(), FALSE))
+        << GetLastError();
+    {
+        SYSTEMTIME st = DamagedTime(0);
+        st.wHour = 0;
+        st.wMinute = 30;
+        st.wSecond = 5;
+        FILETIME ft;
+        SystemTimeToFileTime(&st, &ft);
+        HANDLE h =
+            CreateFileA(copy.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+        CloseHandle(h);
+    }
+    std::vector<std::string> before = AllRows();
+    before.insert(before.begin() + 1, "2024/03/15 - 09:30:05");
+    Program p(kCard, kRows + 1);
+    ASSERT_EQ(p.start().code, 0) << p.start().out;
+    ASSERT_EQ(ReadList().rows, before);
+    ASSERT_TRUE(DeleteFileA(copy.c_str())) << GetLastError();
+    ASSERT_TRUE(Play(0));
+    EXPECT_EQ(AnswerBox(kBound), "손상된 파일입니다");
+    // Its row is gone, and the row after it plays.
+    std::string time;
+    EXPECT_TRUE(PollFor(
+        [&] {
+            int position = -1, duration = -1;
+            time = Label(IDC_TIME_LABEL);
+            return Selected() == 1 && ParseTime(time, &position, &duration) && position >= 1;
+        },
+        kBound))
+        << "row " << Selected() << ", " << time;
+    EXPECT_EQ(ReadList().rows, AllRows());
+    EXPECT_TRUE(NoBox()) << AnswerBox(0);
+    // A later pass: the first row goes on to the same next row, no stop.
+    ASSERT_TRUE(Play(0));
+    EXPECT_TRUE(PollFor([&] { return Selected() == 0; }, kBound));
+    EXPECT_TRUE(PollFor([&] { return Selected() == 1; }, kBound)) << "row " << Selected();
+    EXPECT_TRUE(PlayedTo(1, &time)) << time;
+    EXPECT_TRUE(NoBox()) << AnswerBox(0);
+    EXPECT_EQ(ReadList().rows, AllRows());
+    p.CloseWithX();
+}
+
 // The card pulled out (its clip folder renamed) while a clip of the list
 // plays: at the next row the list stops with one "open failed" message, and
-// the rows stay; with the card back, a double click plays again.
+// the rows stay, the thumb at the start; with the card back, a double click
+// plays again.
 TEST_F(ProgramOnAFaultyCard, APulledCardStopsTheListWithOneMessageAndKeepsTheRows) {
     const std::string folder = CardPath("RIVAVEZU"), pulled = CardPath("RIVAVEZU.pulled");
     Program p(kCard, kRows);
@@ -301,6 +360,9 @@ TEST_F(ProgramOnAFaultyCard, APulledCardStopsTheListWithOneMessageAndKeepsTheRow
     // and nothing plays.
     EXPECT_TRUE(PollFor([&] { return Label(IDC_TIME_LABEL) == "00:00/00:00"; }, kBound))
         << Label(IDC_TIME_LABEL);
+    const Thumb thumb = ReadThumb();
+    EXPECT_TRUE(thumb.ok);
+    EXPECT_EQ(thumb.edge, 0) << "of " << thumb.travel;
     EXPECT_TRUE(NoBox()) << AnswerBox(0);
     EXPECT_EQ(ReadList().rows, AllRows());
     EXPECT_EQ(Selected(), playing + 1) << "the row that could not open";
