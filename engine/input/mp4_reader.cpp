@@ -74,6 +74,7 @@ struct ReadState {
     uint32_t chunkLeft;   // samples left in the current chunk
     uint32_t chunk;       // chunks entered so far
     uint32_t dataOffset;  // file position of the next sample's bytes
+    uint32_t farChunk;    // the current chunk starts past the last 32-bit file position
     uint32_t ended;       // the bytes ran past the file's end
 };
 
@@ -95,7 +96,8 @@ struct Mp4Track {
     uint32_t extensionLength;
     uint32_t nalLengthSize;
     uint32_t dataTrack;  // handler "sdsm" named "XBLB"
-    Table stsz, stts, stsc, stco, stss;
+    Table stsz, stts, stsc, chunkOffsets, stss;
+    uint32_t chunkOffsetSize;  // 4 (stco) or 8 (co64)
     uint32_t constantSize;
     uint32_t sampleCount;
     uint32_t firstDelta;    // first non-zero delta of the first two stts entries
@@ -266,7 +268,7 @@ void CloseTable(Mp4Reader* r, Table* t) {
 
 void FreeTrack(Mp4Reader* r, Mp4Track* t) {
     if (!t) return;
-    Table* tables[] = {&t->stsz, &t->stts, &t->stsc, &t->stco, &t->stss};
+    Table* tables[] = {&t->stsz, &t->stts, &t->stsc, &t->chunkOffsets, &t->stss};
     for (Table* tb : tables) CloseTable(r, tb);
     if (t->stream) Stream_Close(t->stream);
     std::free(t->extension);
@@ -411,9 +413,14 @@ int32_t ParseStbl(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end) {
                 rc = OpenTable(r, &t->stsc, in.pos, cend, n, 12);
                 break;
             }
-            case Tag("stco"): {
+            case Tag("stco"):
+            case Tag("co64"): {
+                // A track with both tables takes the first.
+                if (t->chunkOffsets.open) break;
+                const uint32_t entrySize = c.type == Tag("co64") ? 8 : 4;
                 uint32_t n = in.Read(4);
-                rc = OpenTable(r, &t->stco, in.pos, cend, n, 4);
+                rc = OpenTable(r, &t->chunkOffsets, in.pos, cend, n, entrySize);
+                t->chunkOffsetSize = entrySize;
                 break;
             }
             default: break;  // ctts and others: composition offsets are not used
@@ -979,9 +986,17 @@ uint32_t SampleSize(Mp4Reader* r, Mp4Track* t, uint32_t index) {
     return t->constantSize ? t->constantSize : TableRead32(r, t->stsz, 4 * index);
 }
 
+// The file position of a chunk. A 64-bit entry may name a position past
+// 4 GiB, which no file stream reaches: such a chunk cannot be read.
+uint64_t ChunkOffset(Mp4Reader* r, Mp4Track* t, uint32_t chunk) {
+    if (t->chunkOffsetSize != 8) return TableRead32(r, t->chunkOffsets, 4 * chunk);
+    const uint64_t high = TableRead32(r, t->chunkOffsets, 8 * chunk);
+    return high << 32 | Stream_ReadBE32(r->stream, t->chunkOffsets.cursor);
+}
+
 // Moves s on to the chunk of its next sample when the current one is used up.
 void EnterChunk(Mp4Reader* r, Mp4Track* t, ReadState* s) {
-    while (s->chunkLeft == 0 && s->chunk < t->stco.count) {
+    while (s->chunkLeft == 0 && s->chunk < t->chunkOffsets.count) {
         if (s->chunk == s->nextStscChunk) {
             s->perChunk = s->nextPerChunk;
             uint32_t first, per;
@@ -992,7 +1007,9 @@ void EnterChunk(Mp4Reader* r, Mp4Track* t, ReadState* s) {
             }
         }
         s->chunkLeft = s->perChunk;
-        s->dataOffset = TableRead32(r, t->stco, 4 * s->chunk);
+        const uint64_t offset = ChunkOffset(r, t, s->chunk);
+        s->farChunk = offset > 0xFFFFFFFFu;
+        s->dataOffset = uint32_t(offset);
         s->chunk++;
     }
 }
@@ -1157,8 +1174,9 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
         uint32_t nextFirst = 0, nextPer = 0;
         const bool next = NextRun(r, t, &read, &held, first, &nextFirst, &nextPer);
         const uint32_t start = first - 1;
-        if (start >= t->stco.count) break;
-        const uint32_t end = next && nextFirst - 1 < t->stco.count ? nextFirst - 1 : t->stco.count;
+        const uint32_t chunks = t->chunkOffsets.count;
+        if (start >= chunks) break;
+        const uint32_t end = next && nextFirst - 1 < chunks ? nextFirst - 1 : chunks;
         const uint64_t runSamples = uint64_t(end - start) * per;
         if (st.sample < before + runSamples) {
             uint64_t into = st.sample - before;
@@ -1171,10 +1189,11 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
             st.perChunk = per;
             st.chunkLeft = per - within;
             st.chunk = chunk + 1;
-            uint64_t offset = TableRead32(r, t->stco, 4 * chunk);
+            uint64_t offset = ChunkOffset(r, t, chunk);
             for (uint32_t j = st.sample - within; j < st.sample; ++j) offset += SampleSize(r, t, j);
             if (offset >= Stream_GetAvailable(r->stream)) return false;
             st.dataOffset = uint32_t(offset);
+            st.farChunk = 0;
             located = true;
         }
         before += runSamples;
@@ -1311,7 +1330,7 @@ PlayerResult Mp4Reader_ReadSample(Mp4Reader* r, MediaSample* sample) {
         return PLAYER_E_END_OF_STREAM;
     }
     EnterChunk(r, t, &s);
-    if (t->stco.count == 0) return PLAYER_E_END_OF_STREAM;
+    if (t->chunkOffsets.count == 0) return PLAYER_E_END_OF_STREAM;
     if (s.chunkLeft) s.chunkLeft--;
     while (s.sttsLeft == 0 && s.sttsUsed < t->stts.count) {
         s.sttsLeft = TableRead32(r, t->stts, 8 * s.sttsUsed);
@@ -1320,8 +1339,9 @@ PlayerResult Mp4Reader_ReadSample(Mp4Reader* r, MediaSample* sample) {
     }
     const uint64_t ms = TimeMs(s.decodeTime, t->timescale);
     uint32_t fileSize = Stream_GetAvailable(r->stream);
-    if (uint64_t(s.dataOffset) + size > fileSize) {
-        // The clip was cut here: everything before it has been read.
+    if (s.farChunk || uint64_t(s.dataOffset) + size > fileSize) {
+        // The clip was cut here, or its chunk lies past what a 32-bit
+        // position reaches: everything before it has been read.
         t->live.ended = 1;
         return PLAYER_E_END_OF_STREAM;
     }

@@ -2,6 +2,7 @@
 // sample reading, seeking, and damaged files.
 #include "engine/input/mp4_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "engine/player_result.h"
 #include "mp4_builder.h"
+#include "mp4_co64.h"
 
 namespace {
 
@@ -905,6 +907,171 @@ TEST(Mp4ReaderDamage, HugeSampleSizeIsAnErrorNotAnAllocation) {
     EXPECT_EQ(PLAYER_E_END_OF_STREAM, o.Read(TRACK_TYPE_VIDEO, buf, s));
     EXPECT_EQ(c.tracks[1].sizes.size(), ReadAll(o, TRACK_TYPE_AUDIO).sizes.size());
     EXPECT_EQ(c.tracks[2].sizes.size(), ReadAll(o, TRACK_TYPE_TEXT).sizes.size());
+}
+
+// Every sample of every track as the reader gives them out, with the
+// result that ended each track.
+std::vector<ReadBack> ReadTracks(const Bytes& f, MediaInfo* info = nullptr) {
+    Opened o(f);
+    if (info) *info = o.info;
+    std::vector<ReadBack> out(4);
+    if (o.parse != 0) return out;
+    for (uint32_t type = 1; type <= 3; ++type) out[type] = ReadAll(o, type);
+    return out;
+}
+
+// Each stco entry of the file set to a position past its end.
+Bytes WithStcoPastTheEnd(Bytes f) {
+    for (long at = mp4b::FindBox(f, "stco"); at >= 0;
+         at = mp4b::FindBox(f, "stco", size_t(at + 1))) {
+        const uint32_t count = mp4co64::Get32(f, size_t(at) + 12);
+        for (uint32_t i = 0; i < count; ++i) mp4b::Poke32(f, size_t(at) + 16 + 4 * i, 0xFFFFFF00u);
+    }
+    return f;
+}
+
+struct Co64Case {
+    const char* name;
+    mp4co64::Layout layout;
+    uint64_t co64Add;  // added to every co64 entry
+    bool stcoBad;      // the stco beside it points past the file's end
+};
+
+// 64-bit chunk offsets read as the 32-bit ones, with the movie box before
+// and after the media data; a track with both tables takes the first, the
+// other one's entries leading nowhere.
+TEST(Mp4Reader, SixtyFourBitChunkOffsetsReadAsTheThirtyTwoBitOnes) {
+    const Co64Case cases[] = {
+        {"co64 in place of stco", mp4co64::Layout::kReplace, 0, false},
+        {"stco first, co64 past 4 GiB after it", mp4co64::Layout::kStcoThenCo64, 1ull << 32, false},
+        {"co64 first, stco past the end after it", mp4co64::Layout::kCo64ThenStco, 0, true},
+    };
+    for (bool moovFirst : {false, true}) {
+        mp4b::Clip c = mp4b::RecorderLike(4);
+        c.moovFirst = moovFirst;
+        c.tracks[1].stsc = {{1, 4}, {3, 1}, {5, 6}};  // runs of several lengths
+        const Bytes plain = mp4b::Build(c).file;
+        MediaInfo plainInfo{};
+        const std::vector<ReadBack> want = ReadTracks(plain, &plainInfo);
+        for (const Co64Case& tc : cases) {
+            SCOPED_TRACE(std::string(tc.name) + (moovFirst ? ", moov first" : ", mdat first"));
+            Bytes f = mp4co64::WithCo64(
+                plain, tc.layout, [&](uint32_t, uint32_t, uint64_t o) { return o + tc.co64Add; });
+            ASSERT_NE(plain.size(), f.size());
+            ASSERT_GE(mp4b::FindBox(f, "co64"), 0);
+            if (tc.stcoBad) f = WithStcoPastTheEnd(f);
+            MediaInfo info{};
+            const std::vector<ReadBack> got = ReadTracks(f, &info);
+            EXPECT_EQ(plainInfo.duration, info.duration);
+            EXPECT_EQ(plainInfo.video[0].frameRate, info.video[0].frameRate);
+            for (uint32_t type = 1; type <= 3; ++type) {
+                SCOPED_TRACE("type " + std::to_string(type));
+                EXPECT_EQ(c.tracks[type == 2   ? 0
+                                   : type == 1 ? 1
+                                               : 2]
+                              .sizes.size(),
+                          got[type].data.size());
+                EXPECT_EQ(want[type].data, got[type].data);
+                EXPECT_EQ(want[type].times, got[type].times);
+                EXPECT_EQ(PLAYER_E_END_OF_STREAM, got[type].last);
+            }
+            // A seek into the middle finds its chunk through the table.
+            Opened o(f);
+            uint32_t t = 2500;
+            ASSERT_TRUE(Mp4Reader_Seek(o.reader, &t, 0));
+            EXPECT_EQ(2000u, t);
+            std::vector<uint8_t> buf(4096);
+            MediaSample s{};
+            ASSERT_EQ(0, o.Read(TRACK_TYPE_VIDEO, buf, s));
+            EXPECT_EQ(want[TRACK_TYPE_VIDEO].data[20], Bytes(buf.begin(), buf.begin() + s.length));
+            ASSERT_EQ(0, o.Read(TRACK_TYPE_AUDIO, buf, s));
+            const auto& times = want[TRACK_TYPE_AUDIO].times;
+            const size_t k = size_t(std::find(times.begin(), times.end(), s.time) - times.begin());
+            ASSERT_LT(k, times.size());
+            EXPECT_GE(s.time, 2000u);
+            EXPECT_EQ(want[TRACK_TYPE_AUDIO].data[k], Bytes(buf.begin(), buf.begin() + s.length));
+        }
+    }
+}
+
+// A co64 entry past 4 GiB names a position no file stream reaches (its
+// low 32 bits are the true offset here, so a reader that dropped the high
+// word would play it): its chunk is unreadable as one past the file's end
+// is. The track ends before it, the other tracks play whole, and a seek
+// into it fails with nothing moved.
+TEST(Mp4Reader, AChunkPast4GiBEndsItsTrackThere) {
+    for (bool moovFirst : {false, true}) {
+        SCOPED_TRACE(moovFirst ? "moov first" : "mdat first");
+        mp4b::Clip c = mp4b::RecorderLike(4);  // video in chunks of 5 samples
+        c.moovFirst = moovFirst;
+        const Bytes plain = mp4b::Build(c).file;
+        const std::vector<ReadBack> want = ReadTracks(plain);
+        // Video is the first track: its chunk 2 (samples 10-14, from 1000 ms)
+        // is the one past 4 GiB.
+        const Bytes f = mp4co64::WithCo64(
+            plain, mp4co64::Layout::kReplace, [](uint32_t table, uint32_t chunk, uint64_t o) {
+                return table == 0 && chunk == 2 ? o + (1ull << 32) : o;
+            });
+        const std::vector<ReadBack> got = ReadTracks(f);
+        ASSERT_EQ(10u, got[TRACK_TYPE_VIDEO].data.size());
+        EXPECT_EQ(PLAYER_E_END_OF_STREAM, got[TRACK_TYPE_VIDEO].last);
+        EXPECT_TRUE(std::equal(got[TRACK_TYPE_VIDEO].data.begin(), got[TRACK_TYPE_VIDEO].data.end(),
+                               want[TRACK_TYPE_VIDEO].data.begin()));
+        EXPECT_EQ(want[TRACK_TYPE_AUDIO].data, got[TRACK_TYPE_AUDIO].data);
+        EXPECT_EQ(want[TRACK_TYPE_TEXT].data, got[TRACK_TYPE_TEXT].data);
+
+        Opened o(f);
+        std::vector<uint8_t> buf(4096);
+        MediaSample s{};
+        ASSERT_EQ(0, o.Read(TRACK_TYPE_VIDEO, buf, s));
+        uint32_t t = 1000;  // the sync sample 10, in the unreadable chunk
+        EXPECT_FALSE(Mp4Reader_Seek(o.reader, &t, 0));
+        ASSERT_EQ(0, o.Read(TRACK_TYPE_VIDEO, buf, s));
+        EXPECT_EQ(1u, Index(Bytes(buf.begin(), buf.begin() + 4)));
+        t = 2000;  // sample 20 of chunk 4 reads again
+        ASSERT_TRUE(Mp4Reader_Seek(o.reader, &t, 0));
+        ASSERT_EQ(0, o.Read(TRACK_TYPE_VIDEO, buf, s));
+        EXPECT_EQ(20u, Index(Bytes(buf.begin(), buf.begin() + 4)));
+
+        // Every entry past 4 GiB: the clip opens with its tracks and nothing
+        // of them reads.
+        const Bytes far =
+            mp4co64::WithCo64(plain, mp4co64::Layout::kReplace,
+                              [](uint32_t, uint32_t, uint64_t o) { return o + (3ull << 32); });
+        MediaInfo info{};
+        const std::vector<ReadBack> none = ReadTracks(far, &info);
+        EXPECT_EQ(3u, info.audioCount + info.videoCount + info.textCount);
+        for (uint32_t type = 1; type <= 3; ++type) {
+            EXPECT_TRUE(none[type].data.empty()) << "type " << type;
+            EXPECT_EQ(PLAYER_E_END_OF_STREAM, none[type].last) << "type " << type;
+        }
+    }
+}
+
+// Damaged co64 tables end cleanly, like damaged stco ones.
+TEST(Mp4ReaderDamage, CorruptedCo64GivesCleanResults) {
+    const Damage cases[] = {
+        {"co64 count huge", "co64", 12, 0xFFFFFFFF},
+        {"co64 count one past the box", "co64", 12, 0},  // set below
+        {"co64 high word all ones", "co64", 16, 0xFFFFFFFF},
+        {"co64 low word past the end", "co64", 20, 0xFFFFFF00},
+        {"co64 size cutting an entry in half", "co64", 0, 20},
+    };
+    const Bytes plain =
+        mp4co64::WithCo64(mp4b::Build(mp4b::RecorderLike(3)).file, mp4co64::Layout::kReplace);
+    for (const auto& tc : cases) {
+        for (int occurrence = 0; occurrence < 3; ++occurrence) {
+            SCOPED_TRACE(std::string(tc.name) + " in track " + std::to_string(occurrence));
+            Bytes f = plain;
+            long at = -1;
+            for (int k = 0; k <= occurrence; ++k) at = mp4b::FindBox(f, tc.box, size_t(at + 1));
+            ASSERT_GE(at, 0);
+            uint32_t value = tc.value ? tc.value : mp4co64::Get32(f, size_t(at) + 12) + 1;
+            mp4b::Poke32(f, size_t(at) + tc.field, value);
+            Exercise(f);
+            if (HasFatalFailure()) return;
+        }
+    }
 }
 
 TEST(Mp4Reader, FindMoovStopsAtTheMovieBox) {

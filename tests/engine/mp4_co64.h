@@ -1,0 +1,129 @@
+// Box edits on whole MP4 files for the reader's tests: the chunk offset
+// tables (stco) rewritten with 64-bit entries (co64), as some muxers write
+// them, or a co64 table put beside each stco. The boxes around a table grow
+// to match, and where the movie box comes before the media data, the
+// offsets move with the data.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace mp4co64 {
+
+using Bytes = std::vector<uint8_t>;
+
+enum class Layout {
+    kReplace,       // co64 in place of stco
+    kStcoThenCo64,  // both tables, stco first
+    kCo64ThenStco,  // both tables, co64 first
+};
+
+// What a co64 entry holds for a chunk at `offset` (already moved with the
+// data), by the table's place among the file's tables (its track, from 0)
+// and the chunk's in the table: by default the offset itself.
+using Entry = std::function<uint64_t(uint32_t table, uint32_t chunk, uint64_t offset)>;
+
+inline uint32_t Get32(const Bytes& f, size_t at) {
+    return uint32_t(f[at]) << 24 | uint32_t(f[at + 1]) << 16 | uint32_t(f[at + 2]) << 8 | f[at + 3];
+}
+
+inline void Put32(Bytes& b, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
+}
+
+inline void Put64(Bytes& b, uint64_t v) {
+    Put32(b, uint32_t(v >> 32));
+    Put32(b, uint32_t(v));
+}
+
+inline bool Is(const Bytes& f, size_t at, const char* type) {
+    return std::memcmp(&f[at + 4], type, 4) == 0;
+}
+
+inline bool IsContainer(const Bytes& f, size_t at) {
+    for (const char* c : {"moov", "trak", "mdia", "minf", "stbl"})
+        if (Is(f, at, c)) return true;
+    return false;
+}
+
+struct Edit {
+    Layout layout;
+    Entry entry;
+    uint32_t shift;  // added to every offset: the movie box's growth when it comes first
+    uint32_t table;  // tables rewritten so far
+};
+
+// The bytes of [at, end) with each stco rewritten; a box this edit cannot
+// walk (a 64-bit or open-ended size) ends the walk and is copied as it is.
+inline Bytes Rewrite(const Bytes& f, size_t at, size_t end, Edit& e) {
+    Bytes out;
+    while (at + 8 <= end) {
+        const uint32_t size = Get32(f, at);
+        if (size < 8 || size > end - at) break;
+        if (IsContainer(f, at)) {
+            Bytes body = Rewrite(f, at + 8, at + size, e);
+            Put32(out, uint32_t(body.size() + 8));
+            out.insert(out.end(), f.begin() + long(at) + 4, f.begin() + long(at) + 8);
+            out.insert(out.end(), body.begin(), body.end());
+        } else if (Is(f, at, "stco") && size >= 16) {
+            const uint32_t count = Get32(f, at + 12);
+            std::vector<uint32_t> offsets;
+            for (uint32_t i = 0; i < count && at + 16 + 4 * i + 4 <= at + size; ++i)
+                offsets.push_back(Get32(f, at + 16 + 4 * i) + e.shift);
+            Bytes stco, co64;
+            Put32(stco, uint32_t(16 + 4 * offsets.size()));
+            for (char c : {'s', 't', 'c', 'o'}) stco.push_back(uint8_t(c));
+            Put32(stco, 0);
+            Put32(stco, uint32_t(offsets.size()));
+            for (uint32_t o : offsets) Put32(stco, o);
+            Put32(co64, uint32_t(16 + 8 * offsets.size()));
+            for (char c : {'c', 'o', '6', '4'}) co64.push_back(uint8_t(c));
+            Put32(co64, 0);
+            Put32(co64, uint32_t(offsets.size()));
+            for (uint32_t i = 0; i < offsets.size(); ++i)
+                Put64(co64, e.entry ? e.entry(e.table, i, offsets[i]) : offsets[i]);
+            e.table++;
+            if (e.layout == Layout::kStcoThenCo64) out.insert(out.end(), stco.begin(), stco.end());
+            out.insert(out.end(), co64.begin(), co64.end());
+            if (e.layout == Layout::kCo64ThenStco) out.insert(out.end(), stco.begin(), stco.end());
+        } else {
+            out.insert(out.end(), f.begin() + long(at), f.begin() + long(at + size));
+        }
+        at += size;
+    }
+    out.insert(out.end(), f.begin() + long(at), f.begin() + long(end));
+    return out;
+}
+
+// The file with its chunk offset tables edited as `layout` says. Offsets
+// in the data that follows a grown movie box move by its growth.
+inline Bytes WithCo64(const Bytes& f, Layout layout, Entry entry = nullptr) {
+    // Where the movie box and the media data start, and the movie box's size.
+    size_t moov = 0, mdat = 0, moovSize = 0;
+    for (size_t at = 0; at + 8 <= f.size();) {
+        const uint32_t size = Get32(f, at);
+        uint64_t full = size;
+        if (size == 1 && at + 16 <= f.size())
+            full = uint64_t(Get32(f, at + 8)) << 32 | Get32(f, at + 12);
+        if (size == 0) full = f.size() - at;
+        if (Is(f, at, "moov")) moov = at, moovSize = size;
+        if (Is(f, at, "mdat")) mdat = at;
+        if (full < 8 || full > f.size() - at) break;
+        at += size_t(full);
+    }
+    // A first pass finds the growth; the second moves the offsets by it when
+    // the movie box comes first.
+    Edit e{layout, entry, 0, 0};
+    const Bytes once = Rewrite(f, moov, moov + moovSize, e);
+    if (moov < mdat) e.shift = uint32_t(once.size() - moovSize);
+    e.table = 0;
+    Bytes out(f.begin(), f.begin() + long(moov));
+    const Bytes grown = Rewrite(f, moov, moov + moovSize, e);
+    out.insert(out.end(), grown.begin(), grown.end());
+    out.insert(out.end(), f.begin() + long(moov + moovSize), f.end());
+    return out;
+}
+
+}  // namespace mp4co64
