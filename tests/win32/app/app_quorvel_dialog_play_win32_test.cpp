@@ -958,12 +958,20 @@ TEST(MainDialogPlay, ReadsFailingWhileAClipPlays) {
             Dialog d;
             d.dlg->ChooseFolder(dir.c_str());
             ASSERT_EQ(d.Rows().size(), 2u);
-            d.DoubleClickRow(0);
-            ASSERT_TRUE(WaitPlaying(d));
             CPlayerCtrl* p = d.dlg->GetPlayer();
-            ASSERT_TRUE(PumpUntil([&] { return p->GetPosition() >= 500; }));
-            ASSERT_EQ(PlayingFile(d), "a.mp4") << "ended before it was cut";
-            ASSERT_TRUE(CutWhileOpen(dir + "\\a.mp4"));
+            // Cut while most of the clip (4 s) is still to come, so that it
+            // ends well short of its length; a loaded machine that let it
+            // run further starts it again.
+            bool cut = false;
+            for (int attempt = 0; attempt < 3 && !cut; ++attempt) {
+                d.DoubleClickRow(0);
+                ASSERT_TRUE(WaitPlaying(d));
+                ASSERT_TRUE(PumpUntil([&] { return p->GetPosition() >= 300; }));
+                if (p->GetPosition() > 1500 || PlayingFile(d) != "a.mp4") continue;
+                ASSERT_TRUE(CutWhileOpen(dir + "\\a.mp4"));
+                cut = true;
+            }
+            ASSERT_TRUE(cut) << "never cut within its first 1.5 s";
             if (c.pulled) {
                 ASSERT_TRUE(MoveFileA(dir.c_str(), pulled.c_str())) << GetLastError();
             }
