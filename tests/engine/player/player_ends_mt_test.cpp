@@ -196,12 +196,6 @@ protected:
         name = wide.c_str();
         obs.name = name;
     }
-    // The position of the first report of `state`, or -1.
-    long PositionAt(uint32_t state) {
-        std::lock_guard<std::mutex> g(obs.lock);
-        auto at = std::find(obs.states.begin(), obs.states.end(), state);
-        return at == obs.states.end() ? -1 : long(obs.positions[size_t(at - obs.states.begin())]);
-    }
     // The clock, not capped at the length as the reported position is.
     uint32_t Clock() {
         PlayerPlaybackInfo pb = {};

@@ -254,4 +254,81 @@ TEST(PlayclipDamaged, EndsAtItsEndWithItsSoundAndNoPictureItHasNot) {
     }
 }
 
+// Every sound rate and layout ends (tests/engine/data/make_sound_clips.sh,
+// made by the testdata_sound setup): 2 s of AAC sound alone, or beside
+// pictures, through the real wave output. The end is reported, and the
+// clock stands within a second past the clip's length when it is: a clip
+// whose end never came ran its clock on to the end of playclip's wait.
+// Sound the decoder does not play leaves the pictures to play alone.
+struct SoundClip {
+    const char* name;
+    bool sound;     // played through the wave output
+    bool pictures;  // shown through the video output
+};
+
+const SoundClip kSoundClips[] = {
+    {"ends/a8000_1", true, false},     {"ends/a8000_2", true, false},
+    {"ends/a11025_1", true, false},    {"ends/a11025_2", true, false},
+    {"ends/a16000_1", true, false},    {"ends/a16000_2", true, false},
+    {"ends/a22050_1", true, false},    {"ends/a22050_2", true, false},
+    {"ends/a24000_1", true, false},    {"ends/a24000_2", true, false},
+    {"ends/a32000_1", true, false},    {"ends/a32000_2", true, false},
+    {"ends/a44100_1", true, false},    {"ends/a44100_2", true, false},
+    {"ends/a48000_1", true, false},    {"ends/a48000_2", true, false},
+    {"ends/a64000_1", true, false},    {"ends/a64000_2", true, false},
+    {"ends/a88200_1", true, false},    {"ends/a88200_2", true, false},
+    {"ends/a96000_1", true, false},    {"ends/a96000_2", true, false},
+    {"ends/v8000_1", true, true},      {"ends/v22050_1", true, true},
+    {"ends/v64000_1", true, true},     {"ends/v64000_2", true, true},
+    {"refused/aac_main", false, true}, {"refused/aac_ltp", false, true},
+    {"refused/aac_5_1", false, true},  {"refused/mp3", false, true},
+};
+
+TEST(PlayclipSound, EveryRateAndLayoutEndsWithinItsLengthAndASecond) {
+    ASSERT_NE(0u, waveOutGetNumDevs())
+        << "no wave output device (scripts/win-env.sh start runs a sound server for it)";
+    const std::string dir = std::string(DC_TESTDATA) + "/sound/";
+    const size_t n = sizeof kSoundClips / sizeof kSoundClips[0];
+    for (const SoundClip& c : kSoundClips)
+        ASSERT_NE(GetFileAttributesA(WinePath(dir + c.name + ".mp4").c_str()),
+                  INVALID_FILE_ATTRIBUTES)
+            << "no clip " << dir << c.name
+            << ".mp4 (the testdata_sound setup makes it: tests/engine/data/make_sound_clips.sh)";
+    // Three at a time (the sound server mixes them), each given 8 s: one
+    // whose end does not come runs into that wait.
+    std::vector<std::string> outs(n);
+    std::vector<DWORD> codes(n, 0);
+    for (size_t first = 0; first < n; first += 3) {
+        std::vector<std::thread> runs;
+        for (size_t i = first; i < first + 3 && i < n; ++i) {
+            runs.emplace_back([&, i] {
+                const std::string cmd =
+                    "\"" + WinePath(std::string(DC_BINARY_DIR) + "/tools/playclip.exe") + "\" \"" +
+                    WinePath(dir + kSoundClips[i].name + ".mp4") + "\" --seconds 8";
+                outs[i] = RunProgram(cmd, 60000, &codes[i], true);
+            });
+        }
+        for (std::thread& t : runs) t.join();
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const SoundClip& c = kSoundClips[i];
+        SCOPED_TRACE(c.name);
+        const std::string& out = outs[i];
+        std::map<std::string, long> f = Fields(out);
+        ASSERT_TRUE(f.count("ended") && f.count("audio_ms") && f.count("duration_ms")) << out;
+        EXPECT_EQ(0u, codes[i]) << out;
+        EXPECT_EQ(1, f["ended"]) << out;
+        EXPECT_NEAR(2000.0, double(f["duration_ms"]), 100.0) << out;
+        EXPECT_NE(std::string::npos, out.find(c.sound ? "audio=waveout" : "audio=none")) << out;
+        EXPECT_NE(std::string::npos, out.find(c.pictures ? "video=ddraw" : "video=none")) << out;
+        if (c.sound) {
+            EXPECT_LE(f["audio_ms"], f["duration_ms"] + 1000) << out;
+            EXPECT_GE(f["audio_ms"], f["duration_ms"] / 2) << out;
+        }
+        if (c.pictures) {
+            EXPECT_GE(f["shown"], 10) << out;
+        }
+    }
+}
+
 }  // namespace
