@@ -1,7 +1,7 @@
 // The MP4 reader on clips of the damaged set (tests/engine/data/make_damaged_clips.py,
 // made by the testdata_damaged setup from the sample card's clips), against
 // FFmpeg's counts that the set records and against the intact clip each
-// one was made from.
+// one was made from; and on FFmpeg's clips with 64-bit chunk offsets.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 
 #include "engine/input/mp4_reader.h"
 #include "engine/player_result.h"
+#include "mp4_co64.h"
 
 namespace {
 
@@ -250,6 +251,88 @@ TEST(Mp4ReaderClips, AVideoTimeTableOfGarbageSpreadsThePicturesOverTheClip) {
             "%u ms; clip %u ms (intact %u ms)\n",
             name, video.data.size(), row.ffmpegPictures, shortest, video.times.back(), video.end,
             got.info.duration, row.lengthMs);
+    }
+}
+
+// What FFmpeg decodes of a clip: pictures and sound frames (ffprobe
+// -count_frames); -1 each where it cannot be run.
+std::pair<int, int> FfmpegCounts(const std::string& path) {
+    std::pair<int, int> n{-1, -1};
+    FILE* p = popen(("ffprobe -v quiet -count_frames -of csv=p=0 -show_entries "
+                     "stream=codec_type,nb_read_frames '" +
+                     path + "'")
+                        .c_str(),
+                    "r");
+    if (!p) return n;
+    char line[256];
+    while (std::fgets(line, sizeof line, p)) {
+        const std::string l(line);
+        if (l.rfind("video,", 0) == 0) n.first = std::atoi(l.c_str() + 6);
+        if (l.rfind("audio,", 0) == 0) n.second = std::atoi(l.c_str() + 6);
+    }
+    pclose(p);
+    return n;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+// FFmpeg's muxer with the movie box after the media data and before it
+// (+faststart), 3 s of MPEG-4 at 15 fps and AAC in chunks of 0.3 s, each
+// clip rewritten with its chunk offsets in co64 tables as some muxers write
+// them: every sample reads as from the original, FFmpeg decodes as many
+// pictures of it, and the clip keeps its length.
+TEST(Mp4ReaderClips, ClipsWithSixtyFourBitChunkOffsetsPlayAsTheirOriginals) {
+    const std::string dir = TestData() + "/co64";
+    for (bool faststart : {false, true}) {
+        const std::string name = faststart ? "ff_moov_first" : "ff_moov_last";
+        SCOPED_TRACE(name);
+        const std::string original = dir + "/" + name + ".mp4";
+        const std::string co64 = dir + "/" + name + "_co64.mp4";
+        if (ReadFile(original).open != 0) {
+            const std::string cmd =
+                "mkdir -p '" + dir +
+                "' && ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=15 "
+                "-f lavfi -i sine=frequency=440:sample_rate=44100 -t 3 -c:v mpeg4 -q:v 5 "
+                "-c:a aac -b:a 64k -threads 1 -fflags +bitexact -flags:v +bitexact "
+                "-flags:a +bitexact -chunk_duration 300000 " +
+                std::string(faststart ? "-movflags +faststart " : "") + "-f mp4 '" + original +
+                ".tmp' && mv '" + original + ".tmp' '" + original + "'";
+            ASSERT_EQ(0, std::system(cmd.c_str()))
+                << "ffmpeg could not make " << original << " (scripts/install-deps.sh installs it)";
+        }
+        std::ifstream in(original, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> edited = mp4co64::WithCo64(bytes, mp4co64::Layout::kReplace);
+        const std::string text(edited.begin(), edited.end());
+        ASSERT_NE(std::string::npos, text.find("co64"));
+        ASSERT_EQ(std::string::npos, text.find("stco"));
+        ASSERT_TRUE(WriteFile(co64, edited)) << co64;
+
+        const ReadClip intact = ReadFile(original);
+        const ReadClip got = ReadFile(co64);
+        ASSERT_EQ(0, intact.open);
+        ASSERT_EQ(0, got.open);
+        ExpectSamplesOf(intact, got, false);
+        EXPECT_EQ(intact.info.duration, got.info.duration);
+        EXPECT_EQ(intact.info.video[0].frameRate, got.info.video[0].frameRate);
+
+        const std::pair<int, int> ff = FfmpegCounts(co64);
+        ASSERT_GE(ff.first, 0) << "ffprobe could not count " << co64
+                               << " (scripts/install-deps.sh installs it)";
+        const size_t pictures = got.tracks[TRACK_TYPE_VIDEO].data.size();
+        const size_t frames = got.tracks[TRACK_TYPE_AUDIO].data.size();
+        EXPECT_EQ(45u, pictures);
+        EXPECT_EQ(size_t(ff.first), pictures);
+        // FFmpeg leaves out the frame of encoder priming that the edit list trims.
+        EXPECT_GE(frames, size_t(ff.second));
+        EXPECT_LE(frames, size_t(ff.second) + 1);
+        std::printf("%s: %zu pictures (FFmpeg %d), %zu sound frames (FFmpeg %d), %u ms\n",
+                    name.c_str(), pictures, ff.first, frames, ff.second, got.info.duration);
     }
 }
 
