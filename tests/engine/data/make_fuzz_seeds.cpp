@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mp4_builder.h"
+#include "mp4_co64.h"
 
 static void Write(const std::string& dir, const char* name, const mp4b::Bytes& b) {
     std::string path = dir + "/" + name;
@@ -20,6 +21,12 @@ int main(int argc, char** argv) {
     Write(dir, "recorder_mdat_first.mp4", mp4b::Build(c).file);
     c.moovFirst = true;
     Write(dir, "recorder_moov_first.mp4", mp4b::Build(c).file);
+    // 64-bit chunk offsets, one past 4 GiB, beside the 32-bit table.
+    Write(dir, "recorder_co64.mp4",
+          mp4co64::WithCo64(mp4b::Build(c).file, mp4co64::Layout::kCo64ThenStco,
+                            [](uint32_t table, uint32_t chunk, uint64_t o) {
+                                return table == 0 && chunk == 1 ? o + (1ull << 32) : o;
+                            }));
 
     mp4b::Clip avc;
     mp4b::Track v;
