@@ -20,6 +20,7 @@ bool IsError(int32_t r) { return r < 0; }
 
 void ClearRingLocked(AudioRenderer* r) {
     r->ringCount = r->ringWrite = r->ringRead = 0;
+    r->writtenEndMs = 0;
     std::memset(r->ring, 0, sizeof r->ring);
 }
 
@@ -40,7 +41,9 @@ int AbortWriter(AudioRenderer* r) {
     return 1;
 }
 
-void RingPush(AudioRenderer* r, uint32_t samples, uint32_t timeMs) {
+// `samples` at the output's rate fill the ring entry; `mediaSamples`, at the
+// input's rate, give the media time the block ends at.
+void RingPush(AudioRenderer* r, uint32_t samples, uint32_t mediaSamples, uint32_t timeMs) {
     if (!r->clock) return;
     OsLockGuard g(r->ringLock);
     AudioBlockRingEntry& e = r->ring[r->ringWrite];
@@ -48,6 +51,8 @@ void RingPush(AudioRenderer* r, uint32_t samples, uint32_t timeMs) {
     e.timeMs = timeMs;
     r->ringWrite = (r->ringWrite + 1) % AUDIO_RING_ENTRIES;
     r->ringCount += 1;
+    const uint32_t rate = r->inRate ? r->inRate : 1;
+    r->writtenEndMs = timeMs + uint32_t(uint64_t(mediaSamples) * 1000 / rate);
 }
 
 void FreeRenderer(AudioRenderer* r) {
@@ -214,6 +219,7 @@ int AudioRenderer_Write(AudioRenderer* r, PcmBlock* block) {
         OS_Unlock(r->lock);
         return 0;
     }
+    const uint32_t mediaSamples = block->count;
     if (!block->interleaved) {
         AudioEffects_Process(r->effects, block);
         // The converter hands back its own planes at the output rate and
@@ -270,7 +276,7 @@ int AudioRenderer_Write(AudioRenderer* r, PcmBlock* block) {
         r->ops.Write(r, block->interleaved, nullptr, block->count);
     else
         r->ops.Write(r, block->left, outCh >= 2 ? block->right : nullptr, block->count);
-    RingPush(r, block->count, block->timeMs);
+    RingPush(r, block->count, mediaSamples, block->timeMs);
     block->count = 0;
     OS_Unlock(r->lock);
     return 1;
@@ -317,9 +323,25 @@ int AudioRenderer_Flush(AudioRenderer* r) {
 
 int AudioRenderer_IsDrained(AudioRenderer* r) {
     if (!r) return 0;
-    r->drain = 1;
-    OsLockGuard rg(r->ringLock);
-    return r->deviceType == AUDIO_DEVICE_WAVEOUT ? r->ringCount <= 1 : r->ringCount == 0;
+    if (!r->drain.exchange(1)) {
+        // The wave output sends whole fragments and keeps the rest for the
+        // next write; with the drain flag set a write sends all it holds,
+        // even one of no samples. The last block may have been written
+        // before the flag was set, and then no write comes to send its
+        // tail: the tail would never play, never be reported, and the end
+        // never come.
+        static const int16_t kNothing[2] = {0, 0};
+        OsLockGuard g(r->lock);
+        if (r->ops.Write) r->ops.Write(r, kNothing, kNothing, 0);
+    }
+    uint32_t count, endMs;
+    {
+        OsLockGuard rg(r->ringLock);
+        count = r->ringCount;
+        endMs = r->writtenEndMs;
+    }
+    if (r->deviceType == AUDIO_DEVICE_WAVEOUT ? count <= 1 : count == 0) return 1;
+    return r->clock && Clock_GetTime(r->clock) >= endMs + AUDIO_DRAIN_GRACE_MS;
 }
 
 int AudioRenderer_AbortWrite(AudioRenderer* r) { return r ? AbortWriter(r) : 0; }

@@ -104,7 +104,8 @@ struct AudioRenderer {
     uint32_t ringCount, ringWrite, ringRead;
     uint32_t writerWaiting;
     uint32_t abortWrite;
-    uint32_t paused;  // played reports leave the clock alone
+    uint32_t paused;        // played reports leave the clock alone
+    uint32_t writtenEndMs;  // media time at the end of the last block written
 
     MediaClock* clock;  // borrowed; null: no ring, no sync
     uint32_t createFlag;
@@ -124,7 +125,13 @@ int AudioRenderer_Write(AudioRenderer* r, PcmBlock* block);
 int AudioRenderer_Pause(AudioRenderer* r);
 int AudioRenderer_Resume(AudioRenderer* r);
 int AudioRenderer_Flush(AudioRenderer* r);
+// Whether the written sound has played out (for the wave output: all but
+// its last block). The first call also makes the device send on the part
+// of a fragment it holds back for more sound, which at the end never
+// comes. A device that stops reporting cannot hold the end: once the clock
+// is AUDIO_DRAIN_GRACE_MS past the end of the last block, it has played.
 int AudioRenderer_IsDrained(AudioRenderer* r);
+enum : uint32_t { AUDIO_DRAIN_GRACE_MS = 500 };
 int AudioRenderer_SetSpeed(AudioRenderer* r, uint32_t percent);
 int AudioRenderer_SetOutputFormat(AudioRenderer* r, uint32_t rate, uint32_t channels);
 int AudioRenderer_SetConfig(AudioRenderer* r, const AudioOutConfig* config);
