@@ -15,6 +15,36 @@ uint32_t FourCC(const char* s) {
            ((uint32_t)(uint8_t)s[2] << 16) | ((uint32_t)(uint8_t)s[3] << 24);
 }
 
+// Packet times are whole milliseconds, and so is the end of the sound so
+// far: a gap this small is their rounding, not a lost packet.
+const uint32_t kGapSlackMs = 2;
+
+// Silence toward the packet's time when packets were lost before it, as
+// much as the area takes; false when none is owed.
+bool GiveSilence(AudioDecoder* dec, const MediaSample* packet, PcmBlock* area) {
+    if (!dec->fillsLoss || !dec->soundLost) return false;
+    if (uint64_t(packet->time) <= uint64_t(dec->soundEndMs) + kGapSlackMs) return false;
+    const uint32_t rate = dec->outputRate ? dec->outputRate : 1;
+    const uint64_t owed = uint64_t(packet->time - dec->soundEndMs) * rate / 1000;
+    const uint32_t n = owed < area->room ? uint32_t(owed) : area->room;
+    if (n == 0) return false;
+    const size_t channels = dec->channels == 2 ? 2 : 1;
+    if (area->interleaved) {
+        memset(area->interleaved, 0, channels * n * sizeof(int16_t));
+    } else {
+        if (area->left) memset(area->left, 0, n * sizeof(int16_t));
+        if (channels == 2 && area->right) memset(area->right, 0, n * sizeof(int16_t));
+    }
+    area->count = n;
+    area->timeMs = dec->soundEndMs;
+    dec->soundEndMs =
+        n == owed ? packet->time : dec->soundEndMs + (uint32_t)((uint64_t)n * 1000 / rate);
+    // A count from a base already set goes on past the silence, so that
+    // the packet's sound keeps its time.
+    if (!dec->perPacketTime && !dec->resetPending) dec->samplesSinceBase += n;
+    return true;
+}
+
 }  // namespace
 
 bool AudioDecoder_SelectCodec(AudioDecoder* dec, uint32_t tag) {
@@ -71,8 +101,19 @@ int AudioDecoder_Reset(AudioDecoder* dec) {
     return 1;
 }
 
+void AudioDecoder_SoundFrom(AudioDecoder* dec, uint32_t ms, int lost) {
+    if (!dec) return;
+    dec->fillsLoss = 1;
+    dec->soundEndMs = ms;
+    dec->soundLost = lost ? 1 : 0;
+}
+
 PlayerResult AudioDecoder_Decode(AudioDecoder* dec, MediaSample* packet, PcmBlock* area) {
-    if (!packet->length) return PLAYER_E_AUDIO_DECODE;
+    if (!packet->length) {
+        dec->soundLost = 1;
+        return PLAYER_E_AUDIO_DECODE;
+    }
+    if (GiveSilence(dec, packet, area)) return PLAYER_E_PACKET_PENDING;
     if (dec->perPacketTime) {
         if (packet->time != dec->timeBase) {
             dec->timeBase = packet->time;
@@ -91,12 +132,19 @@ PlayerResult AudioDecoder_Decode(AudioDecoder* dec, MediaSample* packet, PcmBloc
     area->timeMs = dec->timeBase + (uint32_t)((uint64_t)dec->samplesSinceBase * 1000 / rate);
     dec->bytesSinceBase += (uint32_t)(used > 0 ? used : 0);
     dec->samplesSinceBase += area->count;
+    if (area->count) {
+        dec->soundLost = 0;
+        dec->soundEndMs = area->timeMs + (uint32_t)((uint64_t)area->count * 1000 / rate);
+    }
     if (dec->frameProduced) {
         dec->frameProduced = 0;
         if (packet->length > 0 && !dec->restDropped) return PLAYER_E_PACKET_PENDING;
         dec->restDropped = 0;
         return 0;
     }
+    // A packet the adapter refused is lost; one it took without giving a
+    // frame yet (the first after the decoder's set-up) is not.
+    if (dec->restDropped) dec->soundLost = 1;
     dec->restDropped = 0;
     return PLAYER_E_AUDIO_DECODE;
 }

@@ -42,6 +42,10 @@ struct AudioDecoder {
     uint32_t timeBase;  // ms
     uint32_t bytesSinceBase;
     uint32_t samplesSinceBase;
+    // Silence in place of packets that gave no sound (AudioDecoder_SoundFrom).
+    uint32_t fillsLoss;   // the owner asked for it
+    uint32_t soundLost;   // a packet gave no sound since the last one that did
+    uint32_t soundEndMs;  // where the sound given so far ends, or where it is due from
     AudioAdapterOps ops;
 };
 
@@ -51,6 +55,16 @@ PlayerResult AudioDecoder_Create(AudioDecoder** out, MediaSample* firstPacket,
 bool AudioDecoder_SelectCodec(AudioDecoder* dec, uint32_t tag);
 void AudioDecoder_Destroy(AudioDecoder* dec);
 int AudioDecoder_Reset(AudioDecoder* dec);
+// The sound is due from `ms` on (where play starts: the clip's start, a
+// seek's target). From here on a packet that gives no sound is stood in for
+// by silence: before the next packet is decoded, silence runs from where
+// the sound so far ends (or from `ms`) up to that packet's time, a write
+// area at a time, the packet staying for the next call. `lost` says that
+// packets before the next one were already dropped undecoded (those the
+// decoder was made past). So the sound keeps its place on the clip's time
+// line, and the clock it drives runs through the damage instead of jumping
+// past it and the pictures there.
+void AudioDecoder_SoundFrom(AudioDecoder* dec, uint32_t ms, int lost);
 PlayerResult AudioDecoder_Decode(AudioDecoder* dec, MediaSample* packet, PcmBlock* area);
 
 // The two adapters' operation tables.

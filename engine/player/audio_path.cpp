@@ -132,9 +132,11 @@ const int kProbePackets = 32;
 // damaged frame at the start (a card pulled while writing, a worn card)
 // must not cost the whole sound, and an access unit holds one frame: the
 // probe moves on packet by packet, and the packets before the one it takes
-// are dropped.
-int32_t CreateAudioDecoder(PlayerContext* ctx, AudioTrackInfo* track, AudioDecoder** out) {
+// are dropped (`dropped` counts them).
+int32_t CreateAudioDecoder(PlayerContext* ctx, AudioTrackInfo* track, AudioDecoder** out,
+                           int* dropped) {
     int32_t r = PLAYER_E_AUDIO_DECODER_INIT;
+    *dropped = 0;
     for (int i = 0; i < kProbePackets && r == PLAYER_E_AUDIO_DECODER_INIT; ++i) {
         MediaSample first = {};
         while (!PacketQueue_Peek(ctx->audioQueue, &first)) {
@@ -145,6 +147,7 @@ int32_t CreateAudioDecoder(PlayerContext* ctx, AudioTrackInfo* track, AudioDecod
         if (r == PLAYER_E_AUDIO_DECODER_INIT) {
             first.length = 0;
             PacketQueue_Pop(ctx->audioQueue, &first);
+            ++*dropped;
         }
     }
     return r;
@@ -155,14 +158,21 @@ int32_t CreateAudioDecoder(PlayerContext* ctx, AudioTrackInfo* track, AudioDecod
 int Player_OpenAudioPath(PlayerContext* ctx) {
     if (!ctx->hasAudio || !ctx->audioQueue) return 0;
     AudioTrackInfo* track = ChosenAudioTrack(ctx);
+    // The sound is due from where play starts; silence stands in for the
+    // packets before the first that gives sound, so that the clock, which
+    // the sound drives, runs from there and the pictures before that sound
+    // are shown at their times, not dropped as late.
     if (!ctx->audioDecoder) {
         AudioDecoder* dec = nullptr;
-        int32_t r = CreateAudioDecoder(ctx, track, &dec);
+        int dropped = 0;
+        int32_t r = CreateAudioDecoder(ctx, track, &dec, &dropped);
         Player_SetError(ctx, r);
         if (r < 0 || !dec) return 0;
         ctx->audioDecoder = dec;
+        AudioDecoder_SoundFrom(dec, ctx->currentTarget, dropped);
     } else {
         AudioDecoder_Reset(ctx->audioDecoder);
+        AudioDecoder_SoundFrom(ctx->audioDecoder, ctx->currentTarget, 0);
     }
     if (ctx->audioRenderer) {
         PcmBuffer_Clear(ctx->pcm);
