@@ -99,6 +99,28 @@ std::map<std::string, long> Fields(const std::string& out) {
     return f;
 }
 
+// Plays each clip through playclip.exe for up to `seconds`, three at a
+// time (the sound server mixes them; each plays in real time), and gives
+// each report and exit code in the clips' order.
+void PlayThreeAtATime(const std::vector<std::string>& clips, int seconds,
+                      std::vector<std::string>* outs, std::vector<DWORD>* codes) {
+    const size_t n = clips.size();
+    outs->assign(n, std::string());
+    codes->assign(n, 0);
+    for (size_t first = 0; first < n; first += 3) {
+        std::vector<std::thread> runs;
+        for (size_t i = first; i < first + 3 && i < n; ++i) {
+            runs.emplace_back([&, i] {
+                const std::string cmd =
+                    "\"" + WinePath(std::string(DC_BINARY_DIR) + "/tools/playclip.exe") + "\" \"" +
+                    WinePath(clips[i]) + "\" --seconds " + std::to_string(seconds);
+                (*outs)[i] = RunProgram(cmd, 60000, &(*codes)[i], true);
+            });
+        }
+        for (std::thread& t : runs) t.join();
+    }
+}
+
 class PlayclipTest : public ::testing::TestWithParam<CardClip> {};
 
 TEST_P(PlayclipTest, PictureAndSoundInStep) {
@@ -214,20 +236,11 @@ TEST(PlayclipDamaged, EndsAtItsEndWithItsSoundAndNoPictureItHasNot) {
     // them) keep the run short. A clip is given 20 s: one held open runs
     // into that bound, and its report says it did not end.
     const size_t n = sizeof kDamaged / sizeof kDamaged[0];
-    std::vector<std::string> outs(n);
-    std::vector<DWORD> codes(n, 0);
-    for (size_t first = 0; first < n; first += 3) {
-        std::vector<std::thread> runs;
-        for (size_t i = first; i < first + 3 && i < n; ++i) {
-            runs.emplace_back([&, i] {
-                const std::string cmd =
-                    "\"" + WinePath(std::string(DC_BINARY_DIR) + "/tools/playclip.exe") + "\" \"" +
-                    WinePath(dir + "/" + kDamaged[i].name + ".mp4") + "\" --seconds 20";
-                outs[i] = RunProgram(cmd, 60000, &codes[i], true);
-            });
-        }
-        for (std::thread& t : runs) t.join();
-    }
+    std::vector<std::string> clips;
+    for (const DamagedCase& c : kDamaged) clips.push_back(dir + "/" + c.name + ".mp4");
+    std::vector<std::string> outs;
+    std::vector<DWORD> codes;
+    PlayThreeAtATime(clips, 20, &outs, &codes);
     for (size_t i = 0; i < n; ++i) {
         const DamagedCase& c = kDamaged[i];
         SCOPED_TRACE(c.name);
@@ -296,20 +309,11 @@ TEST(PlayclipSound, EveryRateAndLayoutEndsWithinItsLengthAndASecond) {
             << ".mp4 (the testdata_sound setup makes it: tests/engine/data/make_sound_clips.sh)";
     // Three at a time (the sound server mixes them), each given 8 s: one
     // whose end does not come runs into that wait.
-    std::vector<std::string> outs(n);
-    std::vector<DWORD> codes(n, 0);
-    for (size_t first = 0; first < n; first += 3) {
-        std::vector<std::thread> runs;
-        for (size_t i = first; i < first + 3 && i < n; ++i) {
-            runs.emplace_back([&, i] {
-                const std::string cmd =
-                    "\"" + WinePath(std::string(DC_BINARY_DIR) + "/tools/playclip.exe") + "\" \"" +
-                    WinePath(dir + kSoundClips[i].name + ".mp4") + "\" --seconds 8";
-                outs[i] = RunProgram(cmd, 60000, &codes[i], true);
-            });
-        }
-        for (std::thread& t : runs) t.join();
-    }
+    std::vector<std::string> clips;
+    for (const SoundClip& c : kSoundClips) clips.push_back(dir + c.name + ".mp4");
+    std::vector<std::string> outs;
+    std::vector<DWORD> codes;
+    PlayThreeAtATime(clips, 8, &outs, &codes);
     for (size_t i = 0; i < n; ++i) {
         const SoundClip& c = kSoundClips[i];
         SCOPED_TRACE(c.name);
