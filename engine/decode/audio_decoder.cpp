@@ -20,14 +20,17 @@ uint32_t FourCC(const char* s) {
 const uint32_t kGapSlackMs = 2;
 
 // Silence toward the packet's time when packets were lost before it, as
-// much as the area takes; false when none is owed.
+// much as the area takes; false when none is owed. The silence of one run
+// of lost packets is counted in samples from where the sound before it
+// ended, so that it spans their time to the sample.
 bool GiveSilence(AudioDecoder* dec, const MediaSample* packet, PcmBlock* area) {
     if (!dec->fillsLoss || !dec->soundLost) return false;
     if (uint64_t(packet->time) <= uint64_t(dec->soundEndMs) + kGapSlackMs) return false;
     const uint32_t rate = dec->outputRate ? dec->outputRate : 1;
     const uint64_t owed = uint64_t(packet->time - dec->soundEndMs) * rate / 1000;
-    const uint32_t n = owed < area->room ? uint32_t(owed) : area->room;
-    if (n == 0) return false;
+    if (owed <= dec->silenceGiven) return false;
+    const uint32_t n =
+        owed - dec->silenceGiven < area->room ? uint32_t(owed - dec->silenceGiven) : area->room;
     const size_t channels = dec->channels == 2 ? 2 : 1;
     if (area->interleaved) {
         memset(area->interleaved, 0, channels * n * sizeof(int16_t));
@@ -36,9 +39,8 @@ bool GiveSilence(AudioDecoder* dec, const MediaSample* packet, PcmBlock* area) {
         if (channels == 2 && area->right) memset(area->right, 0, n * sizeof(int16_t));
     }
     area->count = n;
-    area->timeMs = dec->soundEndMs;
-    dec->soundEndMs =
-        n == owed ? packet->time : dec->soundEndMs + (uint32_t)((uint64_t)n * 1000 / rate);
+    area->timeMs = dec->soundEndMs + (uint32_t)((uint64_t)dec->silenceGiven * 1000 / rate);
+    dec->silenceGiven += n;
     // A count from a base already set goes on past the silence, so that
     // the packet's sound keeps its time.
     if (!dec->perPacketTime && !dec->resetPending) dec->samplesSinceBase += n;
@@ -105,6 +107,7 @@ void AudioDecoder_SoundFrom(AudioDecoder* dec, uint32_t ms, int lost) {
     if (!dec) return;
     dec->fillsLoss = 1;
     dec->soundEndMs = ms;
+    dec->silenceGiven = 0;
     dec->soundLost = lost ? 1 : 0;
 }
 
@@ -135,6 +138,7 @@ PlayerResult AudioDecoder_Decode(AudioDecoder* dec, MediaSample* packet, PcmBloc
     if (area->count) {
         dec->soundLost = 0;
         dec->soundEndMs = area->timeMs + (uint32_t)((uint64_t)area->count * 1000 / rate);
+        dec->silenceGiven = 0;
     }
     if (dec->frameProduced) {
         dec->frameProduced = 0;

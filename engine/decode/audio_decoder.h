@@ -43,9 +43,10 @@ struct AudioDecoder {
     uint32_t bytesSinceBase;
     uint32_t samplesSinceBase;
     // Silence in place of packets that gave no sound (AudioDecoder_SoundFrom).
-    uint32_t fillsLoss;   // the owner asked for it
-    uint32_t soundLost;   // a packet gave no sound since the last one that did
-    uint32_t soundEndMs;  // where the sound given so far ends, or where it is due from
+    uint32_t fillsLoss;     // the owner asked for it
+    uint32_t soundLost;     // a packet gave no sound since the last one that did
+    uint32_t soundEndMs;    // where the sound given so far ends, or where it is due from
+    uint32_t silenceGiven;  // samples of silence given since then
     AudioAdapterOps ops;
 };
 

@@ -343,3 +343,140 @@ TEST(AudioDecoder, TheConfigurationsObjectTypeDecides) {
 }
 
 }  // namespace
+
+// Packets that give no sound, through an adapter of this test's own: a
+// packet of 'R' bytes is refused (as a damaged frame is), one of 'Q' bytes
+// is taken without a frame (as a decoder's first frame after its set-up),
+// any other gives one 16-bit mono sample of 1000 per two bytes.
+PlayerResult ScriptedDecode(AudioDecoder* dec, MediaSample* packet, PcmBlock* area) {
+    uint32_t bytes = packet->length;
+    const uint8_t kind = packet->data[0];
+    if (kind == 'R') {
+        dec->restDropped = 1;
+    } else if (kind != 'Q') {
+        area->count = bytes / 2 < area->room ? bytes / 2 : area->room;
+        for (uint32_t i = 0; i < area->count; ++i) area->left[i] = 1000;
+        dec->frameProduced = 1;
+        bytes = 2 * area->count;  // the rest is given next
+    }
+    packet->data += bytes;
+    packet->length -= bytes;
+    return (PlayerResult)bytes;
+}
+
+TEST(AudioDecoder, SilenceStandsInForRefusedPackets) {
+    struct Packet {
+        char kind;
+        uint32_t timeMs;
+    };
+    struct Row {
+        const char* name;
+        bool perPacketTime;
+        bool soundFrom;               // the owner asks for silence in place of loss
+        uint32_t fromMs;              // where the sound is due from
+        int lost;                     // packets were dropped before the first one
+        std::vector<Packet> packets;  // 'S': 100 ms of sound
+        // What the areas give, in order: silence (' ') or sound ('S') from
+        // a time to the next.
+        std::vector<std::pair<char, uint32_t>> expect;
+        uint32_t endMs;
+    } rows[] = {
+        {"refused at the start",
+         true,
+         true,
+         0,
+         0,
+         {{'R', 0}, {'R', 100}, {'S', 200}, {'S', 300}},
+         {{' ', 0}, {'S', 200}},
+         400},
+        {"dropped before the decoder was made",
+         true,
+         true,
+         0,
+         1,
+         {{'S', 500}, {'S', 600}},
+         {{' ', 0}, {'S', 500}},
+         700},
+        {"the decoder's first frame gives nothing: no loss",
+         true,
+         true,
+         0,
+         0,
+         {{'Q', 0}, {'S', 100}},
+         {{'S', 100}},
+         200},
+        {"refused around a seek's target",
+         true,
+         true,
+         2000,
+         0,
+         {{'R', 1950}, {'R', 2050}, {'S', 2300}},
+         {{' ', 2000}, {'S', 2300}},
+         2400},
+        {"refused in the middle",
+         true,
+         true,
+         0,
+         0,
+         {{'S', 0}, {'R', 100}, {'R', 200}, {'S', 300}},
+         {{'S', 0}, {' ', 100}, {'S', 300}},
+         400},
+        {"refused in the middle, times counted from the first packet",
+         false,
+         true,
+         0,
+         0,
+         {{'S', 0}, {'R', 100}, {'S', 200}},
+         {{'S', 0}, {' ', 100}, {'S', 200}},
+         300},
+        {"not asked for", true, false, 0, 0, {{'R', 0}, {'S', 200}}, {{'S', 200}}, 300},
+    };
+    const uint32_t kRate = 8000;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AudioTrackInfo t = Track(1, kRate, 1);
+        t.perPacketTime = row.perPacketTime;
+        std::vector<uint8_t> first(1600, 'S');
+        MediaSample s = {first.data(), 1600, 1600, 0, 0, 0, TRACK_TYPE_AUDIO, 0};
+        AudioDecoder* dec = nullptr;
+        ASSERT_EQ(AudioDecoder_Create(&dec, &s, &t), 0);
+        dec->ops.decode = ScriptedDecode;
+        if (row.soundFrom) AudioDecoder_SoundFrom(dec, row.fromMs, row.lost);
+        // The areas, as the audio path takes them: a pending packet is
+        // given again.
+        std::vector<std::pair<char, uint32_t>> runs;
+        uint32_t endMs = 0, samples = 0;
+        Area a;
+        for (const Packet& p : row.packets) {
+            std::vector<uint8_t> bytes(1600, uint8_t(p.kind));
+            MediaSample m = {bytes.data(), 1600, 1600, p.timeMs, 0, 0, TRACK_TYPE_AUDIO, 0};
+            for (int k = 0; k < 100 && m.length; ++k) {
+                PcmBlock b = a.Make(700);  // less than a packet's sound
+                const int32_t r = AudioDecoder_Decode(dec, &m, &b);
+                if (b.count) {
+                    const char kind = a.l[0] ? 'S' : ' ';
+                    uint32_t odd = 0;
+                    for (uint32_t i = 0; i < b.count; ++i) odd += a.l[i] != a.l[0];
+                    EXPECT_EQ(0u, odd) << "sound and silence in one area at " << b.timeMs;
+                    if (runs.empty() || runs.back().first != kind) {
+                        runs.push_back({kind, b.timeMs});
+                    } else {
+                        // Each area follows on from the one before.
+                        EXPECT_NEAR(double(endMs), double(b.timeMs), 1.0) << kind;
+                    }
+                    endMs = b.timeMs + b.count * 1000 / kRate;
+                    samples += b.count;
+                }
+                if (r != PLAYER_E_PACKET_PENDING) break;
+            }
+        }
+        EXPECT_EQ(row.expect.size(), runs.size());
+        for (size_t i = 0; i < runs.size() && i < row.expect.size(); ++i) {
+            EXPECT_EQ(row.expect[i].first, runs[i].first) << "run " << i;
+            EXPECT_NEAR(double(row.expect[i].second), double(runs[i].second), 1.0) << "run " << i;
+        }
+        // No sample more or less than the time the areas cover.
+        EXPECT_NEAR(double(row.endMs - row.expect[0].second), samples * 1000.0 / kRate, 1.0);
+        AudioDecoder_Destroy(dec);
+    }
+}
