@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/input/audio_headers.h"
+#include "engine/input/bitio.h"
 #include "engine/input/codec_names.h"
 #include "engine/input/codec_probe.h"
 #include "engine/player_result.h"
@@ -690,23 +692,101 @@ uint32_t SpanMs(Mp4Reader* r, Mp4Track* t) {
 // The time scale taken by a track whose media header gives none.
 constexpr uint32_t kStandInTimescale = 90000;
 
-// A track's step at a default rate, for a clip that gives no length
-// anywhere: an AAC frame (1024 samples) at the sound's sample rate, 30
-// pictures a second, a data record a second.
-double DefaultStepMs(const Mp4Track* t) {
-    if (t->type == TRACK_TYPE_AUDIO) return 1024000.0 / (t->sampleRate ? t->sampleRate : 44100);
-    if (t->type == TRACK_TYPE_VIDEO) return 1000.0 / 30;
-    return 1000;
+// A track's step as its own format fixes it, in ms; 0 when the format
+// leaves it open. An AAC frame holds 1024 samples (960 where the
+// configuration says so) at the core rate, the first rate of its
+// AudioSpecificConfig: with SBR the output has twice as many, at twice the
+// rate, and a sample entry may give either rate, so it is the fallback
+// only. An MPEG audio frame holds 1152 samples, 576 below 32 kHz. MPEG-4
+// pictures have a step only where their VOL header fixes the rate.
+double FormatStepMs(const Mp4Track* t, const MediaInfo* info) {
+    if (t->infoSlot == kNone) return 0;
+    if (t->type == TRACK_TYPE_AUDIO) {
+        const AudioTrackInfo& a = info->audio[t->infoSlot];
+        if (a.codec == 0x50) {
+            if (!t->sampleRate) return 0;
+            return (t->sampleRate >= 32000 ? 1152000.0 : 576000.0) / t->sampleRate;
+        }
+        if (a.codec != 0xFF) return 0;
+        BitReader br;
+        BitReader_Init(&br, a.config, a.configLength);
+        auto objectType = [&br] {
+            const uint32_t aot = BitReader_GetBits(&br, 5);
+            return aot == 31 ? 32 + BitReader_GetBits(&br, 6) : aot;
+        };
+        auto rate = [&br] {
+            const uint32_t index = BitReader_GetBits(&br, 4);
+            return index == 15 ? BitReader_GetBits(&br, 24) : Aac_SampleRate(index);
+        };
+        uint32_t aot = objectType();
+        const uint32_t core = rate();
+        BitReader_SkipBits(&br, 4);  // channel configuration
+        if (aot == 5 || aot == 29) {
+            rate();  // the output rate
+            aot = objectType();
+        }
+        uint32_t frame = 1024;
+        const bool general =
+            (aot >= 1 && aot <= 4) || aot == 6 || aot == 7 || aot == 17 || (aot >= 19 && aot <= 23);
+        if (general && BitReader_GetBit(&br)) frame = 960;
+        if (a.configLength && !br.overrun && core) return frame * 1000.0 / core;
+        return t->sampleRate ? 1024000.0 / t->sampleRate : 0;
+    }
+    if (t->type == TRACK_TYPE_VIDEO) {
+        const VideoTrackInfo& v = info->video[t->infoSlot];
+        Mp4vVolInfo vol;
+        if (v.codec != MakeFourCC('M', 'P', '4', 'V') ||
+            !Mp4vVol_Probe(v.config, v.configLength, nullptr, &vol))
+            return 0;
+        if (!vol.fixed_vop_time_increment || !vol.vop_time_increment_resolution) return 0;
+        return vol.fixed_vop_time_increment * 1000.0 / vol.vop_time_increment_resolution;
+    }
+    return 0;
+}
+
+// For a clip that gives no length anywhere, and no track with steps to go
+// by: the length of the tracks whose own format fixes their steps (the
+// longest of them: the sound, or pictures of a fixed rate); without such a
+// track, a guess, taken in this order because the first is the likeliest
+// to hold: 30 pictures a second, else sound frames of 1024 samples at the
+// sample entry's rate (44.1 kHz without one), else one data record a
+// second. A guess never outweighs a track
+// whose format is known (a recorder writes its data records at a rate of
+// its own, two a second on some).
+double DefaultLengthMs(const Mp4Reader* r, const MediaInfo* info) {
+    double known = 0;
+    for (uint32_t i = 0; i < r->trackCount; ++i) {
+        const Mp4Track* t = r->tracks[i];
+        const double length = FormatStepMs(t, info) * t->sampleCount;
+        if (length > known) known = length;
+    }
+    if (known > 0) return known;
+    const uint32_t order[] = {TRACK_TYPE_VIDEO, TRACK_TYPE_AUDIO, TRACK_TYPE_TEXT};
+    for (uint32_t type : order) {
+        double length = 0;
+        for (uint32_t i = 0; i < r->trackCount; ++i) {
+            const Mp4Track* t = r->tracks[i];
+            if (t->type != type) continue;
+            const double step = type == TRACK_TYPE_VIDEO ? 1000.0 / 30
+                                : type == TRACK_TYPE_AUDIO
+                                    ? 1024000.0 / (t->sampleRate ? t->sampleRate : 44100)
+                                    : 1000;
+            if (step * t->sampleCount > length) length = step * t->sampleCount;
+        }
+        if (length > 0) return length;
+    }
+    return 0;
 }
 
 // What a broken step of the track takes: its typical step, the median of
 // its plausible steps, where it has some and they keep the track within
-// twice the clip's length; else an even share of the track's length (its
-// own header's, or the clip's reference length), so that its samples are
-// spread over it. A track without a time scale has no step that can be
-// read as a time: every step takes the even share, on a time scale of its
-// own.
-void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference) {
+// twice the clip's length; else, for a track without a length of its own,
+// the step its format fixes, where that keeps it within twice the clip's
+// length too; else an even share of the track's length (its own header's,
+// or the clip's reference length), so that its samples are spread over
+// it. A track without a time scale has no step that can be read as a
+// time: every step takes the stand-in, on a time scale of its own.
+void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference, const MediaInfo* info) {
     t->limitMs = reference + kPastEndMs;
     if (!t->timescale && !t->fixAll && t->sampleCount && t->stts.count) {
         t->timescale = kStandInTimescale;
@@ -718,9 +798,14 @@ void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference) {
         t->fixDelta = typical;
         return;
     }
-    const double lengthMs = t->duration ? t->duration : reference;
-    const double share = lengthMs * t->timescale / 1000.0 / (t->sampleCount ? t->sampleCount : 1);
-    t->fixDelta = share < 1 ? 1 : share >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(share + 0.5);
+    const double format = t->duration ? 0 : FormatStepMs(t, info);
+    double stepMs;
+    if (format > 0 && format * t->sampleCount <= 2 * reference)
+        stepMs = format;
+    else
+        stepMs = (t->duration ? t->duration : reference) / (t->sampleCount ? t->sampleCount : 1);
+    const double step = stepMs * t->timescale / 1000.0;
+    t->fixDelta = step < 1 ? 1 : step >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(step + 0.5);
 }
 
 // Once every track is known: the clip's reference length, each track's
@@ -738,18 +823,12 @@ void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
         if (typical <= kLongStepMs && typical * t->sampleCount > reference)
             reference = typical * t->sampleCount;
     }
-    if (reference == 0) {
-        // No length anywhere, and no track with steps to go by.
-        for (uint32_t i = 0; i < r->trackCount; ++i) {
-            const Mp4Track* t = r->tracks[i];
-            if (DefaultStepMs(t) * t->sampleCount > reference)
-                reference = DefaultStepMs(t) * t->sampleCount;
-        }
-    }
+    // No length anywhere, and no track with steps to go by.
+    if (reference == 0) reference = DefaultLengthMs(r, info);
     uint32_t longest = 0;
     for (uint32_t i = 0; i < r->trackCount; ++i) {
         Mp4Track* t = r->tracks[i];
-        PlanSteps(r, t, reference);
+        PlanSteps(r, t, reference, info);
         // A track that gives no length of its own, or one its samples run
         // past, has the length of its samples.
         const uint32_t span = SpanMs(r, t);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -522,6 +523,36 @@ struct StepCase {
     Want want;
 };
 
+// Every track of the clip gives out `want` samples (by track type: sound,
+// pictures, data) and then ends: in order, each sample where the one before
+// ends (times in ms are truncated), the samples' own bytes, every one
+// within the reported length, the last picture at `videoLastMs`. A type
+// with none wanted has no track.
+void ExpectEveryTrackPlays(Opened& o, const std::vector<size_t>& want, uint32_t videoLastMs) {
+    for (uint32_t type = 1; type <= 3; ++type) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        ReadBack rb = ReadAll(o, type);
+        ASSERT_EQ(want[type - 1], rb.sizes.size());
+        if (want[type - 1] == 0) continue;  // no such track
+        EXPECT_EQ(PLAYER_E_END_OF_STREAM, rb.last);
+        size_t apart = 0, past = 0, order = 0;
+        for (size_t i = 0; i < rb.times.size(); ++i) {
+            order += type != TRACK_TYPE_TEXT && Index(rb.data[i]) != i;
+            past += rb.times[i] > o.info.duration;
+            if (i > 0) {
+                const uint32_t end = rb.times[i - 1] + rb.durations[i - 1];
+                apart += rb.times[i] + 1 < end || rb.times[i] > end + 1;
+            }
+        }
+        EXPECT_EQ(0u, order);
+        EXPECT_EQ(0u, apart);
+        EXPECT_EQ(0u, past);
+        if (type == TRACK_TYPE_VIDEO && !rb.times.empty()) {
+            EXPECT_EQ(videoLastMs, rb.times.back());
+        }
+    }
+}
+
 TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
     const uint32_t H = 0xFFFFFFFFu;
     const Stts pause = {{19, 100}, {1, 300000}, {20, 100}};
@@ -544,11 +575,11 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
         {"every duration 0 and every video delta 0xFFFFFFFF",
          ClipEdit().Video({{40, H}}).Timescale(90000).With(kZero),
          {40, 31, 4, 4000, 3900}},
-        // Nothing gives a length: each track at a default rate (here the
-        // data records' one a second is the longest), all spread over it.
+        // Nothing gives a length: the sound's frames of 1024 samples at
+        // 8 kHz do (31 of 128 ms), and the others are spread over them.
         {"every duration 0 and every delta of every track 0xFFFFFFFF",
          ClipEdit().Video({{40, H}}).Sound({{31, H}}).Text({{4, H}}).With(kZero),
-         {40, 31, 4, 4000, 3900}},
+         {40, 31, 4, 3968, 3861}},
         // A media header without a time scale: no step is a time; the
         // pictures are spread over the clip's length.
         {"video time scale 0", ClipEdit().Timescale(0).Movie(4000), {40, 31, 4, 4000, 3900}},
@@ -582,30 +613,160 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
         Opened o(BuildEdited(tc.setup));
         ASSERT_EQ(0, o.parse);
         EXPECT_EQ(tc.want.durationMs, o.info.duration);
-        const size_t want[3] = {tc.want.audio, tc.want.video, tc.want.text};
-        for (uint32_t type = 1; type <= 3; ++type) {
-            SCOPED_TRACE("type " + std::to_string(type));
-            ReadBack rb = ReadAll(o, type);
-            EXPECT_EQ(PLAYER_E_END_OF_STREAM, rb.last);
-            ASSERT_EQ(want[type - 1], rb.sizes.size());
-            // In order, each sample where the one before ends (times in ms
-            // are truncated), the samples' own bytes, and every one within
-            // the reported length.
-            size_t apart = 0, past = 0, order = 0;
-            for (size_t i = 0; i < rb.times.size(); ++i) {
-                order += type != TRACK_TYPE_TEXT && Index(rb.data[i]) != i;
-                past += rb.times[i] > o.info.duration;
-                if (i > 0) {
-                    const uint32_t end = rb.times[i - 1] + rb.durations[i - 1];
-                    apart += rb.times[i] + 1 < end || rb.times[i] > end + 1;
-                }
+        ExpectEveryTrackPlays(o, {tc.want.audio, tc.want.video, tc.want.text}, tc.want.videoLastMs);
+    }
+}
+
+// A clip whose headers give no length and whose every time table is garbage
+// (each step a random number past 2^31 ticks, as the bytes of another file
+// leave it) takes its length from the track whose format fixes its steps:
+// the sound's AAC frames, 1024 samples (or 960, as its configuration says)
+// at the core rate of its AudioSpecificConfig, whichever rate the sample
+// entry gives; or pictures whose VOL header fixes their rate. Where both
+// are there, the longer. Only without either is the length a guess: 30
+// pictures a second before one data record a second, whatever the guess
+// for the other tracks would give (recorders write their records at rates
+// of their own). The other tracks are spread over the length.
+struct FormatRow {
+    const char* name;
+    uint32_t pictures;    // 0: no video track
+    uint32_t fixedFps;    // the VOL's fixed rate; 0: a VOL without one; kNoVol: none
+    uint32_t frames;      // sound frames; 0: no sound track
+    Bytes asc;            // the sound's AudioSpecificConfig
+    uint32_t entryRate;   // the sound's sample entry rate
+    uint32_t records;     // data records
+    uint32_t durationMs;  // the clip's, as reported
+    uint32_t videoLastMs;
+};
+
+constexpr uint32_t kNoVol = 0xFFFFFFFFu;
+
+// An MPEG-4 simple-profile VOL of 176x144 at `fps` pictures a second, the
+// rate fixed unless `fixed` is false.
+Bytes VolHeader(uint32_t fps, bool fixed) {
+    Bytes out = {0x00, 0x00, 0x01, 0x20};
+    uint64_t acc = 0;
+    int bits = 0;
+    auto put = [&](uint32_t n, uint32_t v) {
+        for (int i = int(n) - 1; i >= 0; --i) {
+            acc = acc << 1 | ((v >> i) & 1);
+            if (++bits == 8) {
+                out.push_back(uint8_t(acc));
+                acc = 0;
+                bits = 0;
             }
-            EXPECT_EQ(0u, order);
-            EXPECT_EQ(0u, apart);
-            EXPECT_EQ(0u, past);
-            if (type == TRACK_TYPE_VIDEO) {
-                EXPECT_EQ(tc.want.videoLastMs, rb.times.back());
-            }
+        }
+    };
+    uint32_t incBits = 1;
+    while ((1u << incBits) < fps) ++incBits;
+    put(1, 0);      // random_accessible_vol
+    put(8, 1);      // simple object
+    put(1, 0);      // no layer identifier
+    put(4, 1);      // square pixels
+    put(1, 0);      // no control parameters
+    put(2, 0);      // rectangular
+    put(1, 1);      // marker
+    put(16, fps);   // time increment resolution: one tick a picture
+    put(1, 1);      // marker
+    put(1, fixed);  // fixed_vop_rate
+    if (fixed) put(incBits, 1);
+    put(1, 1);
+    put(13, 176);
+    put(1, 1);
+    put(13, 144);
+    put(1, 1);
+    put(1, 0);                              // progressive
+    put(1, 1);                              // obmc disabled
+    put(1, 0);                              // no sprite
+    put(1, 0);                              // 8-bit
+    put(1, 0);                              // H.263 quantisation
+    put(1, 1);                              // no complexity estimation
+    put(1, 1);                              // no resync markers
+    put(1, 0);                              // not data partitioned
+    put(1, 0);                              // no scalability
+    put(8 - bits, (1u << (7 - bits)) - 1);  // stuffing to the byte
+    return out;
+}
+
+Bytes BuildGarbled(const FormatRow& row, uint32_t seed) {
+    mp4b::Clip base = mp4b::RecorderLike(4);
+    mp4b::Clip c;
+    std::mt19937 random(seed);
+    auto garbage = [&random](size_t n) {
+        Stts s;
+        for (size_t i = 0; i < n; ++i) s.push_back({1, uint32_t(random()) | 1u << 31});
+        return s;
+    };
+    if (row.pictures) {
+        mp4b::Track v = base.tracks[0];
+        v.sizes.assign(row.pictures, 300);
+        v.stss.clear();
+        for (uint32_t i = 0; i < row.pictures; i += 10) v.stss.push_back(i + 1);
+        if (row.fixedFps != kNoVol)
+            v.dsi = VolHeader(row.fixedFps ? row.fixedFps : 15, row.fixedFps != 0);
+        v.stts = garbage(row.pictures);
+        c.tracks.push_back(v);
+    }
+    if (row.frames) {
+        mp4b::Track a = base.tracks[1];
+        a.sizes.assign(row.frames, 150);
+        a.dsi = row.asc;
+        a.sampleRate = row.entryRate;
+        a.timescale = row.entryRate;
+        a.stts = garbage(row.frames);
+        c.tracks.push_back(a);
+    }
+    if (row.records) {
+        mp4b::Track d = base.tracks[2];
+        d.sizes.clear();
+        for (uint32_t i = 0; i < row.records; ++i) d.sizes.push_back(uint32_t(d.payload(i).size()));
+        d.stts = garbage(row.records);
+        c.tracks.push_back(d);
+    }
+    Bytes f = mp4b::Build(c).file;
+    const std::pair<const char*, size_t> fields[] = {{"mvhd", 24}, {"tkhd", 28}, {"mdhd", 24}};
+    for (const auto& z : fields)
+        for (long at = mp4b::FindBox(f, z.first); at >= 0;
+             at = mp4b::FindBox(f, z.first, size_t(at) + 1))
+            mp4b::Poke32(f, size_t(at) + z.second, 0);
+    return f;
+}
+
+TEST(Mp4ReaderDamage, NoLengthAnywhereTakesTheLengthTheFormatsFix) {
+    // AAC-LC, mono: at 8 kHz (frames of 128 ms), at 8 kHz with 960-sample
+    // frames (120 ms), at 16 kHz; HE-AAC signalled explicitly: core 16 kHz,
+    // output 32 kHz (frames of 64 ms).
+    const Bytes lc8k = {0x15, 0x88}, lc8k960 = {0x15, 0x8C}, lc16k = {0x14, 0x08};
+    const Bytes he16k = {0x2C, 0x0A, 0x90, 0x80};
+    const FormatRow rows[] = {
+        {"sound, data records 1/s", 40, kNoVol, 25, lc8k, 8000, 4, 3200, 3120},
+        {"sound, data records 2/s", 40, kNoVol, 25, lc8k, 8000, 8, 3200, 3120},
+        {"sound, 20 data records a second", 40, kNoVol, 25, lc8k, 8000, 80, 3200, 3120},
+        {"sound of 960-sample frames", 40, kNoVol, 25, lc8k960, 8000, 8, 3000, 2925},
+        {"HE-AAC, implicit, the entry at the core rate", 40, kNoVol, 50, lc16k, 16000, 8, 3200,
+         3120},
+        {"HE-AAC, explicit, the entry at the output rate", 40, kNoVol, 50, he16k, 32000, 8, 3200,
+         3120},
+        {"HE-AAC, explicit, the entry at the core rate", 40, kNoVol, 50, he16k, 16000, 8, 3200,
+         3120},
+        {"sound without pictures", 0, kNoVol, 25, lc8k, 8000, 8, 3200, 0},
+        // The VOL's fixed rate is a length too: the longer one counts, and
+        // each of the two tracks keeps its own step.
+        {"sound, pictures of a fixed rate, longer", 40, 10, 25, lc8k, 8000, 8, 4000, 3900},
+        {"sound, pictures of a fixed rate, shorter", 20, 10, 25, lc8k, 8000, 8, 3200, 1900},
+        {"no sound, pictures of a fixed rate", 40, 10, 0, {}, 0, 8, 4000, 3900},
+        // Guesses: 30 pictures a second, before the records' one a second.
+        {"no sound, a VOL without a fixed rate", 60, 0, 0, {}, 0, 8, 2000, 1947},
+        {"no sound, no VOL", 60, kNoVol, 0, {}, 0, 8, 2000, 1947},
+        {"data records alone", 0, kNoVol, 0, {}, 0, 8, 8000, 0},
+    };
+    for (const FormatRow& row : rows) {
+        for (uint32_t seed : {1u, 2u}) {
+            SCOPED_TRACE(std::string(row.name) + ", seed " + std::to_string(seed));
+            Opened o(BuildGarbled(row, seed));
+            ASSERT_EQ(0, o.parse);
+            EXPECT_EQ(row.durationMs, o.info.duration);
+            ExpectEveryTrackPlays(o, {row.frames, row.pictures, row.records}, row.videoLastMs);
         }
     }
 }
