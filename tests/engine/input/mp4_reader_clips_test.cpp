@@ -1,14 +1,17 @@
 // The MP4 reader on clips of the damaged set (tests/engine/data/make_damaged_clips.py,
 // made by the testdata_damaged setup from the sample card's clips), against
 // FFmpeg's counts that the set records and against the intact clip each
-// one was made from; and on FFmpeg's clips with 64-bit chunk offsets.
+// one was made from; on the card's clips with their times garbled here; and
+// on FFmpeg's clips with 64-bit chunk offsets.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -333,6 +336,85 @@ TEST(Mp4ReaderClips, ClipsWithSixtyFourBitChunkOffsetsPlayAsTheirOriginals) {
         EXPECT_LE(frames, size_t(ff.second) + 1);
         std::printf("%s: %zu pictures (FFmpeg %d), %zu sound frames (FFmpeg %d), %u ms\n",
                     name.c_str(), pictures, ff.first, frames, ff.second, got.info.duration);
+    }
+}
+
+// The card's clips with every length header 0 (movie, tracks, media) and
+// every time-to-sample step of every track a random number past 2^31
+// ticks (fixed seeds): the sound's AAC frames give the clip its length, as
+// in the intact clip; the sound keeps its times, the pictures and the data
+// records (two a second) play whole and in order, spread over it.
+std::vector<uint8_t> WithoutLengthsOrTimes(std::vector<uint8_t> f, uint32_t seed) {
+    std::mt19937 random(seed);
+    auto be32 = [&f](size_t at) {
+        return uint32_t(f[at]) << 24 | uint32_t(f[at + 1]) << 16 | uint32_t(f[at + 2]) << 8 |
+               f[at + 3];
+    };
+    auto poke = [&f](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (24 - 8 * i));
+    };
+    std::function<void(size_t, size_t)> walk = [&](size_t pos, size_t end) {
+        while (pos + 8 <= end) {
+            const uint32_t size = be32(pos);
+            if (size < 8 || size > end - pos) return;
+            const std::string type(f.begin() + long(pos) + 4, f.begin() + long(pos) + 8);
+            const bool v1 = size > 8 && f[pos + 8] == 1;
+            if (type == "moov" || type == "trak" || type == "mdia" || type == "minf" ||
+                type == "stbl") {
+                walk(pos + 8, pos + size);
+            } else if (type == "mvhd" || type == "mdhd") {
+                poke(pos + (v1 ? 32 : 24), 0);
+                if (v1) poke(pos + 36, 0);
+            } else if (type == "tkhd") {
+                poke(pos + (v1 ? 36 : 28), 0);
+                if (v1) poke(pos + 40, 0);
+            } else if (type == "stts") {
+                const uint32_t n = be32(pos + 12);
+                for (uint32_t k = 0; k < n && pos + 24 + 8 * size_t(k) <= pos + size; ++k)
+                    poke(pos + 20 + 8 * size_t(k), uint32_t(random()) | 1u << 31);
+            }
+            pos += size;
+        }
+    };
+    walk(0, f.size());
+    return f;
+}
+
+TEST(Mp4ReaderClips, NoLengthsAndEveryTimeTableGarbageTakeTheSoundsLength) {
+    for (const char* name :
+         {"REC_20240315_093000.mp4", "INFINITE/INFI_20240315_093004.mp4",
+          "INFINITE/INFI_20240315_093008.mp4", "INFINITE/INFI_20240315_093011.mp4",
+          "EVENT/EVT_20240315_093015.mp4"}) {
+        const std::string path = kCard + "/RIVAVEZU/" + name;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << "no " << path << kMadeBy;
+        const ReadClip intact = ReadFile(path);
+        ASSERT_EQ(0, intact.open) << path;
+        ASSERT_GT(intact.tracks[TRACK_TYPE_TEXT].data.size(), intact.info.duration / 1000)
+            << "the data records are meant to come more than once a second";
+        for (uint32_t seed : {1u, 2u}) {
+            SCOPED_TRACE(std::string(name) + ", seed " + std::to_string(seed));
+            const std::string garbled = ::testing::TempDir() + "/garbled.mp4";
+            ASSERT_TRUE(WriteFile(garbled, WithoutLengthsOrTimes(bytes, seed)));
+            const ReadClip got = ReadFile(garbled);
+            ASSERT_EQ(0, got.open);
+            const Track& sound = got.tracks[TRACK_TYPE_AUDIO];
+            EXPECT_EQ(intact.tracks[TRACK_TYPE_AUDIO].data, sound.data);
+            EXPECT_EQ(intact.tracks[TRACK_TYPE_AUDIO].times, sound.times);
+            for (uint32_t type : {uint32_t(TRACK_TYPE_VIDEO), uint32_t(TRACK_TYPE_TEXT)}) {
+                const Track& t = got.tracks[type];
+                EXPECT_EQ(intact.tracks[type].data, t.data) << "type " << type;
+                for (size_t i = 1; i < t.times.size(); ++i)
+                    ASSERT_GE(t.times[i], t.times[i - 1]) << "type " << type << ", sample " << i;
+                EXPECT_NEAR(double(sound.end), double(t.end), 2.0) << "type " << type;
+            }
+            EXPECT_NEAR(double(intact.info.duration), double(got.info.duration), 2.0);
+            std::printf("%-36s seed %u: %u ms (intact %u ms), the last picture at %u ms\n", name,
+                        seed, got.info.duration, intact.info.duration,
+                        got.tracks[TRACK_TYPE_VIDEO].times.back());
+        }
     }
 }
 
