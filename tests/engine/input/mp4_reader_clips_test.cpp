@@ -19,6 +19,7 @@
 #include "engine/input/mp4_reader.h"
 #include "engine/player_result.h"
 #include "mp4_co64.h"
+#include "tests/support/damaged_set.h"
 
 namespace {
 
@@ -33,36 +34,13 @@ const std::string kCard = TestData() + "/card";
 const char kMadeBy[] =
     " (the testdata_damaged setup makes it: tests/engine/data/make_damaged_clips.py)";
 
-// One row of damaged.tsv: the columns this test reads.
-struct Row {
-    std::string source, kind;
-    uint32_t lengthMs = 0;
-    bool ffmpegRefuses = false;
-    uint32_t audioFrames = 0;  // listed by the index
-    uint32_t ffmpegAudioFrames = 0, ffmpegPictures = 0;
-};
+// The rows of damaged.tsv, by clip name.
+using Row = testsupport::DamagedRow;
 
 std::map<std::string, Row> LoadSet() {
     std::map<std::string, Row> rows;
-    std::ifstream in(kSet + "/damaged.tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> f;
-        std::stringstream s(line);
-        std::string cell;
-        while (std::getline(s, cell, '\t')) f.push_back(cell);
-        if (f.size() < 10) continue;
-        Row r;
-        r.source = f[1];
-        r.kind = f[2];
-        r.lengthMs = uint32_t(std::strtoul(f[5].c_str(), nullptr, 10));
-        r.ffmpegRefuses = f[6] == "-";
-        r.audioFrames = uint32_t(std::strtoul(f[6].c_str(), nullptr, 10));
-        r.ffmpegAudioFrames = uint32_t(std::strtoul(f[7].c_str(), nullptr, 10));
-        r.ffmpegPictures = uint32_t(std::strtoul(f[9].c_str(), nullptr, 10));
-        rows[f[0]] = r;
-    }
+    for (const Row& r : testsupport::ReadDamagedSet(kSet + "/damaged.tsv"))
+        if (r.wellFormed) rows[r.name] = r;
     return rows;
 }
 

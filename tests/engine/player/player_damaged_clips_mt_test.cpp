@@ -22,6 +22,7 @@
 #include "spine_fakes.h"
 #include "spine_fixture.h"
 #include "engine/player_result.h"
+#include "tests/support/damaged_set.h"
 
 namespace {
 
@@ -30,48 +31,25 @@ const char kMadeBy[] =
     " (the testdata_damaged setup makes it: tests/engine/data/make_damaged_clips.py)";
 
 // One row of damaged.tsv.
-struct DamagedClip {
-    std::string name, kind, expect;
-    uint32_t lengthMs = 0;        // of the clip it was made from; 0 for the odd files
-    bool ffmpegRefuses = false;   // FFmpeg finds no stream in it
-    uint32_t audioFrames = 0;     // listed by its index (FFmpeg)
-    uint32_t ffmpegFrames = 0;    // audio frames FFmpeg decodes
-    uint32_t ffmpegAudioMs = 0;   // and their length
-    uint32_t ffmpegPictures = 0;  // pictures FFmpeg decodes
-};
+using DamagedClip = testsupport::DamagedRow;
 
-void PrintTo(const DamagedClip& c, std::ostream* os) { *os << c.name; }
+}  // namespace
+
+namespace testsupport {
+void PrintTo(const DamagedRow& c, std::ostream* os) { *os << c.name; }
+}  // namespace testsupport
+
+namespace {
 
 // The rows of the set; a single row naming what is missing when the set is
 // not there, so that the run fails and says so.
 std::vector<DamagedClip> LoadSet() {
-    std::vector<DamagedClip> rows;
-    std::ifstream in(kSet + "/damaged.tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> f;
-        std::stringstream s(line);
-        std::string cell;
-        while (std::getline(s, cell, '\t')) f.push_back(cell);
-        DamagedClip c;
-        if (f.size() < 10) {
+    std::vector<DamagedClip> rows = testsupport::ReadDamagedSet(kSet + "/damaged.tsv");
+    for (DamagedClip& c : rows)
+        if (!c.wellFormed) {
             c.name = "bad_row";
-            c.kind = line;
-            rows.push_back(c);
-            continue;
+            c.kind = c.line;
         }
-        c.name = f[0];
-        c.kind = f[2];
-        c.expect = f[3];
-        c.lengthMs = uint32_t(std::strtoul(f[5].c_str(), nullptr, 10));
-        c.ffmpegRefuses = f[6] == "-";
-        c.audioFrames = uint32_t(std::strtoul(f[6].c_str(), nullptr, 10));
-        c.ffmpegFrames = uint32_t(std::strtoul(f[7].c_str(), nullptr, 10));
-        c.ffmpegAudioMs = uint32_t(std::strtoul(f[8].c_str(), nullptr, 10));
-        c.ffmpegPictures = uint32_t(std::strtoul(f[9].c_str(), nullptr, 10));
-        rows.push_back(c);
-    }
     if (rows.empty()) {
         DamagedClip c;
         c.name = "missing";
@@ -209,7 +187,8 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
         "%u ms; %u pictures), duration %u ms, error 0x%08X\n",
         c.name.c_str(), c.expect.c_str(), refused ? "refused" : "played", pictures,
         static_cast<unsigned long long>(playedMs), rms, c.ffmpegRefuses ? "refused, " : "",
-        c.ffmpegFrames, c.audioFrames, c.ffmpegAudioMs, c.ffmpegPictures, summary.duration, error);
+        c.ffmpegAudioFrames, c.audioFrames, c.ffmpegAudioMs, c.ffmpegPictures, summary.duration,
+        error);
 
     // What the row expects.
     if (c.expect == "refused") {
@@ -233,10 +212,10 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
     // decodes nine in ten or more (a damaged frame here and there), at
     // least four fifths (the decoder's delay and the output's last
     // fragment cost about 200 ms of a clean 4-second clip).
-    if (c.audioFrames > 0 && 2 * c.ffmpegFrames >= c.audioFrames) {
+    if (c.audioFrames > 0 && 2 * c.ffmpegAudioFrames >= c.audioFrames) {
         EXPECT_GE(2 * playedMs, c.ffmpegAudioMs) << "the sound is lost";
     }
-    if (c.audioFrames > 0 && 10 * c.ffmpegFrames >= 9 * c.audioFrames) {
+    if (c.audioFrames > 0 && 10 * c.ffmpegAudioFrames >= 9 * c.audioFrames) {
         EXPECT_GE(5 * playedMs, 4 * uint64_t(c.ffmpegAudioMs)) << "frames of sound are lost";
     }
     // Where FFmpeg finds no picture the engine has none to show, and says so:
@@ -257,7 +236,7 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
     // Where FFmpeg decodes no sound, none plays here either: what the output
     // was given is silence (below -50 dBFS), not the noise of undecodable
     // frames.
-    if (!c.ffmpegRefuses && c.ffmpegFrames == 0) {
+    if (!c.ffmpegRefuses && c.ffmpegAudioFrames == 0) {
         EXPECT_LT(rms, 0.003) << "noise where FFmpeg decodes no sound";
     }
 }
