@@ -209,12 +209,17 @@ int32_t AacAdapter_Decode(AacAdapter* a, const uint8_t* data, int32_t length, in
         int32_t r = AacDecDecodeFrame(a->handle, &a->config, &in, &o);
         if ((r != 0 && a->config.bytesUsed == 0) || r == AAC_E_COUPLING || r == AAC_E_GAINCONTROL) {
             consumed = length;  // drop the rest of the packet
-            *flags |= AAC_ADAPTER_REST_DROPPED;
+            *flags |= AAC_ADAPTER_REST_DROPPED | AAC_ADAPTER_FRAME_LOST;
             break;
         }
         int32_t ch = a->config.channels == 2 ? 2 : 1;
         int32_t n = o.bytesProduced / (ch * 2);
         if (n > room - *count) n = room - *count;
+        // A fault of the core leaves the frame without sound; one of SBR
+        // comes after the core's sound is made (the decoder's first frame
+        // gives none in any case).
+        const bool sbrFault = r >= AAC_SBR_ERROR_BASE && r < AAC_E_INTERFACE;
+        if (r != 0 && !sbrFault && n <= 0) *flags |= AAC_ADAPTER_FRAME_LOST;
         if (n > 0) {
             memcpy(left + *count, a->pcm, (size_t)n * 2);
             if (ch == 2 && right)
@@ -321,6 +326,7 @@ PlayerResult OpsDecode(AudioDecoder* d, MediaSample* packet, PcmBlock* area) {
         packet->length = 0;
     }
     if (flags & AAC_ADAPTER_FRAME_PRODUCED) d->frameProduced = 1;
+    if (flags & AAC_ADAPTER_FRAME_LOST) d->frameLost = 1;
     d->outputRate = (uint32_t)a->config.sampleRate;
     d->channels = (uint32_t)a->config.channels;
     return used;

@@ -13,7 +13,8 @@
 enum {
     AAC_ADAPTER_MAX_SAMPLES = 2048,  // per channel and frame
     AAC_ADAPTER_REST_DROPPED = 1,    // flags of AacAdapter_Decode
-    AAC_ADAPTER_FRAME_PRODUCED = 2
+    AAC_ADAPTER_FRAME_PRODUCED = 2,
+    AAC_ADAPTER_FRAME_LOST = 4  // a frame the decoder failed on gave no sound
 };
 
 // The fields of the audio track record the adapter reads and writes.
@@ -36,7 +37,8 @@ int32_t AacAdapter_Open(AacAdapter** out, const uint8_t* firstPacket, int32_t le
 // Decodes frames from data[0..length) while they fit in `room` samples per
 // channel: left and right planes receive the samples (right only for
 // stereo). Returns the bytes consumed; *count = samples per channel written;
-// *flags = AAC_ADAPTER_REST_DROPPED / AAC_ADAPTER_FRAME_PRODUCED.
+// *flags = AAC_ADAPTER_REST_DROPPED / AAC_ADAPTER_FRAME_PRODUCED /
+// AAC_ADAPTER_FRAME_LOST.
 int32_t AacAdapter_Decode(AacAdapter* a, const uint8_t* data, int32_t length, int16_t* left,
                           int16_t* right, int32_t room, int32_t* count, int32_t* flags);
 

@@ -142,13 +142,16 @@ PlayerResult AudioDecoder_Decode(AudioDecoder* dec, MediaSample* packet, PcmBloc
     }
     if (dec->frameProduced) {
         dec->frameProduced = 0;
+        dec->frameLost = 0;
         if (packet->length > 0 && !dec->restDropped) return PLAYER_E_PACKET_PENDING;
         dec->restDropped = 0;
         return 0;
     }
-    // A packet the adapter refused is lost; one it took without giving a
-    // frame yet (the first after the decoder's set-up) is not.
-    if (dec->restDropped) dec->soundLost = 1;
+    // A packet the adapter refused, or whose frame failed to decode, is
+    // lost; one it took without giving a frame yet (the first after the
+    // decoder's set-up) is not.
+    if (dec->restDropped || dec->frameLost) dec->soundLost = 1;
     dec->restDropped = 0;
+    dec->frameLost = 0;
     return PLAYER_E_AUDIO_DECODE;
 }

@@ -22,8 +22,8 @@ struct AudioAdapterOps {
     PlayerResult (*init)(AudioDecoder* dec, MediaSample* firstPacket, AudioTrackInfo* track);
     void (*close)(AudioDecoder* dec);
     // Decodes from the packet into the area (count, planes); advances the
-    // packet; returns the bytes consumed. Sets dec->restDropped and
-    // dec->frameProduced.
+    // packet; returns the bytes consumed. Sets dec->restDropped,
+    // dec->frameProduced and dec->frameLost.
     PlayerResult (*decode)(AudioDecoder* dec, MediaSample* packet, PcmBlock* area);
     void (*reset)(AudioDecoder* dec);
 };
@@ -33,6 +33,7 @@ struct AudioDecoder {
     uint32_t resetPending;  // the next packet sets the time base
     uint32_t restDropped;
     uint32_t frameProduced;
+    uint32_t frameLost;      // a frame of the packet failed to decode and gave no sound
     uint32_t perPacketTime;  // each packet's own time re-bases the count
     uint32_t outputRate;
     uint32_t channels;

@@ -345,7 +345,8 @@ TEST(AudioDecoder, TheConfigurationsObjectTypeDecides) {
 }  // namespace
 
 // Packets that give no sound, through an adapter of this test's own: a
-// packet of 'R' bytes is refused (as a damaged frame is), one of 'Q' bytes
+// packet of 'R' bytes is refused (as a damaged frame is), one of 'F' bytes
+// is taken but its frame fails to decode, one of 'Q' bytes
 // is taken without a frame (as a decoder's first frame after its set-up),
 // any other gives one 16-bit mono sample of 1000 per two bytes.
 PlayerResult ScriptedDecode(AudioDecoder* dec, MediaSample* packet, PcmBlock* area) {
@@ -353,6 +354,8 @@ PlayerResult ScriptedDecode(AudioDecoder* dec, MediaSample* packet, PcmBlock* ar
     const uint8_t kind = packet->data[0];
     if (kind == 'R') {
         dec->restDropped = 1;
+    } else if (kind == 'F') {
+        dec->frameLost = 1;
     } else if (kind != 'Q') {
         area->count = bytes / 2 < area->room ? bytes / 2 : area->room;
         for (uint32_t i = 0; i < area->count; ++i) area->left[i] = 1000;
@@ -364,7 +367,7 @@ PlayerResult ScriptedDecode(AudioDecoder* dec, MediaSample* packet, PcmBlock* ar
     return (PlayerResult)bytes;
 }
 
-TEST(AudioDecoder, SilenceStandsInForRefusedPackets) {
+TEST(AudioDecoder, SilenceStandsInForLostPackets) {
     struct Packet {
         char kind;
         uint32_t timeMs;
@@ -389,6 +392,14 @@ TEST(AudioDecoder, SilenceStandsInForRefusedPackets) {
          {{'R', 0}, {'R', 100}, {'S', 200}, {'S', 300}},
          {{' ', 0}, {'S', 200}},
          400},
+        {"failed at the start",
+         true,
+         true,
+         0,
+         0,
+         {{'F', 0}, {'F', 100}, {'S', 200}},
+         {{' ', 0}, {'S', 200}},
+         300},
         {"dropped before the decoder was made",
          true,
          true,
