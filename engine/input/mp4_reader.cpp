@@ -1410,6 +1410,14 @@ PlayerResult Mp4Reader_ReadSample(Mp4Reader* r, MediaSample* sample) {
     }
     EnterChunk(r, t, &s);
     if (t->chunkOffsets.count == 0) return PLAYER_E_END_OF_STREAM;
+    // Past the last chunk, samples are read on from where the one before
+    // ended. A last chunk given no samples (a sample-to-chunk run of none,
+    // which is damage) ends nowhere: reading on from its start would hand
+    // out the bytes of other samples, or of the index, as this track's.
+    if (s.chunkLeft == 0 && s.perChunk == 0) {
+        t->live.ended = 1;
+        return PLAYER_E_END_OF_STREAM;
+    }
     if (s.chunkLeft) s.chunkLeft--;
     while (s.sttsLeft == 0 && s.sttsUsed < t->stts.count) {
         s.sttsLeft = TableRead32(r, t->stts, 8 * s.sttsUsed);

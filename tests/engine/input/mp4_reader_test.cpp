@@ -995,6 +995,48 @@ TEST(Mp4ReaderDamage, TruncatedClipPlaysUpToTheCut) {
     EXPECT_EQ(PLAYER_E_END_OF_STREAM, o.Read(TRACK_TYPE_VIDEO, buf, s));
 }
 
+// Sample-to-chunk runs that give their chunks no samples (damage): the
+// samples they leave without a chunk are not read from the bytes after the
+// last chunk, which belong to other samples or the index. The track gives
+// out the samples of the chunks that have some, as the intact clip does,
+// and ends; the other tracks are untouched.
+TEST(Mp4ReaderDamage, ChunksGivenNoSamplesHandOutNoOtherBytes) {
+    // Sound: chunks 1-2 of 4 frames, 3-4 of 3, 5-6 of 4, then 2 each.
+    const Runs audio = {{1, 4}, {3, 3}, {5, 4}, {7, 2}};
+    struct Case {
+        const char* name;
+        std::vector<size_t> emptied;  // entries whose count is written 0
+        size_t samples;               // the samples still read
+    } cases[] = {
+        {"every run of none", {0, 1, 2, 3}, 0},
+        {"the first run of none, the only entry", {0}, 0},
+        {"the last two runs of none", {2, 3}, 14},
+    };
+    mp4b::Clip intact = mp4b::RecorderLike(6);
+    intact.tracks[1].stsc = audio;
+    const Bytes whole = mp4b::Build(intact).file;
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Bytes f = whole;
+        const long at = mp4b::FindBox(f, "stsc", size_t(mp4b::FindBox(f, "stsc") + 1));
+        ASSERT_GE(at, 0);
+        if (tc.emptied.size() == 1 && tc.emptied[0] == 0) mp4b::Poke32(f, size_t(at) + 12, 1);
+        for (size_t k : tc.emptied) mp4b::Poke32(f, size_t(at) + 20 + 12 * k, 0);
+        Opened want(whole), got(f);
+        ASSERT_EQ(0, got.parse);
+        for (uint32_t type = 1; type <= 3; ++type) {
+            SCOPED_TRACE("type " + std::to_string(type));
+            ReadBack a = ReadAll(want, type), b = ReadAll(got, type);
+            EXPECT_EQ(PLAYER_E_END_OF_STREAM, b.last);
+            EXPECT_EQ(type == TRACK_TYPE_AUDIO ? tc.samples : a.sizes.size(), b.sizes.size());
+            size_t differ = 0;
+            for (size_t i = 0; i < b.data.size(); ++i)
+                differ += i >= a.data.size() || a.data[i] != b.data[i] || a.times[i] != b.times[i];
+            EXPECT_EQ(0u, differ) << "samples of other bytes";
+        }
+    }
+}
+
 struct Damage {
     const char* name;
     const char* box;  // box whose field is changed
