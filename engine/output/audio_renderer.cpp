@@ -6,6 +6,7 @@
 #include "engine/output/speed_converter.h"
 #include "engine/player.h"
 #include "engine/output/clock.h"
+#include "engine/platform/os.h"
 #include "engine/player_result.h"
 
 namespace {
@@ -21,6 +22,7 @@ bool IsError(int32_t r) { return r < 0; }
 void ClearRingLocked(AudioRenderer* r) {
     r->ringCount = r->ringWrite = r->ringRead = 0;
     r->writtenEndMs = 0;
+    r->stillValid = 0;
     std::memset(r->ring, 0, sizeof r->ring);
 }
 
@@ -334,14 +336,25 @@ int AudioRenderer_IsDrained(AudioRenderer* r) {
         OsLockGuard g(r->lock);
         if (r->ops.Write) r->ops.Write(r, kNothing, kNothing, 0);
     }
-    uint32_t count, endMs;
+    uint32_t count, endMs, stillMs;
     {
         OsLockGuard rg(r->ringLock);
         count = r->ringCount;
         endMs = r->writtenEndMs;
+        const uint32_t now = OS_GetTickCount();
+        if (!r->stillValid || r->stillCount != count) {
+            r->stillValid = 1;
+            r->stillCount = count;
+            r->stillSinceTick = now;
+        }
+        stillMs = now - r->stillSinceTick;
     }
     if (r->deviceType == AUDIO_DEVICE_WAVEOUT ? count <= 1 : count == 0) return 1;
-    return r->clock && Clock_GetTime(r->clock) >= endMs + AUDIO_DRAIN_GRACE_MS;
+    // The clock runs on the system's ticks between the device's reports, so
+    // on a busy machine it can run ahead of a device that is merely late;
+    // only a device whose reports have stopped is given up on.
+    return stillMs >= AUDIO_DRAIN_GRACE_MS && r->clock &&
+           Clock_GetTime(r->clock) >= endMs + AUDIO_DRAIN_GRACE_MS;
 }
 
 int AudioRenderer_AbortWrite(AudioRenderer* r) { return r ? AbortWriter(r) : 0; }

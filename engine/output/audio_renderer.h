@@ -106,6 +106,9 @@ struct AudioRenderer {
     uint32_t abortWrite;
     uint32_t paused;        // played reports leave the clock alone
     uint32_t writtenEndMs;  // media time at the end of the last block written
+    // While the end is awaited: the ring count last seen, and since when
+    // (system ticks) it has stood still; stillValid 0 until a first look.
+    uint32_t stillCount, stillSinceTick, stillValid;
 
     MediaClock* clock;  // borrowed; null: no ring, no sync
     uint32_t createFlag;
@@ -128,8 +131,10 @@ int AudioRenderer_Flush(AudioRenderer* r);
 // Whether the written sound has played out (for the wave output: all but
 // its last block). The first call also makes the device send on the part
 // of a fragment it holds back for more sound, which at the end never
-// comes. A device that stops reporting cannot hold the end: once the clock
-// is AUDIO_DRAIN_GRACE_MS past the end of the last block, it has played.
+// comes. A device that stops reporting cannot hold the end: once its ring
+// has stood still for AUDIO_DRAIN_GRACE_MS and the clock is that far past
+// the end of the last block, it has played. A device that still reports,
+// however late (a busy machine), plays its sound out to the last block.
 int AudioRenderer_IsDrained(AudioRenderer* r);
 enum : uint32_t { AUDIO_DRAIN_GRACE_MS = 500 };
 int AudioRenderer_SetSpeed(AudioRenderer* r, uint32_t percent);

@@ -211,16 +211,21 @@ TEST_F(AudioRendererTest, TheFirstDrainQuestionSendsTheHeldBackTail) {
 }
 
 // A device that stops reporting cannot hold the end: the sound counts as
-// played once the clock stands the grace past the end of the last block.
+// played once its ring has stood still for the grace and the clock stands
+// the grace past the end of the last block. A device that still reports,
+// only late (the clock runs on the system's ticks between its reports and
+// can run ahead of it on a busy machine), keeps its last blocks to play.
 TEST_F(AudioRendererTest, WithoutReportsTheClockPastTheEndDrains) {
     struct Case {
         const char* name;
         uint32_t clockMs;
+        bool reportsMeanwhile;  // a block is played while the grace runs
         int drained;
     } cases[] = {
-        {"at_the_end", 20, 0},
-        {"just_before_the_grace", 20 + AUDIO_DRAIN_GRACE_MS - 1, 0},
-        {"the_grace_past", 20 + AUDIO_DRAIN_GRACE_MS, 1},
+        {"at_the_end", 30, false, 0},
+        {"just_before_the_grace", 30 + AUDIO_DRAIN_GRACE_MS - 1, false, 0},
+        {"the_grace_past", 30 + AUDIO_DRAIN_GRACE_MS, false, 1},
+        {"the_grace_past_but_still_reporting", 30 + AUDIO_DRAIN_GRACE_MS, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,9 +233,18 @@ TEST_F(AudioRendererTest, WithoutReportsTheClockPastTheEndDrains) {
         Make(44100, 2, k.c);
         WriteBlock(441, 0);  // 10 ms each
         WriteBlock(441, 10);
+        WriteBlock(441, 20);
+        Clock_SetTime(k.c, c.clockMs);
+        // The first look only starts the watch of the ring.
+        EXPECT_EQ(0, AudioRenderer_IsDrained(r));
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(AUDIO_DRAIN_GRACE_MS / 2));
+        if (c.reportsMeanwhile) AudioRenderer_ConsumePlayed(r, 441 * 4);
+        // Past the grace on the system's ticks, however long the sleep took.
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(AUDIO_DRAIN_GRACE_MS + 50));
         Clock_SetTime(k.c, c.clockMs);
         EXPECT_EQ(c.drained, AudioRenderer_IsDrained(r));
-        EXPECT_EQ(2u, AudioRenderer_RingCount(r));
+        EXPECT_EQ(c.reportsMeanwhile ? 2u : 3u, AudioRenderer_RingCount(r));
         AudioRenderer_Destroy(r);
         r = nullptr;
     }
