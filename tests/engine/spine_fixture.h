@@ -80,6 +80,18 @@ struct Observer {
             if (s == state) return true;
         return false;
     }
+    // Where play went on after the state at index `from` (a seek's, say):
+    // the position of the first playing status after the play that
+    // starts it again; false while none has come.
+    bool ResumedAt(size_t from, uint32_t* positionMs) {
+        std::lock_guard<std::mutex> g(lock);
+        size_t i = from;
+        while (i < states.size() && states[i] != PLAYER_STATE_PLAY) ++i;
+        while (i < states.size() && states[i] != PLAYER_STATE_PLAYING) ++i;
+        if (i == states.size()) return false;
+        *positionMs = positions[i];
+        return true;
+    }
     // The states reported so far, each with the position where it began
     // ("7@0 8@1500 9@1500 "), for failure messages.
     std::string StateList() {

@@ -284,16 +284,8 @@ TEST_P(DamagedSeekTest, GoesOnAndEnds) {
     // Where it plays on: the position of the first playing status after
     // the play the seek starts again with.
     uint32_t resumed = 0xFFFFFFFFu;
-    ASSERT_TRUE(WaitFor([&] {
-        std::lock_guard<std::mutex> g(obs.lock);
-        size_t i = from;
-        while (i < obs.states.size() && obs.states[i] != PLAYER_STATE_PLAY) ++i;
-        while (i < obs.states.size() && obs.states[i] != PLAYER_STATE_PLAYING) ++i;
-        if (i == obs.states.size()) return false;
-        resumed = obs.positions[i];
-        return true;
-    })) << "no play after the seek: "
-        << obs.StateList();
+    ASSERT_TRUE(WaitFor([&] { return obs.ResumedAt(from, &resumed); }))
+        << "no play after the seek: " << obs.StateList();
     // An exact seek lands on its target (or the start) within a picture's
     // length at 15 pictures a second or a sound frame's (66 ms at most).
     const uint32_t expected = c.lands ? kTarget : 0;

@@ -62,16 +62,8 @@ TEST_P(LostSoundTest, ShowsThePicturesOverTheDamage) {
         // It plays on from the target: the position of the first playing
         // status after the play the seek starts again with.
         uint32_t resumed = 0xFFFFFFFFu;
-        ASSERT_TRUE(WaitFor([&] {
-            std::lock_guard<std::mutex> g(obs.lock);
-            size_t i = seekAt;
-            while (i < obs.states.size() && obs.states[i] != PLAYER_STATE_PLAY) ++i;
-            while (i < obs.states.size() && obs.states[i] != PLAYER_STATE_PLAYING) ++i;
-            if (i == obs.states.size()) return false;
-            resumed = obs.positions[i];
-            return true;
-        })) << "no play after the seek: "
-            << obs.StateList();
+        ASSERT_TRUE(WaitFor([&] { return obs.ResumedAt(seekAt, &resumed); }))
+            << "no play after the seek: " << obs.StateList();
         EXPECT_NEAR(double(c.seekMs), double(resumed), 70.0) << obs.StateList();
     }
     ASSERT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_RANGE_END); }, 30000))
