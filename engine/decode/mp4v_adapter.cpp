@@ -30,6 +30,20 @@ void FreeState(Mp4vState* s) {
     OS_Free(s);
 }
 
+// What is left of a sample after a picture is another picture only when it
+// holds a picture's start: a VOP start code, or an H.263 picture start code
+// (byte-aligned, as the decoder looks for it). Padding (zeros, 0xFF bytes, a
+// muxer's fill up to a uniform sample size) is not, and decoding it would
+// spend the next frame's time on no picture.
+bool HoldsPicture(const uint8_t* p, uint32_t n, int shortHeader) {
+    for (uint32_t i = 0; i + 4 < n; ++i) {
+        if (p[i] != 0 || p[i + 1] != 0) continue;
+        if (shortHeader ? (p[i + 2] & 0xFC) == 0x80 : p[i + 2] == 1 && p[i + 3] == 0xB6)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const VideoAdapterOps kMp4vAdapterOps = {Mp4vAdapter_Init, Mp4vAdapter_Close,
@@ -152,7 +166,7 @@ int Mp4vAdapter_IsKeyFrame(VideoDecoder* dec, const MediaSample* packet) {
         if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1 && p[i + 3] == 0xB6) {
             int type = p[i + 4] >> 6;
             if (type == 2) dec->sawBPictures = 1;
-            return type == 0 ? 1 : type == 3 ? 0 : 2;
+            return type == 0 ? 1 : type == 1 ? 2 : type == 2 ? 4 : 0;
         }
     return 0;
 }
@@ -182,7 +196,7 @@ PlayerResult Mp4vAdapter_Decode(VideoDecoder* dec, MediaSample* packet, DecodedF
         packet->data += used;
         packet->length -= used;
         frame->time = s->shortHeader ? ownTime : dec->prevTime;
-        if (packet->length > 4) return 0;
+        if (HoldsPicture(packet->data, packet->length, s->shortHeader)) return 0;
     }
     packet->data += packet->length;
     packet->length = 0;

@@ -79,6 +79,15 @@ void VideoDecoder_Flush(VideoDecoder* dec) {
     dec->holding = 0;
 }
 
+// The gate after a flush. The pictures before the next key frame are
+// dropped, and so are the B-pictures that follow the key frame before the
+// next P-picture or key frame: they refer to a picture before the key frame,
+// which the decoder does not hold (open groups of pictures). Once a second
+// picture that others refer to follows the key frame, every later B-picture
+// finds both its pictures decoded, and the gate opens. A B-picture dropped
+// after the key frame keeps its place in time: the key frame, which leaves
+// the decoder with the next picture decoded, takes the time of the packet
+// before that one, as every picture does.
 PlayerResult VideoDecoder_Decode(VideoDecoder* dec, MediaSample* packet) {
     if (!packet->data || packet->length == 0) return PLAYER_E_FRAME_LATE;
     if (!dec->waitingForKey) return 0;
@@ -89,6 +98,8 @@ PlayerResult VideoDecoder_Decode(VideoDecoder* dec, MediaSample* packet) {
     }
     int k = dec->ops->isKeyFrame(dec, packet);
     if (k == 1) {
+        // A second key frame is the second picture a B-picture may refer to.
+        if (dec->keySeen) dec->waitingForKey = 0;
         dec->keySeen = 1;
         return 0;
     }
@@ -101,7 +112,8 @@ PlayerResult VideoDecoder_Decode(VideoDecoder* dec, MediaSample* packet) {
         dec->waitingForKey = 0;
         return 0;
     }
-    if (k == 3) {
+    if (k == 3 || k == 4) {
+        if (k == 4 && dec->keySeen && !dec->firstAfterFlush) dec->prevTime = packet->time;
         packet->data += packet->length;
         packet->length = 0;
         return PLAYER_E_FRAME_LATE;
