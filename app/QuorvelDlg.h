@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ThemeClass/dialog/ThemeDialog.h"
 #include "app/ConfigDlg.h"
@@ -215,7 +216,8 @@ protected:
     int m_nMapGpsIndex = -1;
     unsigned m_nSpeed = 100;
     char m_szFolder[MAX_PATH] = {};
-    PlayListEntry* m_Entries;
+    // One record per clip, however many the folder holds (at least 2048).
+    std::vector<PlayListEntry> m_Entries;
 
     // The clip last started, so that an unplayable one leaves the list by
     // its own row whatever the list did meanwhile (FOLDER rebuilds the

@@ -70,7 +70,7 @@ ClipReach ReachOf(const std::string& path) {
 
 int CQuorvelDlg::BuildPlayList() {
     FileFindClips finder;
-    m_nEntryCount = PlayList_Build(m_szFolder, finder, m_Entries, PLAYLIST_RECORDS);
+    m_nEntryCount = PlayList_Build(m_szFolder, finder, &m_Entries);
     FillPlayList();
     return m_nEntryCount;
 }
@@ -101,7 +101,7 @@ void CQuorvelDlg::FillPlayList() {
 int CQuorvelDlg::RecordOfRow(int nRow) const {
     if (!m_pPlayList || nRow < 0 || nRow >= m_pPlayList->GetItemCount()) return -1;
     const DWORD_PTR data = m_pPlayList->GetItemData(nRow);
-    return data < DWORD_PTR(PLAYLIST_RECORDS) ? int(data) : -1;
+    return data < DWORD_PTR(m_Entries.size()) ? int(data) : -1;
 }
 
 void CQuorvelDlg::PlayRow(int nRow) {

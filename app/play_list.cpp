@@ -57,18 +57,18 @@ std::string PlayList_SearchPattern(const std::string& folder, int pass) {
 
 int32_t PlayList_PassKind(int pass) { return pass == 0 ? 0 : 1; }
 
-int PlayList_Build(const std::string& folder, ClipFinder& finder, PlayListEntry* records,
-                   int capacity) {
+int PlayList_Build(const std::string& folder, ClipFinder& finder,
+                   std::vector<PlayListEntry>* records) {
     int n = 0;
-    if (!records || capacity <= 0) return 0;
-    for (int pass = 0; pass < PLAYLIST_PASSES && n < capacity; ++pass) {
+    if (!records) return 0;
+    for (int pass = 0; pass < PLAYLIST_PASSES; ++pass) {
         std::vector<ClipMatch> matches;
         if (!finder.Find(PlayList_SearchPattern(folder, pass), &matches)) continue;
         for (const ClipMatch& m : matches) {
-            if (n >= capacity) break;  // the records end here; the rest is not listed
             if (m.name == "." || m.name == "..") continue;
             if (m.length <= uint64_t(PLAYLIST_MIN_LENGTH)) continue;
-            PlayListEntry& e = records[n++];
+            if (size_t(n) == records->size()) records->resize(records->size() * 2 + 1);
+            PlayListEntry& e = (*records)[size_t(n++)];
             e.strPath = m.path;
             e.nKind = PlayList_PassKind(pass);
             e.strDateText = PlayList_DateText(m.written);

@@ -9,7 +9,7 @@
 #include <vector>
 
 enum : int {
-    PLAYLIST_RECORDS = 2048,     // records the main dialog holds
+    PLAYLIST_RECORDS = 2048,     // records the main dialog holds at the least
     PLAYLIST_MIN_LENGTH = 1024,  // a listed clip is longer than this
     PLAYLIST_PASSES = 3,
     PLAYLIST_DATE_YEAR_LIMIT = 2050,  // from this year on the year shows as 0
@@ -61,9 +61,10 @@ public:
 };
 
 // Fills records from index 0 with the clips of a folder, three passes in
-// order, never more than `capacity`; returns the number filled.
-int PlayList_Build(const std::string& folder, ClipFinder& finder, PlayListEntry* records,
-                   int capacity);
+// order, growing the records to hold every clip (they never shrink: those
+// past the count keep what they held); returns the number filled.
+int PlayList_Build(const std::string& folder, ClipFinder& finder,
+                   std::vector<PlayListEntry>* records);
 
 // The row after `row` among `rows`, the first after the last; -1 when the
 // list is empty.

@@ -1,6 +1,8 @@
 // The play list's rules: date texts of clips, the search patterns of the
-// three passes, which matches become records (length, dots, the record
-// cap), and the row bookkeeping of Next and of removing an unplayable clip.
+// three passes, which matches become records (length, dots, every clip
+// however many), and the row bookkeeping of Next and of removing an
+// unplayable clip.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,7 +111,7 @@ TEST(PlayList, BuildTakesClipsLongerThan1024Bytes) {
         File(dir + "INFINITE\\", "INFI1.mp4", 2000, {2011, 12, 31, 20, 30, 0})};
     f.folders["R:\\RIVAVEZU\\EVENT\\EVT*.mp4"] = {File(dir + "EVENT\\", "EVT1.mp4", 2000)};
     std::vector<PlayListEntry> rec(PLAYLIST_RECORDS);
-    const int n = PlayList_Build("R:\\RIVAVEZU", f, rec.data(), int(rec.size()));
+    const int n = PlayList_Build("R:\\RIVAVEZU", f, &rec);
     ASSERT_EQ(n, 4);
     struct Row {
         const char* path;
@@ -131,42 +133,52 @@ TEST(PlayList, BuildTakesClipsLongerThan1024Bytes) {
     EXPECT_EQ(f.asked.size(), 3u);
 }
 
-TEST(PlayList, BuildStopsAtTheRecordCapacity) {
+// Every clip becomes a record, in the passes' order, however many there
+// are; the records grow from where they stand and never shrink.
+TEST(PlayList, BuildHoldsEveryClip) {
     struct Case {
         const char* name;
         int inFolder, inInfinite, inEvent;
-        int capacity;
-        int expected;
+        size_t records;  // the records before the build
     };
     const Case cases[] = {
-        {"2048 in the folder", 2048, 0, 0, PLAYLIST_RECORDS, 2048},
-        {"2049 in the folder", 2049, 0, 0, PLAYLIST_RECORDS, 2048},
-        {"spread over passes", 1000, 1000, 1000, PLAYLIST_RECORDS, 2048},
-        {"small table", 3, 3, 3, 5, 5},
-        {"none", 0, 0, 0, PLAYLIST_RECORDS, 0},
+        {"2048 in the folder", 2048, 0, 0, PLAYLIST_RECORDS},
+        {"2049 in the folder", 2049, 0, 0, PLAYLIST_RECORDS},
+        {"2,100 INFINITE clips and one EVENT clip", 0, 2100, 1, PLAYLIST_RECORDS},
+        {"spread over passes", 1000, 1000, 1000, PLAYLIST_RECORDS},
+        {"10,000 from no records", 4000, 5000, 1000, 0},
+        {"fewer than the records", 3, 3, 3, 20},
+        {"none", 0, 0, 0, PLAYLIST_RECORDS},
     };
     for (const Case& c : cases) {
         FakeFinder f;
         const int counts[3] = {c.inFolder, c.inInfinite, c.inEvent};
+        std::vector<std::string> paths;
         for (int p = 0; p < 3; ++p) {
             auto& v = f.folders[PlayList_SearchPattern("F:\\", p)];
-            for (int i = 0; i < counts[p]; ++i)
+            for (int i = 0; i < counts[p]; ++i) {
                 v.push_back(
                     File("F:\\", "c" + std::to_string(p) + "_" + std::to_string(i) + ".mp4", 4096));
+                paths.push_back(v.back().path);
+            }
         }
-        // A guard record past the capacity must stay untouched.
-        std::vector<PlayListEntry> rec(size_t(c.capacity) + 1);
-        rec[size_t(c.capacity)].strPath = "guard";
-        EXPECT_EQ(PlayList_Build("F:\\", f, rec.data(), c.capacity), c.expected) << c.name;
-        EXPECT_EQ(rec[size_t(c.capacity)].strPath, "guard") << c.name;
+        std::vector<PlayListEntry> rec(c.records);
+        for (PlayListEntry& e : rec) e.strPath = "before";
+        const int n = PlayList_Build("F:\\", f, &rec);
+        ASSERT_EQ(n, int(paths.size())) << c.name;
+        EXPECT_GE(rec.size(), std::max(c.records, paths.size())) << c.name;
+        for (int i = 0; i < n; ++i) ASSERT_EQ(rec[size_t(i)].strPath, paths[size_t(i)]) << c.name;
+        for (size_t i = size_t(n); i < c.records; ++i)
+            ASSERT_EQ(rec[i].strPath, "before") << c.name << ": record " << i;
     }
 }
 
 TEST(PlayList, MissingFoldersGiveNoRecords) {
     FakeFinder f;
     std::vector<PlayListEntry> rec(4);
-    EXPECT_EQ(PlayList_Build("Q:\\NOWHERE", f, rec.data(), 4), 0);
-    EXPECT_EQ(PlayList_Build("Q:\\NOWHERE", f, nullptr, 4), 0);
+    EXPECT_EQ(PlayList_Build("Q:\\NOWHERE", f, &rec), 0);
+    EXPECT_EQ(rec.size(), 4u);
+    EXPECT_EQ(PlayList_Build("Q:\\NOWHERE", f, nullptr), 0);
 }
 
 TEST(PlayList, NextRow) {
