@@ -1,7 +1,7 @@
 // The play list's rules: date texts of clips, the search patterns of the
 // three passes, which matches become records (length, dots, every clip
-// however many), and the row bookkeeping of Next and of removing an
-// unplayable clip.
+// however many), the row bookkeeping of Next and of removing an unplayable
+// clip, and what a failing clip's answers say of its card.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -259,23 +259,86 @@ TEST(PlayList, ClipFolder) {
     for (const auto& c : cases) EXPECT_EQ(PlayList_ClipFolder(c.path), c.folder) << c.path;
 }
 
-// A clip that failed: a file gone from a folder that is still there was
-// deleted (the card is in); a file whose folder is gone too went with its
-// card; a file that is there, or an answer that says neither, leaves the
-// verdict to the engine.
+// The volume whose serial tells one card from another.
+TEST(PlayList, VolumeRoot) {
+    const struct {
+        const char* path;
+        const char* root;
+    } cases[] = {
+        {"R:\\RIVAVEZU\\REC_1.mp4", "R:\\"},
+        {"r:\\RIVAVEZU", "R:\\"},
+        {"R:\\", "R:\\"},
+        {"R:", "R:\\"},
+        {"\\\\server\\card\\RIVAVEZU\\REC_1.mp4", "\\\\SERVER\\CARD\\"},
+        {"\\\\Server\\Card", "\\\\SERVER\\CARD\\"},
+        {"\\\\server\\", ""},
+        {"\\\\server", ""},
+        {"\\\\\\card", ""},
+        {"\\RIVAVEZU", ""},
+        {"RIVAVEZU\\REC_1.mp4", ""},
+        {":\\RIVAVEZU", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlayList_VolumeRoot(c.path), c.root) << c.path;
+}
+
+// The volumes noted when the list is built: the first answer of each stays.
+TEST(PlayList, VolumesKeepTheirFirstAnswer) {
+    PlayListVolumes v;
+    EXPECT_FALSE(v.Has("R:\\"));
+    EXPECT_FALSE(v.Of("R:\\").known);
+    v.Note("R:\\", {true, 0x1234});
+    v.Note("S:\\", {false, 0});
+    v.Note("R:\\", {true, 0x5678});
+    EXPECT_TRUE(v.Has("R:\\"));
+    EXPECT_TRUE(v.Has("S:\\"));
+    EXPECT_EQ(v.Of("R:\\").serial, 0x1234u);
+    EXPECT_TRUE(v.Of("R:\\").known);
+    EXPECT_FALSE(v.Of("S:\\").known);
+    v.Clear();
+    EXPECT_FALSE(v.Has("R:\\"));
+}
+
+// A clip that failed. Only a file that opens, on the card the list was
+// built from, leaves the verdict to the engine; only "not found" from a
+// folder that is still there means the file alone was deleted; everything
+// else (a drive or share out of reach, a refusal, another card under the
+// same letter) stops the list and keeps its rows.
 TEST(PlayList, ClipReach) {
     const struct {
         const char* name;
         PathState clip, folder;
+        bool sameCard;
         ClipReach reach;
     } cases[] = {
-        {"file there", PATH_FILE, PATH_FOLDER, CLIP_REACHABLE},
-        {"file unreadable", PATH_UNKNOWN, PATH_FOLDER, CLIP_REACHABLE},
-        {"file deleted, folder there", PATH_ABSENT, PATH_FOLDER, CLIP_FILE_GONE},
-        {"a folder where the file was", PATH_FOLDER, PATH_FOLDER, CLIP_FILE_GONE},
-        {"folder gone", PATH_ABSENT, PATH_ABSENT, CLIP_CARD_GONE},
-        {"folder unreadable", PATH_ABSENT, PATH_UNKNOWN, CLIP_CARD_GONE},
-        {"a file where the folder was", PATH_ABSENT, PATH_FILE, CLIP_CARD_GONE},
+        {"file there", PATH_FILE, PATH_FOLDER, true, CLIP_REACHABLE},
+        {"file deleted, folder there", PATH_NOT_FOUND, PATH_FOLDER, true, CLIP_FILE_GONE},
+        {"file failing, folder there", PATH_FAILED, PATH_FOLDER, true, CLIP_CARD_GONE},
+        {"file failing", PATH_FAILED, PATH_FAILED, true, CLIP_CARD_GONE},
+        {"folder gone", PATH_NOT_FOUND, PATH_NOT_FOUND, true, CLIP_CARD_GONE},
+        {"folder failing", PATH_NOT_FOUND, PATH_FAILED, true, CLIP_CARD_GONE},
+        {"a file where the folder was", PATH_NOT_FOUND, PATH_FILE, true, CLIP_CARD_GONE},
+        {"a folder where the file was", PATH_FOLDER, PATH_FOLDER, true, CLIP_CARD_GONE},
+        {"another card, file not found", PATH_NOT_FOUND, PATH_FOLDER, false, CLIP_CARD_GONE},
+        {"another card, file there", PATH_FILE, PATH_FOLDER, false, CLIP_CARD_GONE},
     };
-    for (const auto& c : cases) EXPECT_EQ(PlayList_ClipReach(c.clip, c.folder), c.reach) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(PlayList_ClipReach(c.clip, c.folder, c.sameCard), c.reach) << c.name;
+}
+
+// The card now against the card the list was built from.
+TEST(PlayList, SameCard) {
+    const struct {
+        const char* name;
+        VolumeId built, now;
+        bool same;
+    } cases[] = {
+        {"same serial", {true, 0xA1B2C3D4}, {true, 0xA1B2C3D4}, true},
+        {"another serial", {true, 0xA1B2C3D4}, {true, 0x0BADF00D}, false},
+        {"no answer now", {true, 0xA1B2C3D4}, {false, 0}, false},
+        {"serial 0 both times", {true, 0}, {true, 0}, true},
+        {"no answer then", {false, 0}, {true, 0x0BADF00D}, true},
+        {"no answer either time", {false, 0}, {false, 0}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlayList_SameCard(c.built, c.now), c.same) << c.name;
 }
