@@ -53,13 +53,12 @@ END_MESSAGE_MAP()
 
 CQuorvelDlg::CQuorvelDlg(CWnd* pParent)
     : CThemeDialog(IDD, pParent), m_dlgMap(nullptr), m_dlgDetail(nullptr) {
-    m_Entries = new PlayListEntry[PLAYLIST_RECORDS];
+    m_Entries.resize(PLAYLIST_RECORDS);
     m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
 }
 
 CQuorvelDlg::~CQuorvelDlg() {
     Shutdown();
-    delete[] m_Entries;
     // The buffers give back what was selected into them before they go.
     if (m_dcGraphBack.m_hDC && m_hOldGraphBack) m_dcGraphBack.SelectObject(m_hOldGraphBack);
     if (m_dcGraph.m_hDC && m_hOldGraph) m_dcGraph.SelectObject(m_hOldGraph);

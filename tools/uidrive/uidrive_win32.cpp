@@ -32,7 +32,9 @@ const char kHelp[] =
     "                                     starts PATH (its folder as the current\n"
     "                                     one), waits for the window (and for list\n"
     "                                     view N to hold R rows); prints the pid and\n"
-    "                                     the milliseconds from the start to each\n"
+    "                                     the milliseconds from the start to each;\n"
+    "                                     a start the system refuses is tried again\n"
+    "                                     within --timeout, its reason on stderr\n"
     "  list                               one line per control: id class style\n"
     "                                     rect (window client coordinates) text\n"
     "  text        --id N                 the control's text\n"
@@ -646,6 +648,23 @@ int Fail(int code, const char* what) {
     return code;
 }
 
+// The system's words for an error, in English where it has them, and its
+// number.
+std::string SystemReason(DWORD error) {
+    char* text = nullptr;
+    const DWORD flags =
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    for (DWORD lang : {DWORD(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)), DWORD(0)}) {
+        if (FormatMessageA(flags, nullptr, error, lang, reinterpret_cast<LPSTR>(&text), 0, nullptr))
+            break;
+        text = nullptr;
+    }
+    std::string s = text ? text : "no text for it";
+    if (text) LocalFree(text);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return s + " (error " + std::to_string(error) + ")";
+}
+
 int Run(const Options& o) {
     if (o.command == "msgbox" && o.title.empty() && o.titlePart.empty() && o.cls.empty() && !o.pid)
         return Fail(kUsage, "msgbox needs the window or --pid");
@@ -677,11 +696,40 @@ int Run(const Options& o) {
         PROCESS_INFORMATION pi = {};
         std::string cmd = "\"" + o.exe + "\"";
         const DWORD t0 = GetTickCount();
-        const BOOL started =
-            CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, nul != INVALID_HANDLE_VALUE,
-                           DETACHED_PROCESS, nullptr, dir.c_str(), &si, &pi);
+        // A system whose services are still coming up (a new Wine prefix
+        // on a loaded machine) has refused a start that went through a
+        // moment later: a refused start is tried again within the timeout.
+        BOOL started = FALSE;
+        DWORD error = 0;
+        int tries = 0;
+        for (;;) {
+            std::string line = cmd;  // CreateProcessA may write into it
+            started =
+                CreateProcessA(nullptr, &line[0], nullptr, nullptr, nul != INVALID_HANDLE_VALUE,
+                               DETACHED_PROCESS, nullptr, dir.c_str(), &si, &pi);
+            ++tries;
+            if (started) break;
+            error = GetLastError();
+            if (GetTickCount() - t0 >= o.timeout) break;
+            if (tries == 1) {
+                std::fprintf(stderr,
+                             "uidrive: the program did not start: %s; trying again for up to "
+                             "%lu ms\n",
+                             SystemReason(error).c_str(), static_cast<unsigned long>(o.timeout));
+                std::fflush(stderr);
+            }
+            Sleep(100);
+        }
         if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
-        if (!started) return Fail(kFailed, "cannot start the program");
+        if (!started) {
+            const std::string why = "cannot start the program: " + SystemReason(error) + ", " +
+                                    std::to_string(tries) + (tries == 1 ? " try" : " tries") +
+                                    " in " + std::to_string(GetTickCount() - t0) + " ms";
+            return Fail(kFailed, why.c_str());
+        }
+        if (tries > 1)
+            std::fprintf(stderr, "uidrive: the program started at try %d, after %lu ms\n", tries,
+                         static_cast<unsigned long>(GetTickCount() - t0));
         CloseHandle(pi.hThread);
         std::printf("pid=%lu\n", static_cast<unsigned long>(pi.dwProcessId));
         std::fflush(stdout);

@@ -258,18 +258,51 @@ TEST(MainDialog, PlayListFromAFolder) {
     EXPECT_TRUE(d.Rows().empty());
 }
 
-TEST(MainDialog, PlayListHolds2048Clips) {
+// The date text of a file written at a UTC time: nine hours on.
+std::string ShownDate(SYSTEMTIME utc) {
+    FILETIME ft;
+    SystemTimeToFileTime(&utc, &ft);
+    ULARGE_INTEGER t;
+    t.LowPart = ft.dwLowDateTime;
+    t.HighPart = ft.dwHighDateTime;
+    t.QuadPart += 9ull * 3600 * 10000000;
+    ft.dwLowDateTime = t.LowPart;
+    ft.dwHighDateTime = t.HighPart;
+    SYSTEMTIME s;
+    FileTimeToSystemTime(&ft, &s);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d - %02d:%02d:%02d", s.wYear, s.wMonth, s.wDay,
+                  s.wHour, s.wMinute, s.wSecond);
+    return text;
+}
+
+// A card whose recorder looped past 2048 clips: 2,100 INFINITE clips, one a
+// minute, and an EVENT clip after them, the newest. Every clip is listed,
+// in the order of its time, the EVENT clip last.
+TEST(MainDialog, PlayListHoldsEveryClip) {
     const std::string dir = maindlg::TempFolder("cap");
-    for (int i = 0; i < 2049; ++i) {
+    const int kInfinite = 2100;
+    std::vector<std::string> paths, rows;
+    for (int i = 0; i <= kInfinite; ++i) {
         char name[64];
-        std::snprintf(name, sizeof name, "\\c%04d.mp4", i);
-        ASSERT_TRUE(
-            maindlg::WriteClip(dir + name, 1025, maindlg::Utc(2024, 3, 15, 0, i / 60, i % 60)));
+        if (i < kInfinite)
+            std::snprintf(name, sizeof name, "\\INFINITE\\INFI_%04d.mp4", i);
+        else
+            std::snprintf(name, sizeof name, "\\EVENT\\EVT_0001.mp4");
+        const SYSTEMTIME utc = maindlg::Utc(2024, 3, 15 + i / 1440, i / 60 % 24, i % 60, 0);
+        ASSERT_TRUE(maindlg::WriteClip(dir + name, 1025, utc)) << name;
+        paths.push_back(dir + name);
+        rows.push_back(ShownDate(utc));
     }
     Dialog d;
     d.dlg->ChooseFolder(dir.c_str());
-    EXPECT_EQ(d.dlg->GetEntryCount(), 2048);
-    EXPECT_EQ(d.dlg->GetPlayList()->GetItemCount(), 2048);
+    EXPECT_EQ(d.dlg->GetEntryCount(), kInfinite + 1);
+    const std::vector<std::string> shown = d.Rows(), shownPaths = d.RowPaths();
+    ASSERT_EQ(shown.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(shown[i], rows[i]) << "row " << i;
+        ASSERT_EQ(shownPaths[i], paths[i]) << "row " << i;
+    }
     // The column and the vertical bar fit side by side: no horizontal bar
     // takes a row.
     HWND list = d.dlg->GetPlayList()->GetSafeHwnd();
