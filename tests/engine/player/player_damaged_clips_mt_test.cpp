@@ -196,10 +196,11 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
     } else if (c.expect != "either") {
         EXPECT_FALSE(refused) << "refused with 0x" << std::hex << error;
     }
-    if (c.expect == "plays" || c.expect == "picture") {
+    const bool plays = c.expect == "plays" || c.expect == "whole";
+    if (plays || c.expect == "picture") {
         EXPECT_GT(pictures, 0u) << "no picture";
     }
-    if (c.expect == "plays" || c.expect == "sound") {
+    if (plays || c.expect == "sound") {
         EXPECT_GT(playedMs, 0u) << "no sound";
     }
     if (refused) return;
@@ -228,10 +229,15 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
     // As many pictures as FFmpeg decodes, within two or 3 %: the two
     // decoders part on a damaged picture here and there (one shows what it
     // can conceal, the other drops it), and FFmpeg also decodes the part of
-    // a cut file's last picture that is there.
+    // a cut file's last picture that is there. Where the clip's tables hold
+    // every sample but out of order, FFmpeg loses some that play here.
     if (!c.ffmpegRefuses) {
         const double tolerance = std::max(2.0, 0.03 * c.ffmpegPictures);
-        EXPECT_NEAR(double(c.ffmpegPictures), double(pictures), tolerance) << "pictures shown";
+        if (c.expect == "whole") {
+            EXPECT_GE(double(pictures) + tolerance, double(c.ffmpegPictures)) << "pictures shown";
+        } else {
+            EXPECT_NEAR(double(c.ffmpegPictures), double(pictures), tolerance) << "pictures shown";
+        }
     }
     // Where FFmpeg decodes no sound, none plays here either: what the output
     // was given is silence (below -50 dBFS), not the noise of undecodable
