@@ -1642,6 +1642,17 @@ bool Mp4Reader_FindMoov(Mp4Reader* r) {
     return 0;
 }
 
+bool Mp4Reader_DecoderConfig(const Mp4Reader* r, uint32_t type, const uint8_t** data,
+                             uint32_t* length) {
+    if (type < 1 || type > 3 || !r->hasTrack[type] || r->selected[type] >= r->trackCount)
+        return false;
+    const Mp4Track* t = r->tracks[r->selected[type]];
+    if (!t->config || !t->configLength) return false;
+    *data = t->config;
+    *length = t->configLength;
+    return true;
+}
+
 uint32_t Mp4Reader_TrackCount(const Mp4Reader* r) { return r ? r->trackCount : 0; }
 
 int Mp4Reader_TrackAt(const Mp4Reader* r, uint32_t index, uint32_t* type, uint32_t* sampleCount,

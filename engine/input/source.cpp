@@ -71,6 +71,9 @@ bool Mp4SeekTrack(void* r, uint32_t* p, uint32_t t) {
 bool Mp4Select(void* r, uint32_t i, uint32_t time, uint32_t t) {
     return Mp4Reader_SelectTrack(static_cast<Mp4Reader*>(r), i, time, t);
 }
+bool Mp4DecoderConfig(void* r, uint32_t t, const uint8_t** data, uint32_t* length) {
+    return Mp4Reader_DecoderConfig(static_cast<Mp4Reader*>(r), t, data, length);
+}
 
 void InstallMp4(ReaderOps* ops) {
     std::memset(ops, 0, sizeof *ops);
@@ -83,6 +86,7 @@ void InstallMp4(ReaderOps* ops) {
     ops->seekText = Mp4SeekText;
     ops->seekTrack = Mp4SeekTrack;
     ops->selectTrack = Mp4Select;
+    ops->decoderConfig = Mp4DecoderConfig;
 }
 
 bool ValidType(uint32_t type) { return type >= TRACK_TYPE_AUDIO && type <= TRACK_TYPE_TEXT; }
@@ -349,6 +353,13 @@ bool Source_SelectTrack(MediaSource* src, uint32_t index, uint32_t type) {
 }
 
 PlayerResult Source_CanReopenText(MediaSource*, uint32_t, void*) { return 0; }
+
+bool Source_GetDecoderConfig(MediaSource* src, uint32_t type, const uint8_t** data,
+                             uint32_t* length) {
+    if (!src || !src->ops.decoderConfig || !ValidType(type)) return false;
+    OsLockGuard g(src->lock);
+    return src->ops.decoderConfig(src->reader, type, data, length);
+}
 
 PlayerResult Source_GetProgress(MediaSource* src, SourceProgress* p) {
     std::memset(p, 0, sizeof *p);

@@ -1139,6 +1139,60 @@ TEST(Mp4Reader, CompactSampleSizesReadAsTheFullOnes) {
     }
 }
 
+// A decoder configuration longer than the 128 bytes of the track record
+// (an MPEG-4 VOL with quantiser matrices, H.264 parameter sets): the record
+// keeps its first 128 bytes (whole parameter sets only), the reader hands
+// the decoder all of it, for the track selected.
+TEST(Mp4Reader, ADecoderConfigurationLongerThanTheRecordIsKeptWhole) {
+    const struct {
+        const char* name;
+        uint32_t length;
+        bool avc;
+        uint32_t recorded;  // bytes the record keeps
+    } cases[] = {
+        {"a VOL of 127 bytes", 127, false, 127},   {"a VOL of 128 bytes", 128, false, 128},
+        {"a VOL of 129 bytes", 129, false, 128},   {"a VOL of 158 bytes", 158, false, 128},
+        {"a VOL of 1000 bytes", 1000, false, 128}, {"parameter sets of 183 bytes", 183, true, 119},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        mp4b::Clip c = mp4b::RecorderLike(1);
+        mp4b::Track& v = c.tracks[0];
+        Bytes whole;
+        if (tc.avc) {
+            // Two SPS of 60 and 55 bytes and a PPS of 62, each behind its length:
+            // the two SPS (119 bytes) fit the record, the PPS does not.
+            v.sampleEntry = "avc1";
+            Bytes avcc = {1, 0x42, 0, 0x1E, 0xFF, 0xE2};
+            for (uint32_t n : {60u, 55u, 62u}) {
+                if (n == 62) avcc.push_back(1);
+                const Bytes set = mp4b::Pattern(7, n, n);
+                mp4b::Put16(whole, n);
+                mp4b::Append(whole, set);
+                mp4b::Put16(avcc, n);
+                mp4b::Append(avcc, set);
+            }
+            v.extraEntryBoxes = mp4b::Box("avcC", avcc);
+        } else {
+            whole = mp4b::Pattern(5, tc.length, tc.length);
+            whole[0] = 0, whole[1] = 0, whole[2] = 1, whole[3] = 0x20;
+            v.dsi = whole;
+        }
+        ASSERT_EQ(tc.length, whole.size());
+        Opened o(mp4b::Build(c).file);
+        ASSERT_EQ(0, o.parse);
+        const VideoTrackInfo& rec = o.info.video[0];
+        ASSERT_EQ(tc.recorded, rec.configLength);
+        EXPECT_EQ(Bytes(whole.begin(), whole.begin() + tc.recorded),
+                  Bytes(rec.config, rec.config + tc.recorded));
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        ASSERT_TRUE(Mp4Reader_DecoderConfig(o.reader, TRACK_TYPE_VIDEO, &data, &length));
+        EXPECT_EQ(whole, Bytes(data, data + length));
+        EXPECT_FALSE(Mp4Reader_DecoderConfig(o.reader, TRACK_TYPE_TEXT, &data, &length));
+    }
+}
+
 TEST(Mp4Reader, AnUnknownVideoEntryKeepsItsNameAndIsNoRawPicture) {
     mp4b::Clip c = mp4b::RecorderLike(1);
     c.tracks[0].sampleEntry = "zz9v";
