@@ -727,6 +727,101 @@ TEST(Mp4ReaderDamage, StepsOfEveryMagnitudeKeepTheClipsLength) {
     }
 }
 
+// Lengths and steps damaged at random (fixed seeds): one to four fields of
+// the clip, each a length header (movie, track, media) or a run of the
+// time-to-sample steps of one track, set to a value of a magnitude drawn in
+// turn: 0, a tick, a plausible value (within half of its own either way),
+// ten to a thousand times its own, past 2^31, any 32-bit number, or another
+// clip's value. Whatever they become, every track plays every sample with
+// its own bytes, in order, each where the one before ends; nothing plays
+// or lasts past twice the clip's length (4 s), and the reported length
+// covers every sample but for a second (a header within a second of its
+// track's samples is taken: an edit list trims the encoder's priming).
+TEST(Mp4ReaderDamage, RandomDamageOfLengthsAndStepsEndsWithinTwiceTheLength) {
+    mp4b::Clip c = mp4b::RecorderLike(4);
+    // A time-to-sample entry a sample, so that each step is a field.
+    const uint32_t steps[3] = {100, 1024, 1000};
+    for (size_t k = 0; k < 3; ++k) c.tracks[k].stts.assign(c.tracks[k].sizes.size(), {1, steps[k]});
+    const Bytes whole = mp4b::Build(c).file;
+    const std::vector<ReadBack> intact = ReadTracks(whole);
+    // Where each field is: the length headers, then every stts entry's delta.
+    struct Field {
+        size_t at;
+        int run;  // stts entries: the track (0-2); -1 for a length header
+    };
+    std::vector<Field> headers, deltas;
+    for (const auto& box :
+         {std::make_pair("mvhd", 24), std::make_pair("tkhd", 28), std::make_pair("mdhd", 24)})
+        for (long at = mp4b::FindBox(whole, box.first); at >= 0;
+             at = mp4b::FindBox(whole, box.first, size_t(at) + 1))
+            headers.push_back({size_t(at) + box.second, -1});
+    int track = 0;
+    for (long at = mp4b::FindBox(whole, "stts"); at >= 0;
+         at = mp4b::FindBox(whole, "stts", size_t(at) + 1), ++track)
+        for (uint32_t k = 0; k < mp4co64::Get32(whole, size_t(at) + 12); ++k)
+            deltas.push_back({size_t(at) + 20 + 8 * k, track});
+    ASSERT_EQ(7u, headers.size());
+    ASSERT_EQ(75u, deltas.size());
+    const uint32_t others[] = {512, 1001, 3003, 33, 48000, 5400000};  // other clips' values
+    size_t broken = 0;
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        std::mt19937 random(seed);
+        Bytes f = whole;
+        std::string what;
+        const uint32_t fields = 1 + random() % 4;
+        for (uint32_t n = 0; n < fields; ++n) {
+            // A header, or a run of one track's steps.
+            std::vector<size_t> at;
+            if (random() % 2) {
+                at.push_back(headers[random() % headers.size()].at);
+            } else {
+                const Field& first = deltas[random() % deltas.size()];
+                for (const Field& d : deltas)
+                    if (d.run == first.run && d.at >= first.at && at.size() < 1 + random() % 40)
+                        at.push_back(d.at);
+            }
+            const uint32_t magnitude = (seed + n) % 7;
+            const uint32_t other = others[random() % 6];
+            for (size_t a : at) {
+                const uint32_t own = mp4co64::Get32(f, a) | 1;
+                const uint32_t value = magnitude == 0   ? 0
+                                       : magnitude == 1 ? 1
+                                       : magnitude == 2 ? own / 2 + uint32_t(random() % own)
+                                       : magnitude == 3 ? own * (10 + uint32_t(random() % 991))
+                                       : magnitude == 4 ? 0x80000000u | uint32_t(random())
+                                       : magnitude == 5 ? uint32_t(random())
+                                                        : other;
+                mp4b::Poke32(f, a, value);
+            }
+            what += std::to_string(at.size()) + (at.size() == 1 ? " field" : " steps") +
+                    " of magnitude " + std::to_string(magnitude) + "; ";
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + what);
+        Opened o(f);
+        ASSERT_EQ(0, o.parse);
+        for (uint32_t type = 1; type <= 3; ++type) {
+            SCOPED_TRACE("type " + std::to_string(type));
+            ReadBack rb = ReadAll(o, type);
+            ASSERT_EQ(PLAYER_E_END_OF_STREAM, rb.last);
+            ASSERT_EQ(intact[type].data, rb.data);
+            for (size_t i = 0; i < rb.times.size(); ++i) {
+                const uint64_t end = uint64_t(rb.times[i]) + rb.durations[i];
+                ASSERT_LE(end, 8000u) << "sample " << i;
+                ASSERT_LE(rb.times[i], o.info.duration + 1000) << "sample " << i;
+                if (i > 0) {
+                    const uint32_t before = rb.times[i - 1] + rb.durations[i - 1];
+                    ASSERT_LE(rb.times[i], before + 1) << "sample " << i;
+                    ASSERT_GE(rb.times[i] + 1, before) << "sample " << i;
+                }
+            }
+            broken += rb.times != intact[type].times;
+        }
+        ASSERT_LE(o.info.duration, 8000u);
+    }
+    // The damage reached the times, as meant.
+    EXPECT_GT(broken, 100u);
+}
+
 // A length header far from all the others, over intact tables or a video
 // time table of garbage, is outvoted as a step is: the clip keeps the
 // length its tracks agree on, and every picture plays over it. Headers
