@@ -258,8 +258,9 @@ INSTANTIATE_TEST_SUITE_P(Set, DamagedClipTest, ::testing::ValuesIn(LoadSet()),
 
 // A seek in a clip whose times are damaged, as the seek slider asks for
 // it: where the sound can be placed at the target the clip goes on from
-// there, else from its start (a video track whose samples all stand at 0
-// has no picture to seek to); either way it ends at its end.
+// there, else from its start; either way it ends at its end. (A video track
+// whose steps are all 0, or 30 s each, has its pictures spread over the
+// clip's length, so there is a picture to seek to.)
 struct DamagedSeekCase {
     const char* name;
     bool lands;  // goes on from the target, not from the start
@@ -305,15 +306,16 @@ TEST_P(DamagedSeekTest, GoesOnAndEnds) {
     EXPECT_TRUE(obs.errors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Set, DamagedSeekTest,
-                         ::testing::Values(DamagedSeekCase{"rec_video_delta_huge", true},
-                                           DamagedSeekCase{"infi_durations_zero", true},
-                                           DamagedSeekCase{"rec_movie_timescale_zero", true},
-                                           DamagedSeekCase{"rec_video_delta_zero", false},
-                                           DamagedSeekCase{"infi_video_timescale_zero", true}),
-                         [](const ::testing::TestParamInfo<DamagedSeekCase>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Set, DamagedSeekTest,
+    ::testing::Values(DamagedSeekCase{"rec_video_delta_huge", true},
+                      DamagedSeekCase{"infi_durations_zero", true},
+                      DamagedSeekCase{"rec_movie_timescale_zero", true},
+                      DamagedSeekCase{"rec_video_delta_zero", true},
+                      DamagedSeekCase{"infi_video_timescale_zero", true},
+                      DamagedSeekCase{"ff_video_steps_30s_no_lengths", true},
+                      DamagedSeekCase{"ff_movie_header_huge_video_steps_garbage", true}),
+    [](const ::testing::TestParamInfo<DamagedSeekCase>& i) { return std::string(i.param.name); });
 
 // A clip that has no picture to show, opened after one that had: the first
 // clip's display is closed at its stop, and the second one opens none and
