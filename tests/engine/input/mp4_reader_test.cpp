@@ -1159,44 +1159,6 @@ TEST(Mp4ReaderDamage, SampleToChunkEntriesOutOfOrderKeepTheTrack) {
     }
 }
 
-// The boxes of [at, end) with each sample size table of the tracks in
-// `tracks` (by its place in the file, from 0) written in the compact form
-// (stz2) with fields of `bits`; the boxes around it shrink to match. For
-// files whose movie box comes after the media data, which stays put.
-Bytes CompactSizes(const Bytes& f, size_t at, size_t end, uint32_t bits,
-                   const std::vector<int>& tracks, int* table) {
-    Bytes out;
-    while (at + 8 <= end) {
-        const uint32_t size = mp4co64::Get32(f, at);
-        if (size < 8 || size > end - at) break;
-        const std::string type(f.begin() + long(at) + 4, f.begin() + long(at) + 8);
-        Bytes box(f.begin() + long(at), f.begin() + long(at + size));
-        if (type == "moov" || type == "trak" || type == "mdia" || type == "minf" ||
-            type == "stbl") {
-            const Bytes body = CompactSizes(f, at + 8, at + size, bits, tracks, table);
-            box = mp4b::Box(type.c_str(), body);
-        } else if (type == "stsz" && std::count(tracks.begin(), tracks.end(), (*table)++) > 0) {
-            const uint32_t count = mp4co64::Get32(f, at + 16);
-            Bytes fields;
-            for (uint32_t i = 0; i < count; ++i) {
-                const uint32_t v = mp4co64::Get32(f, at + 20 + 4 * i);
-                if (bits == 16) mp4b::Put16(fields, v);
-                if (bits == 8) mp4b::Put8(fields, v);
-                if (bits == 4 && i % 2 == 0) mp4b::Put8(fields, v << 4);
-                if (bits == 4 && i % 2 == 1) fields.back() |= uint8_t(v);
-            }
-            Bytes payload;
-            mp4b::Put32(payload, bits);  // reserved, then the field size
-            mp4b::Put32(payload, count);
-            mp4b::Append(payload, fields);
-            box = mp4b::FullBox("stz2", 0, payload);
-        }
-        mp4b::Append(out, box);
-        at += size;
-    }
-    return out;
-}
-
 // Sample sizes in the compact table (stz2), in fields of 4, 8 and 16 bits,
 // for pictures and sound (an odd count leaves half a byte over): every
 // sample reads as from the full table.
@@ -1212,7 +1174,6 @@ TEST(Mp4Reader, CompactSampleSizesReadAsTheFullOnes) {
     const Bytes whole = mp4b::Build(c).file;
     const std::vector<ReadBack> want = ReadTracks(whole);
     ASSERT_EQ(29u, want[TRACK_TYPE_VIDEO].sizes.size());
-    const size_t moov = size_t(mp4b::FindBox(whole, "moov"));
     for (uint32_t bits : {4u, 8u, 16u}) {
         for (const std::vector<int>& tracks :
              {std::vector<int>{0}, std::vector<int>{1}, std::vector<int>{0, 1}}) {
@@ -1220,9 +1181,7 @@ TEST(Mp4Reader, CompactSampleSizesReadAsTheFullOnes) {
                          (tracks.size() == 2 ? "both tracks"
                           : tracks[0]        ? "the sound"
                                              : "the video"));
-            int table = 0;
-            Bytes f(whole.begin(), whole.begin() + long(moov));
-            mp4b::Append(f, CompactSizes(whole, moov, whole.size(), bits, tracks, &table));
+            const Bytes f = mp4co64::WithCompactSizes(whole, bits, tracks);
             ASSERT_NE(mp4b::FindBox(f, "stz2"), -1);
             const std::vector<ReadBack> got = ReadTracks(f);
             for (uint32_t type = 1; type <= 3; ++type) {
