@@ -516,7 +516,8 @@ def first_chunk_zero(entries):
 
 
 def two_pairs_swapped(entries):
-    return [entries[1], entries[0], entries[3], entries[2]] + entries[4:]
+    # The first two entries and the next two change places, two by two.
+    return [entries[2], entries[3], entries[0], entries[1]] + entries[4:]
 
 
 def shuffled(seed):

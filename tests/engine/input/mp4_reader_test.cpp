@@ -1106,6 +1106,10 @@ TEST(Mp4ReaderDamage, SampleToChunkEntriesOutOfOrderKeepTheTrack) {
         {"video, the last three reversed", 0, {{1, 5}, {9, 2}, {6, 5}, {4, 3}}, true},
         {"video, all out of order, one at chunk 0", 0, {{6, 5}, {0, 5}, {9, 2}, {4, 3}}, true},
         {"sound, two pairs swapped", 1, {{3, 3}, {1, 4}, {7, 2}, {5, 4}}, true},
+        {"sound, the first two and the next two change places",
+         1,
+         {{5, 4}, {7, 2}, {1, 4}, {3, 3}},
+         true},
         {"sound, reversed", 1, {{7, 2}, {5, 4}, {3, 3}, {1, 4}}, true},
     };
     mp4b::Clip intact = mp4b::RecorderLike(6);
