@@ -8,16 +8,19 @@
 // AAC or MPEG audio frames, or of its VOL's fixed rate), the other tracks'
 // time tables (but one that its own format contradicts), and the headers
 // (movie, track, media, edit list); in a clip that gives no length at all,
-// the likely length of each track (30 pictures, one data record a second).
-// Its reference is what they agree on: of the groups of lengths within a
-// factor of two of their shortest, the one that counts most (a format's
-// length twice), the shorter of two alike; not the largest. So a header
-// far from all the others is outvoted, as a step is. A track whose steps
-// run more than a second past its reference has its longest steps broken,
-// the fewest that bring it within; one that falls short of half its
-// reference has its steps under a millisecond broken (two samples at one
-// time). A broken step takes the track's typical step where that fits the
-// reference, else its format's step, else an even share of the reference.
+// the likely length of each track (30 pictures, one data record a second,
+// sound frames of 1024 samples). Its reference is what they agree on: of
+// the groups of lengths within a factor of two of their shortest, the one
+// that counts most (a format's length twice; of two alike, the shorter),
+// reaching to the longest length within a factor of two of it (headers
+// written halfway stand beside tables of the whole); not the largest of
+// all. So a header far from all the others is outvoted, as a step is. A
+// track whose steps run more than a second past its reference has its
+// longest steps broken, the fewest that bring it within; one that falls
+// short of half its reference has its steps under a millisecond broken
+// (two samples at one time). A broken step takes the track's typical step
+// where that fits the reference, else its format's step, else an even
+// share of the reference (of its own header, where that is among those).
 //
 // Sample to chunk. The table is made sound: a first chunk of 0 is read as
 // 1, the entries (each one whole) are put in order of their first chunk,
@@ -30,7 +33,6 @@
 #include <cstring>
 
 #include "engine/input/audio_headers.h"
-#include "engine/input/bitio.h"
 #include "engine/input/codec_names.h"
 #include "engine/input/codec_probe.h"
 #include "engine/player_result.h"
