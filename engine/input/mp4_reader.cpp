@@ -7,20 +7,22 @@
 // itself: the length its format fixes (its sample count at the step of its
 // AAC or MPEG audio frames, or of its VOL's fixed rate), the other tracks'
 // time tables (but one that its own format contradicts), and the headers
-// (movie, track, media, edit list); in a clip that gives no length at all,
-// the likely length of each track (30 pictures, one data record a second,
-// sound frames of 1024 samples). Its reference is what they agree on: of
-// the groups of lengths within a factor of two of their shortest, the one
-// that counts most (a format's length twice; of two alike, the shorter),
-// reaching to the longest length within a factor of two of it (headers
-// written halfway stand beside tables of the whole); not the largest of
-// all. So a header far from all the others is outvoted, as a step is. A
-// track whose steps run more than a second past its reference has its
-// longest steps broken, the fewest that bring it within; one that falls
-// short of half its reference has its steps under a millisecond broken
-// (two samples at one time). A broken step takes the track's typical step
-// where that fits the reference, else its format's step, else an even
-// share of the reference (of its own header, where that is among those).
+// (movie, track, media, edit list). In a clip that gives no length at all
+// they are the tracks' likely lengths, its own too: its sample count at its
+// typical step where that is one its kind has (counting twice, as table
+// and as likelihood), else at its kind's usual step. Its reference is what
+// they agree on: of the groups of lengths within a factor of two of their
+// shortest, the one that counts most (a format's length twice; of two
+// alike, the shorter), reaching to the longest length within a factor of
+// two of it (headers written halfway stand beside tables of the whole);
+// not the largest of all. So a header far from all the others is
+// outvoted, as a step is. A track whose steps run more than a second past
+// its reference has its longest steps broken, the fewest that bring it
+// within; one that falls short of half its reference has its steps under a
+// millisecond broken (two samples at one time). A broken step takes the
+// track's typical step where that fits the reference, else its format's
+// step, else an even share of the reference (of its own header, where that
+// is among those).
 //
 // Sample to chunk. The table is made sound: a first chunk of 0 is read as
 // 1, the entries (each one whole) are put in order of their first chunk,
@@ -770,10 +772,26 @@ double FormatStepMs(const Mp4Track* t) {
 struct TrackFacts {
     double spanMs;        // its time table as written
     double formatStepMs;  // its format's step; 0: the format leaves it open
-    double guessMs;       // a likely length where nothing else is known
+    double likelyMs;      // its likely length, for a clip that gives no length at all
+    uint32_t likelyWeight;
 };
 
-TrackFacts FactsOf(Mp4Reader* r, Mp4Track* t) {
+// The steps a track of each kind is likely to have, in ms (the shortest and
+// longest), and its usual one: pictures 0.1 to 120 a second (30), data
+// records one a minute to 100 a second (one a second), sound frames of 5 to
+// 200 ms (1024 samples at the sample entry's rate, or at 44.1 kHz).
+void LikelySteps(const Mp4Track* t, double* shortest, double* longest, double* usual) {
+    if (t->type == TRACK_TYPE_VIDEO) {
+        *shortest = 1000.0 / 120, *longest = 10000, *usual = 1000.0 / 30;
+    } else if (t->type == TRACK_TYPE_AUDIO) {
+        *shortest = 5, *longest = 200;
+        *usual = 1024000.0 / (t->sampleRate ? t->sampleRate : 44100);
+    } else {
+        *shortest = 10, *longest = 60000, *usual = 1000;
+    }
+}
+
+TrackFacts FactsOf(Mp4Reader* r, Mp4Track* t, bool known) {
     TrackFacts f = {};
     const double n = t->sampleCount;
     if (t->timescale) {
@@ -782,12 +800,17 @@ TrackFacts FactsOf(Mp4Reader* r, Mp4Track* t) {
         f.spanMs = ticks * 1000.0 / t->timescale;
     }
     f.formatStepMs = FormatStepMs(t);
-    // 30 pictures a second, sound frames of 1024 samples (at 44.1 kHz
-    // without a rate), one data record a second.
-    f.guessMs = t->type == TRACK_TYPE_VIDEO ? n * 1000.0 / 30
-                : t->type == TRACK_TYPE_AUDIO
-                    ? n * 1024000.0 / (t->sampleRate ? t->sampleRate : 44100)
-                    : n * 1000.0;
+    if (known) return f;
+    // Its sample count at its typical step, where that is a step its kind
+    // has (the table and the likelihood agree: it counts twice); else at
+    // its kind's usual step.
+    double shortest, longest, usual;
+    LikelySteps(t, &shortest, &longest, &usual);
+    const uint32_t typical = t->timescale ? MedianStep(r, t, 1) : 0;
+    const double typicalMs = typical ? StepMs(typical, t->timescale) : 0;
+    const bool likely = typicalMs >= shortest && typicalMs <= longest;
+    f.likelyMs = n * (likely ? typicalMs : usual);
+    f.likelyWeight = likely ? 2 : 1;
     return f;
 }
 
@@ -888,9 +911,9 @@ void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
     bool known = r->movieMs != 0;
     for (uint32_t i = 0; i < count; ++i) {
         const Mp4Track* t = r->tracks[i];
-        facts[i] = FactsOf(r, r->tracks[i]);
-        known = known || t->trackMs || t->mediaMs || t->editMs || facts[i].formatStepMs > 0;
+        known = known || t->trackMs || t->mediaMs || t->editMs || FormatStepMs(t) > 0;
     }
+    for (uint32_t i = 0; i < count; ++i) facts[i] = FactsOf(r, r->tracks[i], known);
     for (uint32_t i = 0; i < count; ++i) {
         Mp4Track* t = r->tracks[i];
         Witness w[1 + 6 * MP4_MAX_TRACKS];
@@ -904,10 +927,12 @@ void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
             w[n++] = {double(u->mediaMs), 1};
             w[n++] = {double(u->editMs), 1};
             w[n++] = {format, 2};
-            // Another track's table, unless its own format says otherwise.
+            // Another track's table, unless its own format says otherwise;
+            // where the clip gives no length at all, each track's likely
+            // length, its own too.
             const bool outvoted = format > 0 && (f.spanMs > 2 * format || 2 * f.spanMs < format);
-            if (j != i && !outvoted) w[n++] = {f.spanMs, 1};
-            if (!known) w[n++] = {f.guessMs, 1};
+            if (known && j != i && !outvoted) w[n++] = {f.spanMs, 1};
+            if (!known) w[n++] = {f.likelyMs, f.likelyWeight};
         }
         double lo = 0, hi = 0;
         if (!Agreement(w, n, &lo, &hi)) continue;

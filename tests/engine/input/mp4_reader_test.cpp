@@ -471,6 +471,7 @@ struct ClipEdit {
     uint32_t audioFrames = 31;
     uint32_t movieMs = 0;  // 0: the longest track's
     Headers headers = kKept;
+    bool sound = true, records = true;  // tracks left out when false
 
     ClipEdit& Video(Stts s, uint32_t headerMs = 0) {
         video = std::move(s);
@@ -498,6 +499,11 @@ struct ClipEdit {
         headers = h;
         return *this;
     }
+    ClipEdit& Only(bool withRecords) {  // the pictures, and the records or not: no sound
+        sound = false;
+        records = withRecords;
+        return *this;
+    }
 };
 
 Bytes BuildEdited(const ClipEdit& x) {
@@ -514,6 +520,8 @@ Bytes BuildEdited(const ClipEdit& x) {
         c.movieDurationMs = 2000;
         for (mp4b::Track& t : c.tracks) t.durationMs = uint32_t(mp4b::SttsSum(t) / 2);
     }
+    if (!x.records) c.tracks.erase(c.tracks.begin() + 2);
+    if (!x.sound) c.tracks.erase(c.tracks.begin() + 1);
     const bool onlyOne = x.headers >= kOnlyMovie;
     if (onlyOne) {
         // The one kept holds the intact clip's length.
@@ -641,6 +649,19 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
              .Text({{4, 1200000}})
              .With(kZero),
          {40, 160, 4, 20480, 19968}},
+        // No sound and no length anywhere: the tables, where their typical
+        // steps are ones pictures and records have, count as likely
+        // lengths; a table of garbage gives way to 30 pictures a second.
+        {"pictures and data records, no headers",
+         ClipEdit().Only(true).With(kZero),
+         {40, 0, 4, 4000, 3900}},
+        {"pictures alone, no headers", ClipEdit().Only(false).With(kZero), {40, 0, 0, 4000, 3900}},
+        {"pictures of 30 s steps and data records, no headers",
+         ClipEdit().Video({{40, 30000}}).Only(true).With(kZero),
+         {40, 0, 4, 4000, 3900}},
+        {"pictures alone, steps of garbage, no headers",
+         ClipEdit().Video({{40, H}}).Only(false).With(kZero),
+         {40, 0, 0, 1320, 1287}},
         // Long steps that are real: the sound lasts as long.
         {"a still picture of 50 s over sound as long, no headers",
          ClipEdit().Video({{1, 100}, {1, 50000}, {38, 100}}).Sound({{422, 1024}}, 422).With(kZero),
