@@ -809,7 +809,7 @@ TEST(Mp4ReaderDamage, RandomDamageOfLengthsAndStepsEndsWithinTwiceTheLength) {
                                        : magnitude == 1 ? 1
                                        : magnitude == 2 ? own / 2 + uint32_t(random() % own)
                                        : magnitude == 3 ? own * (10 + uint32_t(random() % 991))
-                                       : magnitude == 4 ? 0x80000000u | uint32_t(random())
+                                       : magnitude == 4 ? (1u << 31) | uint32_t(random())
                                        : magnitude == 5 ? uint32_t(random())
                                                         : other;
                 mp4b::Poke32(f, a, value);
