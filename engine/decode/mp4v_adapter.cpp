@@ -59,8 +59,13 @@ PlayerResult Mp4vAdapter_Init(VideoDecoder* dec, MediaSample* first, VideoTrackI
     uint32_t configSize = 0;
     uint32_t recLen = track->configLength;
     if (recLen > sizeof(track->config)) recLen = sizeof(track->config);
-    if (recLen >= 3 && track->config[0] == 0 && track->config[1] == 0 && track->config[2] == 1) {
-        config = track->config;
+    const uint8_t* held = track->config;
+    if (dec->wholeConfig && dec->wholeConfigLength > recLen) {
+        held = dec->wholeConfig;  // the record holds only the first 128 bytes
+        recLen = dec->wholeConfigLength;
+    }
+    if (recLen >= 3 && held[0] == 0 && held[1] == 0 && held[2] == 1) {
+        config = held;
         configSize = recLen;
     } else if (first && first->data && first->length) {
         config = first->data;

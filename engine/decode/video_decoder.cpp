@@ -31,7 +31,7 @@ PlayerResult VideoDecoder_SelectCodec(VideoDecoder* dec) {
 }
 
 PlayerResult VideoDecoder_Create(VideoDecoder** out, MediaSample* first, VideoTrackInfo* track,
-                                 int createAdapter) {
+                                 int createAdapter, const uint8_t* config, uint32_t configLength) {
     *out = nullptr;
     VideoDecoder* dec = static_cast<VideoDecoder*>(OS_MallocZero(sizeof(VideoDecoder)));
     if (!dec) return PLAYER_E_OUT_OF_MEMORY;
@@ -49,7 +49,11 @@ PlayerResult VideoDecoder_Create(VideoDecoder** out, MediaSample* first, VideoTr
         return PLAYER_E_UNSUPPORTED_VIDEO_CODEC;
     }
     if (createAdapter) {
+        dec->wholeConfig = config;
+        dec->wholeConfigLength = config ? configLength : 0;
         PlayerResult r = dec->ops->init(dec, first, track);
+        dec->wholeConfig = nullptr;
+        dec->wholeConfigLength = 0;
         if (r != 0) {
             OS_Free(dec);
             return r;

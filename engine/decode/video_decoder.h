@@ -43,6 +43,11 @@ struct VideoDecoder {
     uint32_t waitingForKey;
     uint32_t keySeen;
     uint32_t ownsAdapter;
+    // The stream's whole decoder configuration while the adapter is set up
+    // (the track record holds up to 128 bytes of it); null when the record
+    // holds all there is.
+    const uint8_t* wholeConfig;
+    uint32_t wholeConfigLength;
     uint32_t holding;  // a packet was decoded since the last flush or drain
     // B-pictures came: a key frame may be decoded before pictures shown
     // ahead of it (which then refer to pictures before it).
@@ -61,8 +66,11 @@ constexpr uint32_t VideoFourCC(char a, char b, char c, char d) {
            uint32_t(uint8_t(d)) << 24;
 }
 
+// `config` is the stream's whole decoder configuration, where the container
+// gives more than the track record holds (the adapter keeps a copy).
 PlayerResult VideoDecoder_Create(VideoDecoder** out, MediaSample* first, VideoTrackInfo* track,
-                                 int createAdapter);
+                                 int createAdapter, const uint8_t* config = nullptr,
+                                 uint32_t configLength = 0);
 PlayerResult VideoDecoder_SelectCodec(VideoDecoder* dec);
 void VideoDecoder_Destroy(VideoDecoder* dec);
 void VideoDecoder_Flush(VideoDecoder* dec);

@@ -196,10 +196,11 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
     } else if (c.expect != "either") {
         EXPECT_FALSE(refused) << "refused with 0x" << std::hex << error;
     }
-    if (c.expect == "plays" || c.expect == "picture") {
+    const bool plays = c.expect == "plays" || c.expect == "whole";
+    if (plays || c.expect == "picture") {
         EXPECT_GT(pictures, 0u) << "no picture";
     }
-    if (c.expect == "plays" || c.expect == "sound") {
+    if (plays || c.expect == "sound") {
         EXPECT_GT(playedMs, 0u) << "no sound";
     }
     if (refused) return;
@@ -228,10 +229,15 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
     // As many pictures as FFmpeg decodes, within two or 3 %: the two
     // decoders part on a damaged picture here and there (one shows what it
     // can conceal, the other drops it), and FFmpeg also decodes the part of
-    // a cut file's last picture that is there.
+    // a cut file's last picture that is there. Where the clip's tables hold
+    // every sample but out of order, FFmpeg loses some that play here.
     if (!c.ffmpegRefuses) {
         const double tolerance = std::max(2.0, 0.03 * c.ffmpegPictures);
-        EXPECT_NEAR(double(c.ffmpegPictures), double(pictures), tolerance) << "pictures shown";
+        if (c.expect == "whole") {
+            EXPECT_GE(double(pictures) + tolerance, double(c.ffmpegPictures)) << "pictures shown";
+        } else {
+            EXPECT_NEAR(double(c.ffmpegPictures), double(pictures), tolerance) << "pictures shown";
+        }
     }
     // Where FFmpeg decodes no sound, none plays here either: what the output
     // was given is silence (below -50 dBFS), not the noise of undecodable
@@ -252,8 +258,9 @@ INSTANTIATE_TEST_SUITE_P(Set, DamagedClipTest, ::testing::ValuesIn(LoadSet()),
 
 // A seek in a clip whose times are damaged, as the seek slider asks for
 // it: where the sound can be placed at the target the clip goes on from
-// there, else from its start (a video track whose samples all stand at 0
-// has no picture to seek to); either way it ends at its end.
+// there, else from its start; either way it ends at its end. (A video track
+// whose steps are all 0, or 30 s each, has its pictures spread over the
+// clip's length, so there is a picture to seek to.)
 struct DamagedSeekCase {
     const char* name;
     bool lands;  // goes on from the target, not from the start
@@ -299,15 +306,16 @@ TEST_P(DamagedSeekTest, GoesOnAndEnds) {
     EXPECT_TRUE(obs.errors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Set, DamagedSeekTest,
-                         ::testing::Values(DamagedSeekCase{"rec_video_delta_huge", true},
-                                           DamagedSeekCase{"infi_durations_zero", true},
-                                           DamagedSeekCase{"rec_movie_timescale_zero", true},
-                                           DamagedSeekCase{"rec_video_delta_zero", false},
-                                           DamagedSeekCase{"infi_video_timescale_zero", true}),
-                         [](const ::testing::TestParamInfo<DamagedSeekCase>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Set, DamagedSeekTest,
+    ::testing::Values(DamagedSeekCase{"rec_video_delta_huge", true},
+                      DamagedSeekCase{"infi_durations_zero", true},
+                      DamagedSeekCase{"rec_movie_timescale_zero", true},
+                      DamagedSeekCase{"rec_video_delta_zero", true},
+                      DamagedSeekCase{"infi_video_timescale_zero", true},
+                      DamagedSeekCase{"ff_video_steps_30s_no_lengths", true},
+                      DamagedSeekCase{"ff_movie_header_huge_video_steps_garbage", true}),
+    [](const ::testing::TestParamInfo<DamagedSeekCase>& i) { return std::string(i.param.name); });
 
 // A clip that has no picture to show, opened after one that had: the first
 // clip's display is closed at its stop, and the second one opens none and
