@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
+#include "engine/platform/calendar.h"
+
 namespace {
 
-bool IsLeapYear(int year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
-
+// A month outside 1 to 12 (a damaged name) counts 31 days, so that only a
+// day past any month's end carries over.
 int DaysInMonth(int year, int month) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 31;
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+    const int days = Calendar_DaysInMonth(year, month);
+    return days ? days : 31;
 }
 
 const char* const kPassFolder[PLAYLIST_PASSES] = {"", "INFINITE\\", "EVENT\\"};
