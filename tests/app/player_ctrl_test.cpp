@@ -578,7 +578,9 @@ TEST(PlayerCtrl, OpenedReadsSamplesAndFramesPostRecords) {
         {0, WM_PLAYER_GPS, 0, "previous", 4096},
         {66, WM_PLAYER_GSENSOR, 1, "2024/03/09 14:05:59", 19},
         {231, WM_PLAYER_GPS, 2, "previous", 4096},
-        {330, 0, 0, "", 0},
+        // The last record, from its own time to the end of the clip.
+        {300, WM_PLAYER_GSENSOR, 3, "2024/03/09 14:05:59", 19},
+        {330, WM_PLAYER_GSENSOR, 3, "2024/03/09 14:05:59", 19},
     };
     for (const Frame& fr : frames) {
         f.port.messages.clear();
@@ -629,9 +631,9 @@ TEST(PlayerCtrl, APictureDrawnIsTheOpenClipsOwn) {
 
 // The first picture after a seek shows the records due at its time, the
 // last position sample and the last G-sensor record not after it: a seek to
-// the end shows the last record (the walk on from where the clip stood
-// finds none past it), a seek back the records before the picture (a jump
-// back would start from the first record). Pictures from before the seek,
+// the end shows the last of each kind (played on, the last record alone is
+// due), a seek back the records before the picture (a jump back would start
+// from the first record). Pictures from before the seek,
 // drawn until the engine has carried it out (the one shown, drawn again,
 // and the next one, decoded ahead while playing), are looked up as before:
 // the seek's own picture is the first one drawn after a status report
@@ -647,7 +649,8 @@ TEST(PlayerCtrl, APictureAfterASeekShowsTheRecordsAtItsTime) {
         const char* overlay;
     };
     const Case cases[] = {
-        {"played on past the last record", false, 2066, {}, ""},
+        {"played on past the last record", false, 2066, {{WM_PLAYER_GSENSOR, 4}},
+         "2024/03/09 14:05:59"},
         {"sought to the end",
          true,
          2066,
