@@ -108,15 +108,7 @@ TEST(RecorderRecords, SamplesAfterASeek) {
         int32_t nextDue;
     };
     const Case cases[] = {
-        {"past the last sample",
-         {0, 1, 0, 1},
-         {0, 500, 1000, 1500},
-         {1, 400},
-         1966,
-         2,
-         3,
-         1999,
-         3},
+        {"past the last sample", {0, 1, 0, 1}, {0, 500, 1000, 1500}, {1, 400}, 1966, 2, 3, 1999, 3},
         {"back in the middle", {0, 1, 0, 1}, {0, 500, 1000, 1500}, {3, 1966}, 1033, 2, 1, 1066, 2},
         {"on a G-sensor record's time",
          {0, 1, 0, 1},
