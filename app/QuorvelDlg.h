@@ -122,6 +122,12 @@ protected:
     void CreateDetailDialog();
     void UpdateSpeedLabel();
     void ToggleSound();
+    // The speaker's face and the switch behind it (not the volume).
+    void ShowSoundOn(BOOL bOn);
+    // A volume the user chose (Up, Down, the volume slider).
+    void ChooseVolume(int nPercent);
+    // Play, from the play button and Space alike, at the chosen speed.
+    void PlayAtSpeed();
     void SetPlayFace(UINT nBitmap);
     void OnPlayerPosition(WPARAM wParam, LPARAM lParam);
     void OnPlayerEndOfStream();
@@ -225,6 +231,9 @@ protected:
     UINT m_nSoundFace = IDB_SOUND_ON;
     BOOL m_bClosed = FALSE;
     BOOL m_bClipEndHandled = FALSE;
+    // Set by PlayAtSpeed: the chosen speed is handed over at the first
+    // report that the clip plays.
+    BOOL m_bSpeedDue = FALSE;
     // The card of the clip that failed last could not be reached when it
     // failed (see NoteFailure).
     BOOL m_bFailedWithCard = FALSE;
