@@ -229,6 +229,26 @@ TEST_F(QuorvelDlgControlsTest, ASpeedClickWhilePlayingLeavesTheWindowThreadFree)
     }
 }
 
+// A clip started while a speed other than 1x is chosen plays at it; the
+// speed is set, once the clip plays, off the window thread, which no longer
+// waits for the clip to play.
+TEST_F(QuorvelDlgControlsTest, AClipStartedPlaysAtTheChosenSpeed) {
+    Play("numbered_h263.mp4", 0);
+    if (HasFatalFailure()) return;
+    d->Command(IDC_FASTER);
+    ASSERT_TRUE(PumpUntil([&] { return !SpeedsSet().empty() && !p->IsSpeedUnderWay(); }));
+    StartCounting();
+    Play("numbered_mpeg4_bvop.mp4", 0);
+    if (HasFatalFailure()) return;
+    std::vector<std::pair<DWORD, uint32_t>> set;
+    EXPECT_TRUE(PumpUntil([&] { return !(set = SpeedsSet()).empty(); })) << "no speed set";
+    for (const auto& s : set) {
+        EXPECT_EQ(s.second, 150u);
+        EXPECT_NE(s.first, g_windowThread) << "set on the window thread";
+    }
+    EXPECT_EQ(d->Text(IDC_SPEED_LABEL), "1.5x");
+}
+
 // Paused at 1x, "faster" twice: the label reads 2x and nothing is set while
 // paused. Space then plays at 2x, as the play button does.
 TEST_F(QuorvelDlgControlsTest, PlayAfterASpeedChosenWhilePausedPlaysAtIt) {
@@ -275,10 +295,13 @@ TEST_F(QuorvelDlgControlsTest, TheThumbDraggedWhilePlayingTakesTheClipAlong) {
     CThemeSlider* slider = d->dlg->GetSeekSlider();
     HWND thumb = ::GetWindow(slider->m_hWnd, GW_CHILD);
     ASSERT_NE(nullptr, thumb);
-    RECT track, knob;
+    RECT track, knob = {};
     ::GetClientRect(slider->m_hWnd, &track);
-    ::GetWindowRect(thumb, &knob);
-    ::MapWindowPoints(nullptr, slider->m_hWnd, reinterpret_cast<POINT*>(&knob), 2);
+    auto readKnob = [&] {
+        ::GetWindowRect(thumb, &knob);
+        ::MapWindowPoints(nullptr, slider->m_hWnd, reinterpret_cast<POINT*>(&knob), 2);
+    };
+    readKnob();
     const int duration = int(p->Info().duration);
     const int half = (knob.right - knob.left) / 2, y = (knob.top + knob.bottom) / 2;
     auto xAt = [&](int ms) {
@@ -294,9 +317,19 @@ TEST_F(QuorvelDlgControlsTest, TheThumbDraggedWhilePlayingTakesTheClipAlong) {
         uitest::MoveCursorClient(slider->m_hWnd, toX, y);
         maindlg::Pump(5);
     };
-    uitest::MoveCursorClient(slider->m_hWnd, (knob.left + knob.right) / 2, y);
-    maindlg::Pump(30);
-    uitest::MouseDown();
+    // The thumb moves on as the clip plays: a press that came too late for
+    // it (on the track beside it) is tried again.
+    for (int attempt = 0; attempt < 5 && !slider->IsDragging(); ++attempt) {
+        if (attempt) {
+            uitest::MouseUp();
+            maindlg::Pump(GetDoubleClickTime() + 50);
+        }
+        readKnob();
+        uitest::MoveCursorClient(slider->m_hWnd, (knob.left + knob.right) / 2, y);
+        uitest::MouseDown();
+        maindlg::Pump(10);
+    }
+    ASSERT_TRUE(slider->IsDragging()) << "the thumb was not taken";
     dragTo((knob.left + knob.right) / 2, xAt(8000));
     const int held = SliderPos();
     EXPECT_NEAR(held, 8000, 300);
