@@ -17,12 +17,11 @@ not decode (its sound plays). One uidrive session reads the time label
 For each it prints the longest time the label stood still from the first
 act until it has moved twice after the last, the longest a read of the
 label waited for the window's thread (which answers it), and the most a
-still stretch lasted beyond
-the label's own period (the wall time the clip takes to play a second at
-the speeds in force: 1 s at 1x, 0.5 s at 2x; a new speed counts from when
-the half second of sound queued before it has played out), over RUNS runs
-(default 3): each run's and their median. A measurement, not a test: the figures depend
-on the machine and its load.
+still stretch lasted beyond the label's own period (the wall time the clip
+takes to play a second at the speeds in force: 1 s at 1x, 0.5 s at 2x; a
+new speed counts from when the half second of sound queued before it has
+played out), over RUNS runs (default 3): each run's and their median. A
+measurement, not a test: the figures depend on the machine and its load.
 
 Needs the Windows build that ./test uses (build/win64 where 32-bit code
 cannot run, else build/win32) with Quorvel and uidrive, and the numbered
@@ -30,6 +29,7 @@ clips (build/testdata/numbered, made by tests/engine/data/
 make_numbered_clips.sh).
   PROGRAM=DIR   another build's program folder in place of the build's
   PARTS="keys hold speed"   the measures to take (default all)
+  SHOW=1        also each run's label changes (seconds from the first read)
 """
 
 import os
