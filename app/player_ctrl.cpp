@@ -329,7 +329,10 @@ void CPlayerCtrl::SendKeptSeek() {
     // after this posts again.
     m_bReadyPosted = false;
     if (!m_kept.kept) return;
-    if (m_nState.load() == CTRL_STATE_CLOSED) {
+    // Closed; or steps of keys pressed before the clip's end, which would go
+    // on from where the engine put the clip then.
+    if (m_nState.load() == CTRL_STATE_CLOSED ||
+        (!m_kept.absolute && m_nEnds.load() != m_nKeyEnds)) {
         DropKeptSeek();
         return;
     }

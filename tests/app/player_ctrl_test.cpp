@@ -1153,6 +1153,16 @@ TEST(PlayerCtrl, KeyStepsCountedAndRefused) {
     EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, false)) << "pressed anew";
     f.Settle();
     EXPECT_EQ(f.Seeks(), (std::vector<uint32_t>{end - 100, end, 100}));
+    // Steps kept when the clip ends (it played on to its end meanwhile) do
+    // not go from where the engine then puts it.
+    f.engine.calls.clear();
+    EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, false));
+    EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, true)) << "kept while the step before is under way";
+    f.Report(PLAYER_STATE_RANGE_END, end);
+    f.Draw(end);  // the last picture
+    f.Report(PLAYER_STATE_PAUSED, 0);
+    f.Settle();
+    EXPECT_EQ(f.Seeks(), (std::vector<uint32_t>{200}));
 }
 
 // The thumb dragged: each position goes once the one before is shown; of
