@@ -126,17 +126,21 @@ protected:
         })) << "the clip does not play: state "
             << p->GetState() << ", at " << p->GetPosition();
     }
-    // Paused with Space; the position it stands at once the reports agree.
-    int PauseAndStand() {
+    // Paused with Space.
+    void Pause() {
         d->Key(VK_SPACE);
-        int last = -1, same = 0;
-        EXPECT_TRUE(PumpUntil([&] {
-            if (p->GetState() != CTRL_STATE_PAUSED) return false;
-            same = p->GetPosition() == last ? same + 1 : 0;
-            last = p->GetPosition();
-            return same >= 5;
-        })) << "not paused";
-        return last;
+        EXPECT_TRUE(PumpUntil([&] { return p->GetState() == CTRL_STATE_PAUSED; })) << "not paused";
+    }
+    // Paused, then at atMs as the keys' seek puts it there, with the thumb.
+    void PauseAt(int atMs) {
+        Pause();
+        // Taken once the engine has come to rest paused.
+        ASSERT_TRUE(PumpUntil([&] { return p->SeekFlagged(atMs) == 1; }));
+        ASSERT_TRUE(PumpUntil([&] {
+            return p->GetState() == CTRL_STATE_PAUSED && !p->IsSeekUnderWay() &&
+                   p->GetPosition() == atMs && SliderPos() == atMs;
+        })) << "not paused at "
+            << atMs << " ms: at " << p->GetPosition();
     }
     int SliderPos() const { return d->dlg->GetSeekSlider()->GetPos(); }
     std::unique_ptr<Dialog> d;
@@ -168,7 +172,9 @@ TEST_F(QuorvelDlgControlsTest, RightStepsWithoutHoldingTheWindow) {
         SCOPED_TRACE(c.name);
         Play(c.file);
         if (HasFatalFailure()) return;
-        const int start = c.held ? PauseAndStand() : 0;
+        const int start = 3000;
+        if (c.held) PauseAt(start);
+        if (HasFatalFailure()) return;
         StartCounting();
         if (c.held) {
             const HWND to = d->FocusOrDialog();
@@ -262,7 +268,7 @@ TEST_F(QuorvelDlgControlsTest, PlayAfterASpeedChosenWhilePausedPlaysAtIt) {
     int speed = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PauseAndStand();
+        Pause();
         StartCounting();
         d->Command(speed == 100 ? IDC_FASTER : IDC_SLOWER);
         d->Command(speed == 100 ? IDC_FASTER : IDC_SLOWER);
