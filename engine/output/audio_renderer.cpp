@@ -323,19 +323,21 @@ int AudioRenderer_Flush(AudioRenderer* r) {
     return result;
 }
 
+void AudioRenderer_EndOfSound(AudioRenderer* r) {
+    if (!r || r->drain.exchange(1)) return;
+    // The wave output sends whole fragments and keeps the rest for the next
+    // write; with the drain flag set a write sends all it holds, even one of
+    // no samples. The last block may have been written before the flag was
+    // set, and then no write comes to send its tail: the tail would never
+    // play, never be reported, and the end never come.
+    static const int16_t kNothing[2] = {0, 0};
+    OsLockGuard g(r->lock);
+    if (r->ops.Write) r->ops.Write(r, kNothing, kNothing, 0);
+}
+
 int AudioRenderer_IsDrained(AudioRenderer* r) {
     if (!r) return 0;
-    if (!r->drain.exchange(1)) {
-        // The wave output sends whole fragments and keeps the rest for the
-        // next write; with the drain flag set a write sends all it holds,
-        // even one of no samples. The last block may have been written
-        // before the flag was set, and then no write comes to send its
-        // tail: the tail would never play, never be reported, and the end
-        // never come.
-        static const int16_t kNothing[2] = {0, 0};
-        OsLockGuard g(r->lock);
-        if (r->ops.Write) r->ops.Write(r, kNothing, kNothing, 0);
-    }
+    AudioRenderer_EndOfSound(r);
     uint32_t count, endMs, stillMs;
     {
         OsLockGuard rg(r->ringLock);

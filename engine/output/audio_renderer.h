@@ -128,10 +128,12 @@ int AudioRenderer_Write(AudioRenderer* r, PcmBlock* block);
 int AudioRenderer_Pause(AudioRenderer* r);
 int AudioRenderer_Resume(AudioRenderer* r);
 int AudioRenderer_Flush(AudioRenderer* r);
+// No more sound comes until the next flush: the device sends on the part of
+// a fragment it holds back for more sound (once; later writes send all they
+// bring at once).
+void AudioRenderer_EndOfSound(AudioRenderer* r);
 // Whether the written sound has played out (for the wave output: all but
-// its last block). The first call also makes the device send on the part
-// of a fragment it holds back for more sound, which at the end never
-// comes. A device that stops reporting cannot hold the end: once its ring
+// its last block). Also ends the sound (AudioRenderer_EndOfSound). A device that stops reporting cannot hold the end: once its ring
 // has stood still for AUDIO_DRAIN_GRACE_MS and the clock is that far past
 // the end of the last block, it has played. A device that still reports,
 // however late (a busy machine), plays its sound out to the last block.

@@ -59,6 +59,15 @@ int Clock_Resume(MediaClock* c, int startNow) {
     return 1;
 }
 
+int Clock_StartArmed(MediaClock* c) {
+    if (!c) return 0;
+    OsLockGuard g(c->lock);
+    if (!c->armed || !c->stopped) return 0;
+    c->baseTick = Now(c);
+    c->stopped = 0;
+    return 1;
+}
+
 int Clock_Pause(MediaClock* c) {
     if (!c) return 0;
     OS_Lock(c->lock);

@@ -39,6 +39,10 @@ void Clock_SetTickSource(MediaClock* clock, ClockTickSource tick, void* user);
 // Arms a stopped clock, starting it now when startNow is set; 0 when it
 // was not stopped.
 int Clock_Resume(MediaClock* clock, int startNow);
+// Starts an armed clock from its tick source where it stands, for a sound
+// that will not start it; 0 when it was not armed and stopped (running, or
+// paused since it was armed).
+int Clock_StartArmed(MediaClock* clock);
 int Clock_Pause(MediaClock* clock);  // 0 when already stopped
 int Clock_SetSpeed(MediaClock* clock, uint32_t speed);
 // An audio report: starts an armed clock, and moves the position to

@@ -4,8 +4,10 @@
 // fragments, the rest held back until the next write, all of it at once
 // once the drain flag is set); a clip whose file is cut while it plays;
 // sound the decoder does not play, refused so that the pictures play
-// alone. The clips come from tests/engine/data/make_sound_clips.sh (the
-// testdata_sound setup).
+// alone; clips whose end is hard to reach (little sound, pictures a seek
+// cannot reach). The clips come from tests/engine/data/make_sound_clips.sh
+// (the testdata_sound setup) and tests/engine/data/make_end_clips.py
+// (testdata_end_clips).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,7 +16,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "spine_fakes.h"
 #include "spine_fixture.h"
@@ -262,6 +266,103 @@ TEST_P(EveryClipEndsTest, EndsWithinItsLengthAndASecond) {
 INSTANTIATE_TEST_SUITE_P(Rates, EveryClipEndsTest, ::testing::ValuesIn(kEndCases),
                          [](const ::testing::TestParamInfo<EndCase>& i) {
                              return std::string(i.param.file);
+                         });
+
+// ---- clips whose end is hard to reach
+
+const std::string kEndClips = std::string(DC_TESTDATA) + "/end_clips";
+const char kNoEndClips[] =
+    " (the testdata_end_clips setup makes it: tests/engine/data/make_end_clips.py)";
+
+struct HardEndCase {
+    const char* file;      // under end_clips/
+    uint32_t seekMs;       // an exact seek once it plays; 0: none
+    uint32_t endMs;        // where the clip ends; 0: at its length
+    uint32_t videoEndMs;   // the time of the last picture it can decode (0: none)
+    uint32_t minPictures;  // drawn from the seek (or the start) on
+    bool intactVideo;      // the seek lands on the picture at its target
+};
+
+void PrintTo(const HardEndCase& c, std::ostream* os) { *os << c.file << "@" << c.seekMs; }
+
+// Sound of one output block or less, from the start or left where a seek
+// lands; pictures that a seek cannot reach (a damaged sample entry, whose
+// samples then show as raw pictures, or sample-to-chunk run of the video).
+// 4 s at 15 pictures a second.
+const HardEndCase kHardEndCases[] = {
+    {"short_sound", 0, 0, 3933, 57, true},
+    {"short_sound_h263", 0, 0, 3933, 57, true},
+    {"rec_sound_1_frames", 0, 0, 3933, 57, true},
+    {"rec_sound_2_frames", 0, 0, 3933, 57, true},
+    {"rec_sound_3_frames", 0, 0, 3933, 57, true},
+    {"sound_1900ms", 1850, 0, 3933, 30, true},
+    {"sound_1900ms", 2000, 0, 3933, 27, true},
+    {"sound_1900ms", 2100, 0, 3933, 26, true},
+    {"sound_1900ms_xvid", 2000, 0, 3933, 26, true},
+    // The samples and the index end at the cut: the clip ends where its
+    // pictures do.
+    {"rec_cut_288586", 2000, 2100, 2066, 1, true},
+    {"rec_entry_size_zero", 1000, 0, 3933, 40, false},
+    {"rec_entry_size_header", 2000, 0, 3933, 25, false},
+    {"rec_entry_size_short", 1000, 0, 0, 0, false},  // nothing of it decodes
+    {"rec_entry_size_one_more", 2000, 0, 3933, 25, false},
+    {"rec_entry_size_long", 1000, 0, 3933, 40, false},
+    {"rec_entry_size_all_ones", 2000, 0, 3933, 25, false},
+    // The video's samples end early: the seek lands on the last picture;
+    // the sound plays on to the clip's end.
+    {"rec_video_run_1", 2000, 0, 1333, 1, false},
+    {"rec_video_run_2", 1000, 0, 1533, 4, false},
+    {"rec_video_run_long", 2000, 0, 3933, 25, false},
+};
+
+class HardEndTest : public EndSpineTest, public ::testing::WithParamInterface<HardEndCase> {};
+
+// Opened without the rewind and played, with the exact seek (as the Left
+// and Right keys make it) once it plays: it ends, with no error, where its
+// sound and pictures do, and on the way shows its pictures from where it
+// starts or lands; a seek lands on the last picture not after its target.
+TEST_P(HardEndTest, EndsWhereItsSoundAndPicturesDo) {
+    const HardEndCase& c = GetParam();
+    const std::string file = kEndClips + "/" + c.file + ".mp4";
+    ASSERT_TRUE(Exists(file)) << "no " << file << kNoEndClips;
+    Use(file);
+    PaceWithVideo(c.videoEndMs);
+    ASSERT_EQ(1, Open(0));
+    ASSERT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_PLAYING); }, 20000))
+        << "states " << obs.StateList();
+    const size_t before = display.Snapshot().size();
+    if (c.seekMs) {
+        ASSERT_EQ(1, Player_Seek(player, c.seekMs, 1));
+    }
+    const bool ended = WaitFor([&] { return Finished(); }, 30000);
+    // Pictures of the seek lie past the half second the clip can have
+    // played before it; the first of them is the one it lands on.
+    const auto pics = display.Snapshot();
+    std::vector<uint32_t> shown;
+    for (size_t i = c.seekMs ? before : 0; i < pics.size(); ++i)
+        if (!c.seekMs || pics[i].timeMs >= 500) shown.push_back(pics[i].timeMs);
+    std::printf("%s@%u: %s, %zu pictures shown%s%s, clock at %ld of %u ms\n", c.file, c.seekMs,
+                ended ? "ended" : "no end", shown.size(), shown.empty() ? "" : " from ",
+                shown.empty() ? "" : std::to_string(shown.front()).c_str(),
+                ended ? clockAtEnd.load() : long(Clock()), obs.duration);
+    ASSERT_TRUE(ended) << "no end; clock at " << Clock() << ", states " << obs.StateList();
+    std::lock_guard<std::mutex> g(obs.lock);
+    EXPECT_TRUE(obs.errors.empty()) << "first error " << (obs.errors.empty() ? 0 : obs.errors[0]);
+    ASSERT_GE(clockAtEnd.load(), 0) << "ended without the finished state";
+    const long end = c.endMs ? long(c.endMs) : long(obs.duration);
+    EXPECT_LE(clockAtEnd.load(), end + 1000) << "ended late";
+    EXPECT_GE(clockAtEnd.load(), end - 300) << "ended early";
+    EXPECT_GE(shown.size(), c.minPictures) << "pictures shown";
+    if (c.seekMs && c.intactVideo && !shown.empty()) {
+        EXPECT_LE(shown.front(), c.seekMs) << "landed past the target";
+        EXPECT_GT(shown.front() + 67, std::min(c.seekMs, c.videoEndMs)) << "landed short of it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, HardEndTest, ::testing::ValuesIn(kHardEndCases),
+                         [](const ::testing::TestParamInfo<HardEndCase>& i) {
+                             return std::string(i.param.file) + "_at_" +
+                                    std::to_string(i.param.seekMs);
                          });
 
 // ---- a file cut while it plays
