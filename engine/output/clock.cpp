@@ -43,6 +43,12 @@ void Clock_SetTickSource(MediaClock* c, ClockTickSource tick, void* user) {
     OS_Unlock(c->lock);
 }
 
+uint32_t Clock_Ticks(MediaClock* c) {
+    if (!c) return OS_GetTickCount();
+    OsLockGuard g(c->lock);
+    return Now(c);
+}
+
 int Clock_Resume(MediaClock* c, int startNow) {
     if (!c) return 0;
     OS_Lock(c->lock);

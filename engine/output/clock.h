@@ -52,6 +52,8 @@ int Clock_SetTime(MediaClock* clock, uint32_t ms);
 // Running: the position. Stopped: the larger of the last report and the
 // last position handed out. 0 for a null clock.
 uint32_t Clock_GetTime(MediaClock* clock);
+// The clock's tick source now (ms), for waits measured on the clip's time.
+uint32_t Clock_Ticks(MediaClock* clock);
 
 // Packed dates (year*10000 + month*100 + day) and times (hours*10^7 +
 // minutes*10^5 + seconds*1000 + ms).
