@@ -201,6 +201,24 @@ protected:
         SpineTest::SetUp();
         FragmentDevice::Current() = &device;
         AudioRenderer_RegisterDevice(AUDIO_DEVICE_WAVEOUT, FragmentDevice::Ops());
+        // Once both tracks have ended and the output has played all it was
+        // given, the clip waits only for the status thread's next look,
+        // which comes in real time: the clip's clock stops there, so that a
+        // late look on a busy machine does not count as a late end.
+        player->clockTick = [](void* self) {
+            const EndSpineTest* t = static_cast<const EndSpineTest*>(self);
+            return t->stoppedAt.load() ? t->stoppedAt.load() : sim::Now();
+        };
+        player->clockTickUser = this;
+        watch = std::thread([this] {
+            while (watching) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!player->audioEnded || !player->videoEnded || stoppedAt) continue;
+                std::lock_guard<std::mutex> g(device.lock);
+                if (device.pending == 0 && device.written == device.played)
+                    stoppedAt = std::max<uint32_t>(sim::Now(), 1);
+            }
+        });
         // The clock uncapped (the reported position stops at the length)
         // and what the output held when the end is reported: the finished
         // state, or the end of the range before the rewind.
@@ -218,6 +236,11 @@ protected:
                 clockAtEnd = long(pb.clockMs);
             }
         });
+    }
+    void TearDown() override {
+        watching = false;
+        if (watch.joinable()) watch.join();
+        SpineTest::TearDown();
     }
     void Use(const std::string& file) {
         path = file;
@@ -262,6 +285,9 @@ protected:
         uint32_t drainedBy = AUDIO_DRAINED_NOT_YET;
     } atEnd;
     std::atomic<long> clockAtEnd{-1};
+    std::atomic<uint32_t> stoppedAt{0};  // the clip's ticks stand here (0: they run)
+    std::atomic<bool> watching{true};
+    std::thread watch;
     std::string path;
     std::u16string wide;
 };
