@@ -209,9 +209,10 @@ void DoPass(PlayerContext* ctx) {
 // a running one; so it cannot without sound, nor once the sound has ended:
 // then no more blocks come, and one block or less of it, or an output that
 // has not started, may never send such a report. And a seek that cannot
-// land lands on the last picture it can reach at the end of the video
-// track (the video path's LandWhereTheVideoStops). Called when play starts and by the
-// audio task once the sound has ended.
+// land lands on the last picture it can reach: where the video track ends,
+// or where the packet after it cannot come in (the video path's
+// LandWhereTheVideoStops). Called when play starts, and by the audio task
+// once the sound has ended.
 void Player_KeepClockGoing(PlayerContext* ctx) {
     if (ctx->hasAudio && !ctx->audioEnded) return;
     Clock_StartArmed(ctx->clock);

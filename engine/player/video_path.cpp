@@ -357,8 +357,9 @@ void Player_DecodeVideo(PlayerContext* ctx) {
     // picture lies in it). That of a seek's candidate only when the picture
     // lies in it: the packet after it must find room in the queue, which it
     // may not beside one that stays.
-    const bool inPacket =
-        ctx->frame.y && ctx->frame.y >= packetStart && ctx->frame.y < packetStart + packetLength;
+    const uintptr_t y = reinterpret_cast<uintptr_t>(ctx->frame.y),
+                    at = reinterpret_cast<uintptr_t>(packetStart);
+    const bool inPacket = y && y >= at && y - at < packetLength;
     if (r == PLAYER_E_PACKET_PENDING)
         PacketQueue_KeepHead(ctx->videoQueue, &packet);
     else if (packet.length == 0 && (ctx->framePending || (ctx->candidateHeld && inPacket)))
