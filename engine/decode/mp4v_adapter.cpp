@@ -199,7 +199,9 @@ int Mp4vAdapter_IsKeyFrame(VideoDecoder* dec, const MediaSample* packet) {
         if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1 && p[i + 3] == 0xB6) {
             int type = p[i + 4] >> 6;
             if (type == 2) dec->sawBPictures = 1;
-            return type == 0 ? 1 : type == 1 ? 2 : type == 2 ? 4 : 0;
+            // An S-picture (global motion, or a sprite's) is drawn from the
+            // picture before it, as a P-picture is.
+            return type == 0 ? 1 : type == 2 ? 4 : 2;
         }
     return 0;
 }

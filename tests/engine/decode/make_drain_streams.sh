@@ -14,7 +14,8 @@ ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 
 # name  format  pictures  encoder options (176x144 at 25 fps); the 24-picture
 # streams have open groups of pictures: B-pictures after a key frame that
-# refer to the picture before it. Each H.263 stream has the type of each of
+# refer to the picture before it; libxvid's global motion codes some
+# pictures as S-pictures. Each H.263 stream has the type of each of
 # its pictures, as FFmpeg reads them, in NAME.types (one letter a line).
 streams=(
   "mpeg4_ip|m4v|12|-c:v mpeg4 -g 6 -q:v 4"
@@ -24,6 +25,7 @@ streams=(
   "mpeg4_bf2_g6|m4v|12|-c:v mpeg4 -g 6 -bf 2 -q:v 4"
   "mpeg4_bf2_open|m4v|24|-c:v mpeg4 -g 8 -bf 2 -q:v 4"
   "mpeg4_bf3_open|m4v|24|-c:v mpeg4 -g 8 -bf 3 -q:v 4"
+  "xvid_gmc|m4v|24|-c:v libxvid -gmc 1 -bf 0 -g 12 -q:v 4"
 )
 
 for s in "${streams[@]}"; do

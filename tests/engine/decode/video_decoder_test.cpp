@@ -332,6 +332,9 @@ struct Play {
     // decoder is flushed and play goes on from unit `from` (where the gate
     // waits for a key frame). Without one (before < 0) play starts at unit 0.
     int before = -1, beforeEnd = -1, from = 0;
+    // Or from the first picture of this type (2 B, 3 S) at or after `from`,
+    // where the encoder chooses the types.
+    int fromType = -1;
 };
 
 struct Result {
@@ -382,7 +385,10 @@ Result PlayStream(const Stream& s, const Play& p) {
     }
     res.firstKey = s.units.size();
     bool decodedOne = false;
-    for (size_t k = size_t(p.from); k < units.size(); ++k)
+    size_t from = size_t(p.from);
+    while (p.fromType >= 0 && from < units.size() && s.types[from] != p.fromType) ++from;
+    EXPECT_LT(from, units.size()) << "no picture of type " << p.fromType;
+    for (size_t k = from; k < units.size(); ++k)
         if (feed(k, true) && !decodedOne) {
             decodedOne = true;
             res.firstKey = k;
@@ -510,6 +516,9 @@ TEST(VideoDecoderWrapper, PicturesThatReferBeforeTheKeyFrameAreDroppedAfterASeek
         {"three B-pictures, on past a key frame", {"mpeg4_bf3_open", false, kNone, 0, 4, 9}},
         // From the start, a seek to the first key frame (nothing before it).
         {"three B-pictures, from the start", {"mpeg4_bf3_open", false, kNone, 10, 20, 0}},
+        // Back to a picture of global motion (S), which refers to the
+        // picture before it as a P-picture does.
+        {"S-pictures, back to one", {"xvid_gmc", false, kNone, 12, 24, 0, 3}},
         // H.263 and H.263+ (PLUSPTYPE), back and on to a P-picture.
         {"H.263, back to a P-picture", {"h263", true, kNone, 6, 12, 3}},
         {"H.263, on to a P-picture", {"h263", true, kNone, 0, 1, 4}},
