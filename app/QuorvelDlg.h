@@ -123,6 +123,12 @@ protected:
     void CreateDetailDialog();
     void UpdateSpeedLabel();
     void ToggleSound();
+    // The speaker's face and the switch behind it (not the volume).
+    void ShowSoundOn(BOOL bOn);
+    // A volume the user chose (Up, Down, the volume slider).
+    void ChooseVolume(int nPercent);
+    // Play, from the play button and Space alike, at the chosen speed.
+    void PlayAtSpeed();
     void SetPlayFace(UINT nBitmap);
     void OnPlayerPosition(WPARAM wParam, LPARAM lParam);
     void OnPlayerEndOfStream();
@@ -236,6 +242,9 @@ protected:
     BOOL m_bClipEndHandled = FALSE;
     // Where the clip that failed last stood when it failed (see NoteFailure).
     ClipReach m_failedReach = CLIP_REACHABLE;
+    // Set by PlayAtSpeed: the chosen speed is handed over at the first
+    // report that the clip plays.
+    BOOL m_bSpeedDue = FALSE;
     // Set by ClearPicture: the picture area is black until the open clip
     // draws a picture.
     BOOL m_bClearPicture = FALSE;

@@ -183,9 +183,9 @@ void CQuorvelDlg::OpenAndPlay(CString strPath) {
     }
     SetPlayFace(IDB_PAUSE);
     UpdateSpeedLabel();
-    // Polled finely: the first picture comes only once this returns.
-    for (int i = 0; i < 1000 && m_pPlayer->GetState() != CTRL_STATE_PLAYING; ++i) ::Sleep(1);
-    m_pPlayer->SetSpeed(int(m_nSpeed));
+    // The chosen speed goes to the engine at the first report that the clip
+    // plays, as after a pause.
+    m_bSpeedDue = TRUE;
     PlayerTrace_Mark("window thread free again");
 }
 

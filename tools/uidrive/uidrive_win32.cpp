@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,13 +52,19 @@ const char kHelp[] =
     "                                     into the foreground window; with --watch,\n"
     "                                     waits until the rows across control C's\n"
     "                                     middle change and prints the milliseconds\n"
-    "  hold        [--id N] KEY --count C [--every MS]\n"
+    "  hold        [--id N] KEY --count C [--every MS] [--merge M]\n"
     "                                     holds one key down as a keyboard repeats\n"
     "                                     it: C key-down events MS apart (33), the\n"
     "                                     repeats with their previous-state bit,\n"
     "                                     then the key-up; posted to the control\n"
     "                                     with --id, else typed into the foreground\n"
-    "                                     window\n"
+    "                                     window. As Windows does for a window\n"
+    "                                     that takes its input late, repeats that\n"
+    "                                     come while the window's thread does not\n"
+    "                                     answer go as one key-down whose repeat\n"
+    "                                     count is theirs; with --merge, every M\n"
+    "                                     repeats go so (the events are then\n"
+    "                                     posted to the focus window)\n"
     "  mouse       [--id N] --x X --y Y [--action move|click|dblclick|rclick|down|up]\n"
     "              [--hold MS] [--post]  real cursor input, then a pause of MS; with\n"
     "                                     --post, the control's own button messages\n"
@@ -98,7 +105,7 @@ struct Options {
     bool hasId = false, gone = false, real = false, client = false, wait = false, post = false;
     int id = 0, code = 0, row = -1, x = 0, y = 0, hold = 0, minRows = -1, watch = 0;
     int withId = 0;  // --with-id: 0 for none
-    int count = 0, every = 33;
+    int count = 0, every = 33, merge = 0;
     std::vector<std::string> keys;
 };
 
@@ -418,17 +425,57 @@ void PostKeyTo(HWND h, const std::vector<WORD>& chord) {
     }
 }
 
+// True when the thread of window h does not take a message sent to it
+// within ms: a window busy with something else, whose input waits.
+bool Busy(HWND h, int ms) {
+    DWORD_PTR result = 0;
+    return !SendMessageTimeoutA(h, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(ms), &result);
+}
+
+// The window with the keyboard focus in the thread of window top.
+HWND FocusOf(HWND top) {
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &gui) && gui.hwndFocus)
+        return gui.hwndFocus;
+    return top;
+}
+
 // One key held down: `count` key-down events `every` ms apart, the
-// repeats with bit 30 (the key was down before) and a repeat count of 1,
-// as the keyboard's own repeat delivers them; then the key-up.
-void HoldKey(HWND h, WORD vk, int count, int every) {
+// repeats with bit 30 (the key was down before), as the keyboard's own
+// repeat delivers them; then the key-up. Windows gives a window that does
+// not take its input as fast as the repeats come one key-down for the
+// repeats that piled up, with their number as its repeat count: so do the
+// repeats that come while the window's thread does not answer within the
+// interval, and, with `merge`, every `merge` repeats. Without a control
+// (h null) the keys are typed at the keyboard, unless repeats are merged:
+// a typed key always counts one, so then they are posted to the focus
+// window of `top`. Returns the key-down events sent.
+int HoldKey(HWND top, HWND h, WORD vk, int count, int every, int merge) {
     const UINT scan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
-    const LPARAM base = static_cast<LPARAM>(1 | (scan << 16) | (Extended(vk) ? 1u << 24 : 0));
+    const LPARAM base = static_cast<LPARAM>(scan << 16 | (Extended(vk) ? 1u << 24 : 0));
     INPUT in = {};
     in.type = INPUT_KEYBOARD;
     in.ki.wVk = vk;
     in.ki.wScan = static_cast<WORD>(scan);
     in.ki.dwFlags = Extended(vk) ? KEYEVENTF_EXTENDEDKEY : 0;
+    if (!h && merge > 1) h = FocusOf(top);
+    int pending = 0, sent = 0;
+    auto send = [&](bool last) {
+        // A typed repeat counts one: only posted events carry more.
+        if (!h) {
+            for (; pending > 0; --pending, ++sent) SendInput(1, &in, sizeof in);
+            return;
+        }
+        while (pending > 0) {
+            const int n = last || merge < 2 ? pending : std::min(pending, merge);
+            const bool repeat = sent > 0;
+            PostMessageA(h, WM_KEYDOWN, vk, base | n | (repeat ? LPARAM(1u << 30) : 0));
+            pending -= n;
+            ++sent;
+            if (!last && merge >= 2) break;
+        }
+    };
     const DWORD start = GetTickCount();
     for (int i = 0; i < count; ++i) {
         // Paced from the start, so that a late wake-up does not push the
@@ -436,17 +483,21 @@ void HoldKey(HWND h, WORD vk, int count, int every) {
         const DWORD due = start + DWORD(i) * DWORD(every);
         const DWORD now = GetTickCount();
         if (int32_t(due - now) > 0) Sleep(due - now);
-        if (h)
-            PostMessageA(h, WM_KEYDOWN, vk, base | (i ? LPARAM(1u << 30) : 0));
-        else
-            SendInput(1, &in, sizeof in);
+        ++pending;
+        // The first press goes at once; a repeat waits for the ones merged
+        // with it, or while the window does not answer.
+        if (i > 0 && merge >= 2 && pending < merge && i + 1 < count) continue;
+        if (i > 0 && i + 1 < count && Busy(h ? h : top, every)) continue;
+        send(false);
     }
+    send(true);
     if (h) {
-        PostMessageA(h, WM_KEYUP, vk, base | LPARAM(0xC0000000u));
+        PostMessageA(h, WM_KEYUP, vk, base | 1 | LPARAM(0xC0000000u));
     } else {
         in.ki.dwFlags |= KEYEVENTF_KEYUP;
         SendInput(1, &in, sizeof in);
     }
+    return sent;
 }
 
 void TypeChord(const std::vector<WORD>& chord) {
@@ -892,8 +943,9 @@ int Run(const Options& o) {
         if (o.count < 1) return Fail(kUsage, "hold needs --count");
         if (!ctl) Front(top);
         const DWORD t0 = GetTickCount();
-        HoldKey(ctl, vks[0], o.count, o.every);
-        std::printf("keys=%d ms=%lu\n", o.count, static_cast<unsigned long>(GetTickCount() - t0));
+        const int events = HoldKey(top, ctl, vks[0], o.count, o.every, o.merge);
+        std::printf("keys=%d events=%d ms=%lu\n", o.count, events,
+                    static_cast<unsigned long>(GetTickCount() - t0));
         return kOk;
     }
     if (o.command == "key") {
@@ -1118,6 +1170,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             if (!number(&o->count) || o->count < 1) return false;
         } else if (a == "--every") {
             if (!number(&o->every) || o->every < 0) return false;
+        } else if (a == "--merge") {
+            if (!number(&o->merge) || o->merge < 0) return false;
         } else if (a == "--action") {
             if (!value(&o->action)) return false;
         } else if (a == "--min-rows") {

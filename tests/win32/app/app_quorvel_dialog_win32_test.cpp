@@ -169,36 +169,49 @@ TEST(MainDialog, KeysAndVolume) {
     }
 }
 
+// The speaker and the sound agree. A click mutes or brings the sound back
+// at the volume slider's place; a volume chosen while muted (the slider,
+// Up, Down) is one to be heard: the sound comes back at it and the speaker
+// shows it on.
 TEST(MainDialog, SoundSwitch) {
     Dialog d;
     CThemeSlider* volume = d.dlg->GetVolumeSlider();
     ASSERT_NE(volume, nullptr);
-    // Mute, move the slider (audible again, image stays), click (sound-on
-    // image, slider's volume), click (mute).
+    volume->SetPos(50);
+    enum Act { kClick, kSlider60, kUp, kDown };
     struct Step {
         const char* name;
-        bool click;  // else the slider moves to 60
-        uint32_t volume;
+        Act act;
+        int level;  // percent
         UINT face;
     };
-    const uint32_t v60 = (uint32_t(60 * 65535 / 100) << 16) | uint32_t(60 * 65535 / 100);
     const Step steps[] = {
-        {"mute", true, 0, IDB_SOUND_OFF},
-        {"slider while muted", false, v60, IDB_SOUND_OFF},
-        {"sound on at the slider", true, v60, IDB_SOUND_ON},
-        {"mute again", true, 0, IDB_SOUND_OFF},
+        {"mute", kClick, 0, IDB_SOUND_OFF},
+        {"the slider while muted", kSlider60, 60, IDB_SOUND_ON},
+        {"mute again", kClick, 0, IDB_SOUND_OFF},
+        {"Up while muted", kUp, 70, IDB_SOUND_ON},
+        {"mute again", kClick, 0, IDB_SOUND_OFF},
+        {"Down while muted", kDown, 60, IDB_SOUND_ON},
+        {"Down with the sound on", kDown, 50, IDB_SOUND_ON},
+        {"mute again", kClick, 0, IDB_SOUND_OFF},
+        {"sound on at the slider", kClick, 50, IDB_SOUND_ON},
     };
     for (const Step& s : steps) {
         Pump(GetDoubleClickTime() + 50);  // each click a click of its own
-        if (s.click) {
-            d.Click(IDC_SOUND);
-        } else {
-            volume->SetPos(60);
-            volume->NotifyParent(60, kSkinPosChanging);
-            Pump(30);
+        switch (s.act) {
+            case kClick: d.Click(IDC_SOUND); break;
+            case kSlider60:
+                volume->SetPos(60);
+                volume->NotifyParent(60, kSkinPosChanging);
+                Pump(30);
+                break;
+            case kUp: d.Key(VK_UP); break;
+            case kDown: d.Key(VK_DOWN); break;
         }
-        EXPECT_EQ(d.dlg->GetPlayer()->GetVolume(), s.volume) << s.name;
+        const uint32_t level = uint32_t(s.level * 65535 / 100);
+        EXPECT_EQ(d.dlg->GetPlayer()->GetVolume(), level << 16 | level) << s.name;
         EXPECT_EQ(d.dlg->GetSoundFace(), s.face) << s.name;
+        EXPECT_EQ(d.dlg->IsSoundOn(), s.face == IDB_SOUND_ON) << s.name;
     }
 }
 
