@@ -545,6 +545,8 @@ void Player_Teardown(PlayerContext* ctx) {
     ctx->hasAudio = 0;
     ctx->hasVideo = 0;
     ctx->hasText = 0;
+    // A speed change under way keeps the renderer: it ends first.
+    OS_Lock(ctx->speedLock);
     OS_Lock(ctx->componentLock);
     Player_CloseAudioPath(ctx);
     PlayerTrace_Mark("stop: audio path closed");
@@ -555,6 +557,7 @@ void Player_Teardown(PlayerContext* ctx) {
     ctx->source = nullptr;
     ctx->clock = nullptr;
     OS_Unlock(ctx->componentLock);
+    OS_Unlock(ctx->speedLock);
     Source_Close(src);
     if (clock) Clock_Destroy(clock);
 }
