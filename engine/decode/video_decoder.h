@@ -20,8 +20,9 @@ struct VideoDecoder;
 struct VideoAdapterOps {
     PlayerResult (*init)(VideoDecoder* dec, MediaSample* first, VideoTrackInfo* track);
     void (*close)(VideoDecoder* dec);
-    // 1 I picture, 2 P picture, 4 B picture (it refers to a picture before
-    // and one after it), 3 drop it, anything else: no answer.
+    // 1 I picture, 2 P picture (or another that refers to the picture
+    // before it), 4 B picture (it refers to a picture before and one after
+    // it), 3 drop it, anything else: no answer.
     int (*isKeyFrame)(VideoDecoder* dec, const MediaSample* packet);
     PlayerResult (*decode)(VideoDecoder* dec, MediaSample* packet, DecodedFrame* frame);
     // The picture still held back at the end of the stream (none: y stays

@@ -3,10 +3,18 @@
 // tables of an older clip and bytes of garbage. Two tables are judged as a
 // whole, once, when the clip opens; every sample keeps its place and bytes.
 //
-// Time. A track's length is judged against the lengths it does not supply
-// itself: the length its format fixes (its sample count at the step of its
-// AAC or MPEG audio frames, or of its VOL's fixed rate), the other tracks'
-// time tables (but one that its own format contradicts), and the headers
+// Time. A track whose time table agrees, within a second, with its own
+// media header and with the movie header, both set, and that its format
+// does not contradict, was written with those headers and is intact: its
+// steps play as written, however long (a slide show, a pause), whatever
+// the other tracks say. Damage leaves a table apart from the headers
+// written with it. The track header does not count here: it is the
+// movie's account of the track, from which the movie header (the longest
+// of them) is written, so it adds no witness of its own. Any other track's
+// length is judged against the lengths it does not supply itself: the
+// length its format fixes (its sample count at the step of its AAC or
+// MPEG audio frames, or of its VOL's fixed rate), the other tracks' time
+// tables (but one that its own format contradicts), and the headers
 // (movie, track, media, edit list). In a clip that gives no length at all
 // they are the tracks' likely lengths, its own too: its sample count at its
 // typical step where that is one its kind has (counting twice, as table
@@ -814,6 +822,22 @@ TrackFacts FactsOf(Mp4Reader* r, Mp4Track* t, bool known) {
     return f;
 }
 
+// Whether the track's format contradicts its time table: the length its
+// format fixes lies more than a factor of two from the table's.
+bool FormatContradicts(const Mp4Track* t, const TrackFacts& f) {
+    const double format = f.formatStepMs * t->sampleCount;
+    return format > 0 && (f.spanMs > 2 * format || 2 * f.spanMs < format);
+}
+
+// Whether the track's time table was written with its headers: its length
+// as written agrees, within kPastEndMs, with its own media header and with
+// the movie header, both set, and its format does not contradict it.
+bool WrittenWithItsHeaders(const Mp4Reader* r, const Mp4Track* t, const TrackFacts& f) {
+    if (!t->timescale || !t->mediaMs || !r->movieMs || FormatContradicts(t, f)) return false;
+    return std::fabs(f.spanMs - t->mediaMs) <= kPastEndMs &&
+           std::fabs(f.spanMs - r->movieMs) <= kPastEndMs;
+}
+
 // A length the file gives, and how much it counts.
 struct Witness {
     double ms;
@@ -916,6 +940,7 @@ void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
     for (uint32_t i = 0; i < count; ++i) facts[i] = FactsOf(r, r->tracks[i], known);
     for (uint32_t i = 0; i < count; ++i) {
         Mp4Track* t = r->tracks[i];
+        if (WrittenWithItsHeaders(r, t, facts[i])) continue;  // its steps as written
         Witness w[1 + 6 * MP4_MAX_TRACKS];
         uint32_t n = 0;
         w[n++] = {double(r->movieMs), 1};
@@ -930,8 +955,7 @@ void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
             // Another track's table, unless its own format says otherwise;
             // where the clip gives no length at all, each track's likely
             // length, its own too.
-            const bool outvoted = format > 0 && (f.spanMs > 2 * format || 2 * f.spanMs < format);
-            if (known && j != i && !outvoted) w[n++] = {f.spanMs, 1};
+            if (known && j != i && !FormatContradicts(u, f)) w[n++] = {f.spanMs, 1};
             if (!known) w[n++] = {f.likelyMs, f.likelyWeight};
         }
         double lo = 0, hi = 0;

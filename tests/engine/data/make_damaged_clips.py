@@ -41,6 +41,16 @@ audio frames FFmpeg decodes and their length, and the pictures it decodes;
 "-" in those four where FFmpeg finds no stream in the file at all (ffprobe,
 run here so that tests in either tree can read them).
 
+Beside them, legal clips of FFmpeg's muxer whose pictures stand minutes
+apart over a few seconds of sound, their headers written from their tables
+(LONG_STEPS below, under OUTDIR/sources/), and OUTDIR/long_steps.tsv, a
+line each:
+
+  name  length_ms  ffmpeg_audio_ms  picture_ms
+
+with the clip's length as FFmpeg gives it, the length of the sound frames
+it decodes, and the time of each picture it decodes (ms, comma-separated).
+
 Made again only when this script or the card changes.
 """
 
@@ -83,6 +93,20 @@ FF_OTHER_COMMAND = [
     "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25",
     "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=32000", "-t", "5",
     "-c:v", "mpeg4", "-q:v", "5", "-c:a", "aac", "-b:a", "48k", "-threads", "1",
+    "-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact",
+    "-movflags", "+faststart"]
+
+# Legal clips whose pictures stand far apart: a slide show (a picture a
+# minute for 5 minutes) and a recording paused for 5 minutes (2 s of
+# pictures at 10 a second on each side), each over 4 s of AAC.
+LONG_STEPS = [
+    ("sources/ff_slides.mp4", "testsrc2=size=320x240:rate=1/60", ["-t", "300"]),
+    ("sources/ff_pause.mp4", "testsrc2=size=320x240:rate=10",
+     ["-frames:v", "40", "-fps_mode", "vfr", "-vf", "setpts='(N+if(gte(N,20),3000,0))/10/TB'"]),
+]
+LONG_STEPS_SOUND = "sine=frequency=440:sample_rate=44100:duration=4"
+LONG_STEPS_CODECS = [
+    "-c:v", "mpeg4", "-q:v", "5", "-c:a", "aac", "-b:a", "64k", "-threads", "1",
     "-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact",
     "-movflags", "+faststart"]
 
@@ -737,6 +761,26 @@ def length_ms(path):
     return int(float(out.decode().strip()) * 1000)
 
 
+def picture_times(path):
+    """The time of each picture FFmpeg decodes, in ms."""
+    out = subprocess.run(
+        ["ffprobe", "-v", "quiet", "-select_streams", "v", "-of", "csv=p=0", "-show_entries",
+         "frame=best_effort_timestamp_time", path], stdout=subprocess.PIPE, check=True).stdout
+    return [round(float(t) * 1000) for t in out.decode().split()]
+
+
+def make_long_steps(out):
+    with open(os.path.join(out, "long_steps.tsv"), "w") as f:
+        f.write("# name\tlength_ms\tffmpeg_audio_ms\tpicture_ms\n")
+        for name, pictures, options in LONG_STEPS:
+            path = os.path.join(out, name)
+            subprocess.check_call(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", pictures,
+                                   "-f", "lavfi", "-i", LONG_STEPS_SOUND] + options
+                                  + LONG_STEPS_CODECS + [path])
+            f.write("%s\t%d\t%d\t%s\n" % (name, length_ms(path), ffprobe(path)[2],
+                                          ",".join("%d" % t for t in picture_times(path))))
+
+
 def stamp_of(card):
     h = hashlib.sha256()
     with open(os.path.abspath(__file__), "rb") as f:
@@ -755,6 +799,7 @@ def make(out, card):
     subprocess.check_call(FF_OTHER_COMMAND + [other])
     with open(other, "rb") as f:
         OTHER["data"] = f.read()
+    make_long_steps(out)
     sources = [(src, rel, os.path.join(card, rel), KINDS) for src, rel in SOURCES]
     sources.append(("ff", FF_SOURCE, ff, FF_KINDS))
     for src, rel, path, kinds in sources:
@@ -813,7 +858,7 @@ def main():
             if os.path.exists(stamp) and open(stamp).read() == key:
                 return
             for name in os.listdir(out):
-                if name.endswith(".mp4") or name == "damaged.tsv":
+                if name.endswith(".mp4") or name in ("damaged.tsv", "long_steps.tsv"):
                     os.remove(os.path.join(out, name))
             n = make(out, card)
         with open(stamp, "w") as f:

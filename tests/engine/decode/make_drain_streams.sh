@@ -14,14 +14,18 @@ ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 
 # name  format  pictures  encoder options (176x144 at 25 fps); the 24-picture
 # streams have open groups of pictures: B-pictures after a key frame that
-# refer to the picture before it.
+# refer to the picture before it; libxvid's global motion codes some
+# pictures as S-pictures. Each H.263 stream has the type of each of
+# its pictures, as FFmpeg reads them, in NAME.types (one letter a line).
 streams=(
   "mpeg4_ip|m4v|12|-c:v mpeg4 -g 6 -q:v 4"
   "mpeg4_bf2|m4v|12|-c:v mpeg4 -g 12 -bf 2 -q:v 4"
   "h263|h263|12|-c:v h263 -g 6 -q:v 4"
+  "h263p_umv|h263|12|-c:v h263p -umv 1 -g 6 -q:v 4"
   "mpeg4_bf2_g6|m4v|12|-c:v mpeg4 -g 6 -bf 2 -q:v 4"
   "mpeg4_bf2_open|m4v|24|-c:v mpeg4 -g 8 -bf 2 -q:v 4"
   "mpeg4_bf3_open|m4v|24|-c:v mpeg4 -g 8 -bf 3 -q:v 4"
+  "xvid_gmc|m4v|24|-c:v libxvid -gmc 1 -bf 0 -g 12 -q:v 4"
 )
 
 for s in "${streams[@]}"; do
@@ -37,6 +41,10 @@ for s in "${streams[@]}"; do
   if [ ! -s "$ref" ]; then
     ff -threads 1 -i "$stream" -f rawvideo -pix_fmt yuv420p "$ref.tmp"
     mv "$ref.tmp" "$ref"
+  fi
+  if [ "$fmt" = h263 ] && [ ! -s "$out/$name.types" ]; then
+    ffprobe -v error -show_entries frame=pict_type -of csv=p=0 "$stream" >"$out/$name.types.tmp"
+    mv "$out/$name.types.tmp" "$out/$name.types"
   fi
 done
 echo "$out"

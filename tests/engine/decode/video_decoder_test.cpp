@@ -245,17 +245,20 @@ Stream Make(const char* name, bool h263) {
         return s;
     // MPEG-4: each VOP begins a unit, with the headers FFmpeg repeats before
     // key frames, as in an MP4 sample; H.263: each picture start code (byte
-    // aligned, group number 0).
+    // aligned, group number 0), its picture's type as FFmpeg reads it.
     std::vector<size_t> starts;
     bool inHeaders = false;
     size_t firstVop = 0;
+    std::vector<uint8_t> types;
+    if (h263 && !testsupport::ReadFileBytes(
+                    std::string(DC_TESTDATA) + "/video_drain/" + name + ".types", &types))
+        return s;
+    for (uint8_t t : types)
+        if (t == 'I' || t == 'P') s.types.push_back(t == 'I' ? 0 : 1);
     for (size_t i = 0; i + 4 < b.size(); ++i) {
         if (b[i] != 0 || b[i + 1] != 0) continue;
         if (h263) {
-            if ((b[i + 2] & 0xFC) == 0x80) {
-                starts.push_back(i);
-                s.types.push_back((b[i + 4] & 2) ? 1 : 0);  // PTYPE bit 9
-            }
+            if ((b[i + 2] & 0xFC) == 0x80) starts.push_back(i);
             continue;
         }
         if (b[i + 2] != 1) continue;
@@ -329,6 +332,9 @@ struct Play {
     // decoder is flushed and play goes on from unit `from` (where the gate
     // waits for a key frame). Without one (before < 0) play starts at unit 0.
     int before = -1, beforeEnd = -1, from = 0;
+    // Or from the first picture of this type (2 B, 3 S) at or after `from`,
+    // where the encoder chooses the types.
+    int fromType = -1;
 };
 
 struct Result {
@@ -379,7 +385,10 @@ Result PlayStream(const Stream& s, const Play& p) {
     }
     res.firstKey = s.units.size();
     bool decodedOne = false;
-    for (size_t k = size_t(p.from); k < units.size(); ++k)
+    size_t from = size_t(p.from);
+    while (p.fromType >= 0 && from < units.size() && s.types[from] != p.fromType) ++from;
+    EXPECT_LT(from, units.size()) << "no picture of type " << p.fromType;
+    for (size_t k = from; k < units.size(); ++k)
         if (feed(k, true) && !decodedOne) {
             decodedOne = true;
             res.firstKey = k;
@@ -428,6 +437,7 @@ Stream Load(const char* name, bool h263) {
         << "no stream " << name << " with its reference under " << DC_TESTDATA
         << "/video_drain (tests/engine/decode/make_drain_streams.sh makes them)";
     EXPECT_EQ(s.units.size(), s.lumaRef.size());
+    EXPECT_EQ(s.units.size(), s.types.size()) << name << ": a type for each picture";
     return s;
 }
 
@@ -488,9 +498,11 @@ TEST(VideoDecoderWrapper, BytesAfterThePictureAreNoPicture) {
 
 // After a seek the decoder holds pictures from elsewhere: the B-pictures
 // between the key frame and the next picture that others refer to would
-// be drawn from one of those, and are dropped; every other picture is
-// FFmpeg's of its time.
-TEST(VideoDecoderWrapper, BPicturesThatReferBeforeTheKeyFrameAreDroppedAfterASeek) {
+// be drawn from one of those, and are dropped, as are the pictures before
+// the key frame where a seek lands on a P-picture (a clip whose index marks
+// every sample a key frame, as FFmpeg's copy of a raw H.263 stream into an
+// MP4 or 3GP file does); every other picture is FFmpeg's of its time.
+TEST(VideoDecoderWrapper, PicturesThatReferBeforeTheKeyFrameAreDroppedAfterASeek) {
     using namespace drain;
     struct Row {
         const char* name;
@@ -504,6 +516,14 @@ TEST(VideoDecoderWrapper, BPicturesThatReferBeforeTheKeyFrameAreDroppedAfterASee
         {"three B-pictures, on past a key frame", {"mpeg4_bf3_open", false, kNone, 0, 4, 9}},
         // From the start, a seek to the first key frame (nothing before it).
         {"three B-pictures, from the start", {"mpeg4_bf3_open", false, kNone, 10, 20, 0}},
+        // Back to a picture of global motion (S), which refers to the
+        // picture before it as a P-picture does.
+        {"S-pictures, back to one", {"xvid_gmc", false, kNone, 12, 24, 0, 3}},
+        // H.263 and H.263+ (PLUSPTYPE), back and on to a P-picture.
+        {"H.263, back to a P-picture", {"h263", true, kNone, 6, 12, 3}},
+        {"H.263, on to a P-picture", {"h263", true, kNone, 0, 1, 4}},
+        {"H.263+, back to a P-picture", {"h263p_umv", true, kNone, 6, 12, 2}},
+        {"H.263+, on to a P-picture", {"h263p_umv", true, kNone, 0, 1, 4}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -325,6 +325,32 @@ TEST(Mp4ReaderClips, StepsOfEveryMagnitudeKeepTheClipsLength) {
     EXPECT_EQ(37u, rows) << "rows of the set" << kMadeBy;
 }
 
+// Legal clips of FFmpeg's muxer whose pictures stand minutes apart over
+// 4 s of sound, their headers written from their tables (a slide show, a
+// recording paused for 5 minutes): the clip's length is FFmpeg's, every
+// picture comes at FFmpeg's time for it, and the sound keeps the times of
+// its frames.
+TEST(Mp4ReaderClips, PicturesFarApartPlayAtFfmpegsTimes) {
+    const std::vector<testsupport::LongStepClip> clips =
+        testsupport::ReadLongSteps(kSet + "/long_steps.tsv");
+    ASSERT_EQ(2u, clips.size()) << "clips in " << kSet << "/long_steps.tsv" << kMadeBy;
+    for (const testsupport::LongStepClip& c : clips) {
+        SCOPED_TRACE(c.name);
+        const ReadClip got = ReadFile(kSet + "/" + c.name);
+        ASSERT_EQ(0, got.open);
+        EXPECT_NEAR(double(c.lengthMs), double(got.info.duration), 2.0);
+        const std::vector<uint32_t>& times = got.tracks[TRACK_TYPE_VIDEO].times;
+        ASSERT_EQ(c.pictureMs.size(), times.size());
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(double(c.pictureMs[i]), double(times[i]), 1.0) << "picture " << i;
+        const Track& sound = got.tracks[TRACK_TYPE_AUDIO];
+        ASSERT_FALSE(sound.times.empty());
+        for (size_t i = 1; i < sound.times.size(); ++i)
+            ASSERT_LE(sound.times[i] - sound.times[i - 1], 24u) << "sound frame " << i;
+        EXPECT_NEAR(double(c.ffmpegAudioMs), double(sound.end), 50.0);
+    }
+}
+
 // What FFmpeg decodes of a clip: pictures and sound frames (ffprobe
 // -count_frames); -1 each where it cannot be run.
 std::pair<int, int> FfmpegCounts(const std::string& path) {

@@ -460,8 +460,9 @@ TEST(Mp4ReaderDamage, MissingDurationsComeFromTheSamples) {
 using Stts = std::vector<std::pair<uint32_t, uint32_t>>;
 
 // The length headers (movie, tracks, media): as the tables give them (or
-// as set), half of that, all 0, or all 0 but one holding its intact length.
-enum Headers { kKept, kHalf, kZero, kOnlyMovie, kOnlyVideoMedia, kOnlyAudioTrack };
+// as set), half of that, all 0, all the intact clip's (written before its
+// tables were damaged), or all 0 but one holding its intact length.
+enum Headers { kKept, kHalf, kZero, kIntact, kOnlyMovie, kOnlyVideoMedia, kOnlyAudioTrack };
 
 // What a case changes in the clip.
 struct ClipEdit {
@@ -471,7 +472,8 @@ struct ClipEdit {
     uint32_t audioFrames = 31;
     uint32_t movieMs = 0;  // 0: the longest track's
     Headers headers = kKept;
-    bool sound = true, records = true;  // tracks left out when false
+    bool sound = true, records = true;                      // tracks left out when false
+    std::vector<std::pair<std::string, uint32_t>> written;  // length fields set last
 
     ClipEdit& Video(Stts s, uint32_t headerMs = 0) {
         video = std::move(s);
@@ -504,7 +506,28 @@ struct ClipEdit {
         records = withRecords;
         return *this;
     }
+    // A length field (see ForEachLengthField) set to `value` once the clip
+    // is built, in its box's own time scale.
+    ClipEdit& Write(const char* field, uint32_t value) {
+        written.push_back({field, value});
+        return *this;
+    }
 };
+
+// Each length field of a built clip, named by its box and the box's place
+// among those of its kind: mvhd0; tkhd0 and mdhd0 the video's, tkhd1 and
+// mdhd1 the sound's, then the records'. `f` gets the name and the field's
+// offset.
+template <typename F>
+void ForEachLengthField(const Bytes& file, F f) {
+    const std::pair<const char*, size_t> fields[] = {{"mvhd", 24}, {"tkhd", 28}, {"mdhd", 24}};
+    for (const auto& z : fields) {
+        int occurrence = 0;
+        for (long at = mp4b::FindBox(file, z.first); at >= 0;
+             at = mp4b::FindBox(file, z.first, size_t(at) + 1), ++occurrence)
+            f(z.first + std::to_string(occurrence), size_t(at) + z.second);
+    }
+}
 
 Bytes BuildEdited(const ClipEdit& x) {
     mp4b::Clip c = mp4b::RecorderLike(4);
@@ -523,29 +546,21 @@ Bytes BuildEdited(const ClipEdit& x) {
     if (!x.records) c.tracks.erase(c.tracks.begin() + 2);
     if (!x.sound) c.tracks.erase(c.tracks.begin() + 1);
     const bool onlyOne = x.headers >= kOnlyMovie;
-    if (onlyOne) {
-        // The one kept holds the intact clip's length.
+    if (onlyOne || x.headers == kIntact) {
+        // The intact clip's lengths (the data records' own are already).
         c.movieDurationMs = 4000;
         v.durationMs = 4000 * v.timescale / 1000;
         c.tracks[1].durationMs = 31 * 1024;
     }
     Bytes f = mp4b::Build(c).file;
-    if (x.headers == kZero || onlyOne) {
-        // The boxes in file order: movie, then video, sound and data, each
-        // with its track and media header.
-        const std::pair<const char*, size_t> fields[] = {{"mvhd", 24}, {"tkhd", 28}, {"mdhd", 24}};
-        for (const auto& z : fields) {
-            int occurrence = 0;
-            for (long at = mp4b::FindBox(f, z.first); at >= 0;
-                 at = mp4b::FindBox(f, z.first, size_t(at) + 1), ++occurrence) {
-                const std::string field = z.first + std::to_string(occurrence);
-                const bool kept = (x.headers == kOnlyMovie && field == "mvhd0") ||
-                                  (x.headers == kOnlyVideoMedia && field == "mdhd0") ||
-                                  (x.headers == kOnlyAudioTrack && field == "tkhd1");
-                if (!kept) mp4b::Poke32(f, size_t(at) + z.second, 0);
-            }
-        }
-    }
+    ForEachLengthField(f, [&](const std::string& field, size_t at) {
+        const bool kept = (x.headers == kOnlyMovie && field == "mvhd0") ||
+                          (x.headers == kOnlyVideoMedia && field == "mdhd0") ||
+                          (x.headers == kOnlyAudioTrack && field == "tkhd1");
+        if ((x.headers == kZero || onlyOne) && !kept) mp4b::Poke32(f, at, 0);
+        for (const auto& w : x.written)
+            if (w.first == field) mp4b::Poke32(f, at, w.second);
+    });
     return f;
 }
 
@@ -627,20 +642,33 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
         {"movie header 300 ms short of its tracks",
          ClipEdit().Movie(3700),
          {40, 31, 4, 4000, 3900}},
-        // Long steps that the other tracks do not bear out: a picture
-        // standing for 50 s or 5 minutes where the sound and the data
-        // records last 4 s (the movie header and the video's own, written
-        // from its table, outvoted); slides 2 minutes apart over 160 sound
-        // frames whose table gives them 30 s each, where AAC frames of 1024
-        // samples at 8 kHz last 128 ms (20.48 s).
+        // Long steps that nothing else bears out: a picture standing for
+        // 50 s or 5 minutes where the sound and the data records last 4 s,
+        // with no headers, or headers that do not both hold the video's
+        // length (the movie header and the video's own media header, one
+        // of them 0, another length or garbage); slides 2 minutes apart
+        // over 160 sound frames whose table gives them 30 s each, where
+        // AAC frames of 1024 samples at 8 kHz last 128 ms (20.48 s).
         {"a still picture of 50 s, no headers",
          ClipEdit().Video({{1, 100}, {1, 50000}, {38, 100}}).With(kZero),
          {40, 31, 4, 4000, 3900}},
-        {"a pause of 5 minutes within the headers",
-         ClipEdit().Video(pause).Movie(303900),
-         {40, 31, 4, 4000, 3900}},
         {"a pause of 5 minutes past every length",
          ClipEdit().Video(pause, 4000),
+         {40, 31, 4, 4000, 3900}},
+        {"a pause of 5 minutes, the movie and track headers holding it, the media header 0",
+         ClipEdit().Video(pause).Movie(303900).Write("mdhd0", 0),
+         {40, 31, 4, 4000, 3900}},
+        {"a pause of 5 minutes, the movie header holding it, the media header 4 s",
+         ClipEdit().Video(pause, 4000).Movie(303900),
+         {40, 31, 4, 4000, 3900}},
+        {"a pause of 5 minutes, the media header holding it, the movie header 0",
+         ClipEdit().Video(pause).Write("mvhd0", 0),
+         {40, 31, 4, 4000, 3900}},
+        {"a pause of 5 minutes, the movie and media headers large garbage",
+         ClipEdit().Video(pause).Write("mvhd0", 0xF3A91C07u).Write("mdhd0", 0x9E3B5D21u),
+         {40, 31, 4, 4000, 3900}},
+        {"a pause of 5 minutes, the movie and media headers 2 s past it",
+         ClipEdit().Video(pause).Movie(305900).Write("mdhd0", 305900),
          {40, 31, 4, 4000, 3900}},
         {"a slide every 2 minutes over sound frames of 30 s, no headers",
          ClipEdit()
@@ -662,7 +690,23 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
         {"pictures alone, steps of garbage, no headers",
          ClipEdit().Video({{40, H}}).Only(false).With(kZero),
          {40, 0, 0, 1320, 1287}},
-        // Long steps that are real: the sound lasts as long.
+        // Long steps that are real: the headers written from the video's
+        // table hold its length, the movie header and its own media header
+        // alike (within a second: an edit list may trim the movie's), so
+        // the other tracks' 4 s do not outvote it; or the sound lasts as
+        // long.
+        {"a pause of 5 minutes within the headers",
+         ClipEdit().Video(pause).Movie(303900),
+         {40, 31, 4, 303900, 303800}},
+        {"a pause of 5 minutes, the movie header an edit's 200 ms short of it",
+         ClipEdit().Video(pause).Movie(303700),
+         {40, 31, 4, 303900, 303800}},
+        {"a still picture of 50 s, headers written from the tables",
+         ClipEdit().Video({{1, 100}, {1, 50000}, {38, 100}}),
+         {40, 31, 4, 53900, 53800}},
+        {"a slide every 30 s over 4 s of sound, headers written from the tables",
+         ClipEdit().Video({{40, 30000}}),
+         {40, 31, 4, 1200000, 1170000}},
         {"a still picture of 50 s over sound as long, no headers",
          ClipEdit().Video({{1, 100}, {1, 50000}, {38, 100}}).Sound({{422, 1024}}, 422).With(kZero),
          {40, 422, 4, 54016, 53800}},
@@ -685,29 +729,37 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
 }
 
 // Every step of one track at each magnitude, from none to garbage, under
-// every state of the length headers: as the damaged table gives them, none
-// at all, or one alone. The other tracks and the headers that are left
-// agree on 4 s, so the damaged track's samples play over them, and the
-// clip keeps its length; steps under a minute are judged as longer ones
-// are, and the track's own table vouches for nothing. The pictures have a
-// time scale of 90 kHz, so that a tick is no step at all (and a step of an
-// hour fits 32 bits); the sound keeps its own of 8 kHz.
+// every state of the length headers: the intact clip's, none at all, one
+// alone, or as the damaged table gives them. The other tracks and the
+// headers that are left agree on 4 s, so the damaged track's samples play
+// over them, and the clip keeps its length; steps under a minute are
+// judged as longer ones are, and the track's own table vouches for
+// nothing. But pictures whose table both the movie header and their own
+// media header hold, as headers written from it do, play as written: such
+// steps are a slide show's; where the 32-bit media header cannot hold the
+// table (steps of an hour or of garbage) or holds no whole millisecond (a
+// tick), it stands against the table. The sound's own frames outvote any
+// headers. The pictures have a time scale of 90 kHz, so that a tick is no
+// step at all (and a step of an hour fits 32 bits); the sound keeps its
+// own of 8 kHz.
 TEST(Mp4ReaderDamage, StepsOfEveryMagnitudeKeepTheClipsLength) {
     struct Magnitude {
         const char* name;
         uint32_t seconds;  // 0: the special value below
         uint32_t ticks;
+        bool held;  // headers written from 40 such steps at 90 kHz hold them
     };
     const uint32_t kGarbage = 0xFFFFFFFFu;  // a random 32-bit number a sample (fixed seeds)
     const Magnitude steps[] = {
-        {"no step", 0, 0}, {"a tick", 0, 1},     {"1 s", 1, 0},
-        {"20 s", 20, 0},   {"30 s", 30, 0},      {"59 s", 59, 0},
-        {"61 s", 61, 0},   {"an hour", 3600, 0}, {"garbage", 0, kGarbage},
+        {"no step", 0, 0, false}, {"a tick", 0, 1, false},     {"1 s", 1, 0, true},
+        {"20 s", 20, 0, true},    {"30 s", 30, 0, true},       {"59 s", 59, 0, true},
+        {"61 s", 61, 0, true},    {"an hour", 3600, 0, false}, {"garbage", 0, kGarbage, false},
     };
     const struct {
         const char* name;
         Headers headers;
     } states[] = {
+        {"the intact clip's headers", kIntact},
         {"headers from the damaged table", kKept},
         {"no headers", kZero},
         {"the movie header alone", kOnlyMovie},
@@ -737,8 +789,9 @@ TEST(Mp4ReaderDamage, StepsOfEveryMagnitudeKeepTheClipsLength) {
                 const Bytes f = BuildEdited(edit);
                 Opened o(f);
                 ASSERT_EQ(0, o.parse);
-                EXPECT_EQ(4000u, o.info.duration);
-                ExpectEveryTrackPlays(o, {31, 40, 4}, 3900);
+                const bool asWritten = video && state.headers == kKept && m.held;
+                EXPECT_EQ(asWritten ? 40000 * m.seconds : 4000u, o.info.duration);
+                ExpectEveryTrackPlays(o, {31, 40, 4}, asWritten ? 39000 * m.seconds : 3900);
                 // Broken sound frames take their format's step: the times of
                 // the intact sound.
                 Opened again(f);
@@ -1060,9 +1113,9 @@ TEST(Mp4ReaderDamage, SeeksWalkTheStepsThatReplaceBrokenOnes) {
          ClipEdit().Video({{40, H}}).Timescale(90000).With(kZero),
          {50, 1250, 2050, 3010, 3890}},
         {"video time scale 0", ClipEdit().Timescale(0).Movie(4000), {50, 1250, 2050, 3010, 3890}},
-        {"a pause of 5 minutes within the headers, outvoted",
+        {"a pause of 5 minutes within the headers",
          ClipEdit().Video({{19, 100}, {1, 300000}, {20, 100}}).Movie(303900),
-         {50, 1250, 2050, 3010, 3890}},
+         {1250, 2050, 150000, 301950, 303010}},
         {"a still picture of 50 s over sound as long",
          ClipEdit().Video({{1, 100}, {1, 50000}, {38, 100}}).Sound({{422, 1024}}, 422).With(kZero),
          {1250, 2050, 30000, 51000, 53010}},

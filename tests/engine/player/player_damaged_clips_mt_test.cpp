@@ -256,6 +256,68 @@ INSTANTIATE_TEST_SUITE_P(Set, DamagedClipTest, ::testing::ValuesIn(LoadSet()),
                              return n;
                          });
 
+// A legal slide show of FFmpeg's muxer, a picture a minute for 5 minutes
+// over 4 s of sound, its headers written from its tables, played as the
+// application plays it: it reports FFmpeg's length, its clock runs through
+// the minutes between the pictures, it shows every picture at FFmpeg's
+// time for it and ends at the last one (as every clip ends at its last
+// sample), and it plays the sound FFmpeg decodes.
+class LongStepClipTest : public SpineTest {};
+
+TEST_F(LongStepClipTest, ASlideShowShowsEveryPictureAtFfmpegsTime) {
+    testsupport::LongStepClip c;
+    for (const testsupport::LongStepClip& row :
+         testsupport::ReadLongSteps(kSet + "/long_steps.tsv"))
+        if (row.name == "sources/ff_slides.mp4") c = row;
+    ASSERT_EQ(5u, c.pictureMs.size())
+        << "sources/ff_slides.mp4 in " << kSet << "/long_steps.tsv" << kMadeBy;
+    const std::u16string wide = Wide(kSet + "/" + c.name);
+    name = wide.c_str();
+    obs.name = name;
+    // As fast as the simulated time goes, held while the pictures lag
+    // behind, the last one too.
+    sim::Speed() = 40;
+    PaceWithVideo(0xFFFFFFFFu);
+    auto bytesPerMs = std::make_shared<std::atomic<uint32_t>>(0);
+    SimAudioDevice* device = &audio;
+    audio.onOpen = [device, bytesPerMs] { *bytesPerMs = device->BytesPerMs(); };
+    PlayerOpenParams p = {};
+    p.fileName = name;
+    MediaInfoSummary summary = {};
+    ASSERT_EQ(0, Player_GetMediaInfo(&p, &summary, nullptr));
+    EXPECT_NEAR(double(c.lengthMs), double(summary.duration), 2.0) << "the reported length";
+    ASSERT_EQ(1, Open());
+    ASSERT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_RANGE_END); },
+                        int(c.lengthMs / sim::Speed()) * 4 + 20000))
+        << "state " << State() << ", position " << Position() << "; states " << obs.StateList();
+    // The rewind shows the first picture again.
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED && Position() == 0; }));
+    ASSERT_TRUE(WaitFor([&] {
+        auto shown = display.Snapshot();
+        return !shown.empty() && shown.back().timeMs == 0;
+    }));
+    const std::string states = obs.StateList();
+    {
+        std::lock_guard<std::mutex> g(obs.lock);
+        EXPECT_TRUE(obs.errors.empty());
+        const uint32_t reached = *std::max_element(obs.positions.begin(), obs.positions.end());
+        EXPECT_GE(reached, c.pictureMs.back()) << "states " << states;
+        EXPECT_LE(reached, c.lengthMs) << "states " << states;
+    }
+    // The pictures up to the rewind to the first one.
+    const std::vector<RecordingDisplay::Picture> shown = display.Snapshot();
+    std::vector<uint32_t> times;
+    for (size_t i = 0; i < shown.size() && (i == 0 || shown[i].timeMs > shown[i - 1].timeMs); ++i)
+        times.push_back(shown[i].timeMs);
+    std::string list;
+    for (uint32_t t : times) list += std::to_string(t) + " ";
+    ASSERT_EQ(c.pictureMs.size(), times.size()) << "pictures shown: " << list;
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_NEAR(double(c.pictureMs[i]), double(times[i]), 1.0) << "picture " << i;
+    const uint64_t playedMs = *bytesPerMs ? audio.Played() / *bytesPerMs : 0;
+    EXPECT_GE(5 * playedMs, 4 * uint64_t(c.ffmpegAudioMs)) << "the sound";
+}
+
 // A seek in a clip whose times are damaged, as the seek slider asks for
 // it: where the sound can be placed at the target the clip goes on from
 // there, else from its start; either way it ends at its end. (A video track
