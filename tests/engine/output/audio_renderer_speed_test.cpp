@@ -293,7 +293,10 @@ TEST_F(RendererSpeedClock, TheClockKeepsToTheSoundAcrossSpeedChanges) {
     const uint32_t endMs = 16000, block = 2048;
     std::vector<int16_t> left(block, 100), right(block, -100);
     uint32_t blocks = 0, last = 0, stillSince = 0, longestStill = 0, worstLag = 0;
-    std::string worstAt, stillAt;
+    std::string worstAt, stillAt, offAt;
+    // The longest the clock ran at a speed other than the sound's (ms of
+    // sound).
+    uint32_t offSince = 0, longestOff = 0;
     // When the output began to play each speed, and the clock then.
     std::vector<uint32_t> begunAt, begunSpeed, clockAt;
     size_t next = 0;
@@ -325,6 +328,13 @@ TEST_F(RendererSpeedClock, TheClockKeepsToTheSoundAcrossSpeedChanges) {
             clockAt.push_back(t);
         }
         ASSERT_GE(t, last) << "the position went back at " << ms << " ms";
+        if (clock->speed == out.PlayingSpeed()) {
+            offSince = ms;
+        } else if ((ms - offSince) * out.PlayingSpeed() / 100 > longestOff) {
+            longestOff = (ms - offSince) * out.PlayingSpeed() / 100;
+            offAt = std::to_string(ms) + " ms: clock at " + std::to_string(clock->speed) +
+                    ", sound at " + std::to_string(out.PlayingSpeed());
+        }
         // Still for no more than two fragments of the sound playing (the
         // clock moves to a report past its 50 ms dead band, and a new speed
         // reaches it with the report of the fragment in which it began).
@@ -346,6 +356,12 @@ TEST_F(RendererSpeedClock, TheClockKeepsToTheSoundAcrossSpeedChanges) {
     EXPECT_LE(longestStill, 100u) << "ms of sound the position stood still for, until "
                                    << stillAt;
     EXPECT_LE(worstLag, 120u) << "the clock left the sound, worst at " << worstAt;
+    // A new speed reaches the clock with the report of the fragment in which
+    // its sound began to play, not when it is asked for (the sound queued
+    // before it still plays at the old speed for half a second).
+    EXPECT_LE(longestOff, 50u) << "ms of sound the clock ran at a speed other than the sound's, "
+                                  "until "
+                               << offAt;
     // Each speed, from 100 ms after its sound began to play until the next
     // began: the clock runs at it.
     ASSERT_EQ(begunAt.size(), 9u) << "the first speed and each change began to play, but the "
