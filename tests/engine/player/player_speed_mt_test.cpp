@@ -164,18 +164,26 @@ TEST_F(SpeedSpineTest, PositionNeverGoesBackAndRunsAtEachSpeed) {
         // The old speed's sound plays out, then a second at the new one.
         PlayFor(550 * 100 / previous + 100);
         const uint32_t t0 = sim::Now(), p0 = Position();
+        const uint64_t s0 = audio.Played();
         PlayFor(s.playMs - 550 * 100 / previous - 100);
         const uint32_t t1 = sim::Now(), p1 = Position();
-        // The clock follows the played reports (50 ms fragments) and the
-        // pacer may hold the time for the decoders: bounds, not a
-        // measurement. Under ThreadSanitizer the sound may be decoded more
-        // slowly than the speed asks, and the clock follows the sound.
+        const uint64_t s1 = audio.Played();
+        // The position follows the sound played meanwhile (the output's
+        // bytes are the clip's samples at any speed), within the clock's
+        // dead band and a fragment.
+        const double sound = double(s1 - s0) / audio.BytesPerMs();
+        EXPECT_NEAR(double(p1) - double(p0), sound, 0.1 * sound + 100)
+            << p1 - p0 << " ms of clip for " << sound << " ms of sound played in " << t1 - t0
+            << " simulated ms";
+        // And the sound at the new speed: the clock follows the played
+        // reports (50 ms fragments) and the pacer may hold the time for the
+        // decoders, so bounds, not a measurement. Under ThreadSanitizer on a
+        // busy machine the sound may be decoded more slowly than the speed
+        // asks; the position then keeps to the sound, as above.
 #if !defined(__SANITIZE_THREAD__)
         const double expected = double(t1 - t0) * s.speed / 100.0;
         EXPECT_NEAR(double(p1) - double(p0), expected, 0.25 * expected + 100)
             << p1 - p0 << " ms of clip in " << t1 - t0 << " simulated ms";
-#else
-        EXPECT_GT(p1, p0) << "stands still for " << t1 - t0 << " simulated ms";
 #endif
         previous = s.speed;
     }
