@@ -74,7 +74,9 @@ bool Mp4Select(void* r, uint32_t i, uint32_t time, uint32_t t) {
 bool Mp4DecoderConfig(void* r, uint32_t t, const uint8_t** data, uint32_t* length) {
     return Mp4Reader_DecoderConfig(static_cast<Mp4Reader*>(r), t, data, length);
 }
-bool Mp4DropTrack(void* r, uint32_t t) { return Mp4Reader_DropTrack(static_cast<Mp4Reader*>(r), t); }
+bool Mp4DropTrack(void* r, uint32_t t) {
+    return Mp4Reader_DropTrack(static_cast<Mp4Reader*>(r), t);
+}
 
 void InstallMp4(ReaderOps* ops) {
     std::memset(ops, 0, sizeof *ops);

@@ -284,12 +284,11 @@ protected:
 };
 
 TEST_F(RendererSpeedClock, TheClockKeepsToTheSoundAcrossSpeedChanges) {
-
     struct Change {
         uint32_t atMs, speed;
     };
-    const Change changes[] = {{1500, 150},  {3000, 200},  {4500, 150},  {6000, 100},  {7500, 50},
-                              {9500, 100},  {11500, 200}, {11580, 50},  {13500, 100}};
+    const Change changes[] = {{1500, 150}, {3000, 200},  {4500, 150}, {6000, 100}, {7500, 50},
+                              {9500, 100}, {11500, 200}, {11580, 50}, {13500, 100}};
     const uint32_t endMs = 16000, block = 2048;
     std::vector<int16_t> left(block, 100), right(block, -100);
     uint32_t blocks = 0, last = 0, stillSince = 0, longestStill = 0, worstLag = 0;
@@ -307,8 +306,8 @@ TEST_F(RendererSpeedClock, TheClockKeepsToTheSoundAcrossSpeedChanges) {
         // The audio task keeps the output full.
         while (out.capacity - out.Queued() >= block * 4 &&
                AudioRenderer_RingCount(r) < AUDIO_RING_ENTRIES) {
-            PcmBlock b = {nullptr, left.data(), right.data(), block, block,
-                          uint32_t(uint64_t(blocks) * block * 1000 / 48000)};
+            PcmBlock b = {nullptr, left.data(), right.data(),
+                          block,   block,       uint32_t(uint64_t(blocks) * block * 1000 / 48000)};
             ASSERT_EQ(1, AudioRenderer_Write(r, &b));
             ++blocks;
         }
@@ -353,8 +352,7 @@ TEST_F(RendererSpeedClock, TheClockKeepsToTheSoundAcrossSpeedChanges) {
                       std::to_string(sound);
         }
     }
-    EXPECT_LE(longestStill, 100u) << "ms of sound the position stood still for, until "
-                                   << stillAt;
+    EXPECT_LE(longestStill, 100u) << "ms of sound the position stood still for, until " << stillAt;
     EXPECT_LE(worstLag, 120u) << "the clock left the sound, worst at " << worstAt;
     // A new speed reaches the clock with the report of the fragment in which
     // its sound began to play, not when it is asked for (the sound queued

@@ -129,9 +129,9 @@ TEST_F(ClockTest, ReportsInsideTheDeadBandAreIgnored) {
         uint32_t at0, at100, at400;  // read at once, 100 and 400 ticks later
     };
     const Case cases[] = {
-        {"40 ahead", 1040, 1000, 1100, 1400},  {"50 ahead", 1050, 1000, 1100, 1400},
-        {"51 ahead", 1051, 1051, 1151, 1451},  {"50 behind", 950, 1000, 1100, 1400},
-        {"51 behind", 949, 1000, 1049, 1349},  {"300 behind", 700, 1000, 1000, 1100},
+        {"40 ahead", 1040, 1000, 1100, 1400}, {"50 ahead", 1050, 1000, 1100, 1400},
+        {"51 ahead", 1051, 1051, 1151, 1451}, {"50 behind", 950, 1000, 1100, 1400},
+        {"51 behind", 949, 1000, 1049, 1349}, {"300 behind", 700, 1000, 1000, 1100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

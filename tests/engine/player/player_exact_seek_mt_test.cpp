@@ -232,8 +232,8 @@ protected:
     // Waits until the paused clip stands at the target of an exact seek.
     void SeekPausedTo(uint32_t targetMs) {
         ASSERT_EQ(1, Player_Seek(player, targetMs, 1));
-        EXPECT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED && Position() == targetMs; },
-                            10000))
+        EXPECT_TRUE(WaitFor(
+            [&] { return State() == PLAYER_STATE_PAUSED && Position() == targetMs; }, 10000))
             << "sought " << targetMs << ": state " << State() << ", stands at " << Position();
     }
 };
@@ -262,7 +262,8 @@ TEST_F(SoundAloneExactSeekTest, StandsAtTheTargetNotAtTheVideosKeyFrame) {
         ASSERT_TRUE(WaitFor([&] {
             const uint32_t p = Position();
             return State() == PLAYER_STATE_PAUSED && p + 64 > t && p < t + 64;
-        })) << "state " << State() << ", stands at " << Position();
+        })) << "state "
+            << State() << ", stands at " << Position();
     }
 
     // Playing, it goes on from the target.

@@ -151,7 +151,7 @@ TEST_F(SpeedSpineTest, PositionNeverGoesBackAndRunsAtEachSpeed) {
     struct Step {
         uint32_t speed, playMs;  // set, then played for this long
     };
-    const Step steps[] = {{150, 1500}, {200, 1500}, {50, 20}, {100, 1500},
+    const Step steps[] = {{150, 1500}, {200, 1500}, {50, 20},   {100, 1500},
                           {50, 2000},  {200, 1500}, {100, 1500}};
     uint32_t previous = 100;
     for (const Step& s : steps) {
