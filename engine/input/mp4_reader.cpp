@@ -26,8 +26,10 @@
 // not the largest of all. So a header far from all the others is
 // outvoted, as a step is. A track whose steps run more than a second past
 // its reference has its longest steps broken, the fewest that bring it
-// within; one that falls short of half its reference has its steps under a
-// millisecond broken (two samples at one time). A broken step takes the
+// within; one that falls short of half its reference has its steps broken
+// that are shorter than any it can have: under half its format's step,
+// else under the shortest its kind is likely to have, and under a
+// millisecond (two samples at one time). A broken step takes the
 // track's typical step where that fits the reference, else its format's
 // step, else an even share of the reference (of its own header, where that
 // is among those).
@@ -893,8 +895,16 @@ void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference, double spread, const
     const double limit = reference + kPastEndMs;
     const bool fallsShort = f.spanMs < reference / 2;
     if (f.spanMs <= limit && !fallsShort) return;
-    // Below a millisecond two samples stand at one time: no step at all.
-    const uint32_t floor = t->timescale >= 1000 ? (t->timescale + 999) / 1000 : 1;
+    // The shortest step the track can have: half its format's step, else
+    // the shortest its kind is likely to have; never under a millisecond
+    // (below it two samples stand at one time: no step at all).
+    double least, longest, usual;
+    LikelySteps(t, &least, &longest, &usual);
+    if (f.formatStepMs > 0) least = f.formatStepMs / 2;
+    const double floorTicks = std::ceil((least > 1 ? least : 1) * t->timescale / 1000.0);
+    const uint32_t floor = floorTicks < 1               ? 1
+                           : floorTicks >= 4294967295.0 ? kNone
+                                                        : uint32_t(floorTicks);
     auto fits = [&](double stepMs) {
         return stepMs > 0 && stepMs * double(n) >= reference / 2 && stepMs * double(n) <= limit;
     };

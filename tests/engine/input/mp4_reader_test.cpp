@@ -636,6 +636,15 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
         // A media header without a time scale: no step is a time; the
         // pictures are spread over the clip's length.
         {"video time scale 0", ClipEdit().Timescale(0).Movie(4000), {40, 31, 4, 4000, 3900}},
+        // Steps shorter than any pictures have, though a millisecond or
+        // more: a tick at QuickTime's 600 a second, 2 ms at 1 kHz.
+        {"video steps of a tick at 600 a second",
+         ClipEdit().Video({{40, 1}}).Timescale(600).With(kIntact),
+         {40, 31, 4, 4000, 3900}},
+        {"video steps of a tick at 600 a second, no headers",
+         ClipEdit().Video({{40, 1}}).Timescale(600).With(kZero),
+         {40, 31, 4, 4000, 3900}},
+        {"video steps of 2 ms", ClipEdit().Video({{40, 2}}).With(kIntact), {40, 31, 4, 4000, 3900}},
         // Short headers leave every sample playing, and the length covers them.
         {"movie header half of the samples", ClipEdit().Movie(2000), {40, 31, 4, 4000, 3900}},
         {"every header half of the samples", ClipEdit().With(kHalf), {40, 31, 4, 4000, 3900}},
@@ -745,15 +754,16 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
 TEST(Mp4ReaderDamage, StepsOfEveryMagnitudeKeepTheClipsLength) {
     struct Magnitude {
         const char* name;
-        uint32_t seconds;  // 0: the special value below
+        uint32_t ms;  // 0: the ticks below
         uint32_t ticks;
         bool held;  // headers written from 40 such steps at 90 kHz hold them
     };
     const uint32_t kGarbage = 0xFFFFFFFFu;  // a random 32-bit number a sample (fixed seeds)
     const Magnitude steps[] = {
-        {"no step", 0, 0, false}, {"a tick", 0, 1, false},     {"1 s", 1, 0, true},
-        {"20 s", 20, 0, true},    {"30 s", 30, 0, true},       {"59 s", 59, 0, true},
-        {"61 s", 61, 0, true},    {"an hour", 3600, 0, false}, {"garbage", 0, kGarbage, false},
+        {"no step", 0, 0, false},        {"a tick", 0, 1, false},  {"2 ms", 2, 0, false},
+        {"1 s", 1000, 0, true},          {"20 s", 20000, 0, true}, {"30 s", 30000, 0, true},
+        {"59 s", 59000, 0, true},        {"61 s", 61000, 0, true}, {"an hour", 3600000, 0, false},
+        {"garbage", 0, kGarbage, false},
     };
     const struct {
         const char* name;
@@ -778,7 +788,7 @@ TEST(Mp4ReaderDamage, StepsOfEveryMagnitudeKeepTheClipsLength) {
                 std::mt19937 random(count);
                 Stts table;
                 for (uint32_t i = 0; i < count; ++i)
-                    table.push_back({1, m.seconds             ? m.seconds * timescale
+                    table.push_back({1, m.ms                  ? m.ms * (timescale / 1000)
                                         : m.ticks == kGarbage ? uint32_t(random())
                                                               : m.ticks});
                 ClipEdit edit = ClipEdit().Timescale(90000).With(state.headers);
@@ -790,8 +800,8 @@ TEST(Mp4ReaderDamage, StepsOfEveryMagnitudeKeepTheClipsLength) {
                 Opened o(f);
                 ASSERT_EQ(0, o.parse);
                 const bool asWritten = video && state.headers == kKept && m.held;
-                EXPECT_EQ(asWritten ? 40000 * m.seconds : 4000u, o.info.duration);
-                ExpectEveryTrackPlays(o, {31, 40, 4}, asWritten ? 39000 * m.seconds : 3900);
+                EXPECT_EQ(asWritten ? std::max(40 * m.ms, 4000u) : 4000u, o.info.duration);
+                ExpectEveryTrackPlays(o, {31, 40, 4}, asWritten ? 39 * m.ms : 3900);
                 // Broken sound frames take their format's step: the times of
                 // the intact sound.
                 Opened again(f);
