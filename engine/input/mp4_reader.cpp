@@ -3,12 +3,12 @@
 // tables of an older clip and bytes of garbage. Two tables are judged as a
 // whole, once, when the clip opens; every sample keeps its place and bytes.
 //
-// Time. A track whose time table agrees, within a second, with its own
-// media header and with the movie header, both set, and that its format
-// does not contradict, was written with those headers and is intact: its
-// steps play as written, however long (a slide show, a pause), whatever
-// the other tracks say. Damage leaves a table apart from the headers
-// written with it. The track header does not count here: it is the
+// Time. A track whose time table agrees, within a second and a factor of
+// two, with its own media header and with the movie header, both set, and
+// that its format does not contradict, was written with those headers and
+// is intact: its steps play as written, however long (a slide show, a
+// pause), whatever the other tracks say. Damage leaves a table apart from
+// the headers written with it. The track header does not count here: it is the
 // movie's account of the track, from which the movie header (the longest
 // of them) is written, so it adds no witness of its own. Any other track's
 // length is judged against the lengths it does not supply itself: the
@@ -831,13 +831,19 @@ bool FormatContradicts(const Mp4Track* t, const TrackFacts& f) {
     return format > 0 && (f.spanMs > 2 * format || 2 * f.spanMs < format);
 }
 
+// Whether a length agrees with a header: within kPastEndMs of it, and
+// within a factor of two (in a clip of a second or two, a second is the
+// whole of it).
+bool HeaderHolds(double ms, uint32_t header) {
+    return std::fabs(ms - header) <= kPastEndMs && ms <= 2.0 * header && header <= 2.0 * ms;
+}
+
 // Whether the track's time table was written with its headers: its length
-// as written agrees, within kPastEndMs, with its own media header and with
-// the movie header, both set, and its format does not contradict it.
+// as written agrees with its own media header and with the movie header,
+// both set, and its format does not contradict it.
 bool WrittenWithItsHeaders(const Mp4Reader* r, const Mp4Track* t, const TrackFacts& f) {
     if (!t->timescale || !t->mediaMs || !r->movieMs || FormatContradicts(t, f)) return false;
-    return std::fabs(f.spanMs - t->mediaMs) <= kPastEndMs &&
-           std::fabs(f.spanMs - r->movieMs) <= kPastEndMs;
+    return HeaderHolds(f.spanMs, t->mediaMs) && HeaderHolds(f.spanMs, r->movieMs);
 }
 
 // A length the file gives, and how much it counts.

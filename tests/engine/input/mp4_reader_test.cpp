@@ -811,6 +811,28 @@ TEST(Mp4ReaderDamage, StepsOfEveryMagnitudeKeepTheClipsLength) {
     }
 }
 
+// A clip of a second whose pictures' steps are all 0, a tick or a
+// millisecond, with intact headers of a second: the table is as far from
+// them as a whole clip's length, not within the second an edit may trim,
+// so its pictures are spread over the clip, 100 ms apart.
+TEST(Mp4ReaderDamage, AShortClipsPicturesWithoutStepsAreSpreadOverIt) {
+    for (uint32_t step : {0u, 1u, 90u}) {
+        SCOPED_TRACE("steps of " + std::to_string(step) + " at 90 kHz");
+        mp4b::Clip c = mp4b::RecorderLike(1);
+        mp4b::Track& v = c.tracks[0];
+        v.timescale = 90000;
+        v.stts = {{10, step}};
+        v.durationMs = 90000;
+        c.movieDurationMs = 1000;
+        Opened o(mp4b::Build(c).file);
+        ASSERT_EQ(0, o.parse);
+        EXPECT_EQ(1000u, o.info.duration);
+        const ReadBack rb = ReadAll(o, TRACK_TYPE_VIDEO);
+        ASSERT_EQ(10u, rb.times.size());
+        for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(100 * i, rb.times[i]) << "picture " << i;
+    }
+}
+
 // Lengths and steps damaged at random (fixed seeds): one to four fields of
 // the clip, each a length header (movie, track, media) or a run of the
 // time-to-sample steps of one track, set to a value of a magnitude drawn in
