@@ -36,7 +36,10 @@
 //
 // Sample to chunk. The table is made sound: a first chunk of 0 is read as
 // 1, the entries (each one whole) are put in order of their first chunk,
-// and entries that still do not move forward are dropped.
+// and entries that still do not move forward are dropped. A table whose
+// every entry gives its chunks no sample (zeros) is rebuilt from where
+// the chunks lie: each holds the samples that fill it up to the next
+// chunk of any track.
 #include "engine/input/mp4_reader.h"
 
 #include <algorithm>
@@ -1249,6 +1252,62 @@ uint64_t ChunkOffset(Mp4Reader* r, Mp4Track* t, uint32_t chunk) {
     return high << 32 | Stream_ReadBE32(r->stream, t->chunkOffsets.cursor);
 }
 
+// Rebuilds, once every track is known, the sample-to-chunk table of each
+// track whose every entry gives its chunks no sample (a table of zeros,
+// written before it was filled) from where its chunks lie: each chunk
+// holds the samples whose sizes fill it up to the next chunk of any track,
+// or the file's end; one at least.
+int32_t RebuildEmptyRuns(Mp4Reader* r) {
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < r->trackCount; ++i) total += r->tracks[i]->chunkOffsets.count;
+    if (total == 0 || total > kMaxRuns) return 0;
+    uint64_t* starts = nullptr;
+    for (uint32_t i = 0; i < r->trackCount; ++i) {
+        Mp4Track* t = r->tracks[i];
+        Run run;
+        bool none = t->stsc.count > 0 && t->chunkOffsets.count > 0;
+        for (uint32_t k = 0; none && RunAt(r, t, k, &run); ++k) none = run.per == 0;
+        if (!none) continue;
+        if (!starts) {
+            starts = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * total));
+            if (!starts) return PLAYER_E_OUT_OF_MEMORY;
+            uint64_t n = 0;
+            for (uint32_t j = 0; j < r->trackCount; ++j)
+                for (uint32_t k = 0; k < r->tracks[j]->chunkOffsets.count; ++k)
+                    starts[n++] = ChunkOffset(r, r->tracks[j], k);
+            std::sort(starts, starts + total);
+        }
+        const uint32_t chunks = t->chunkOffsets.count;
+        Run* runs = static_cast<Run*>(std::malloc(sizeof(Run) * chunks));
+        if (!runs) {
+            std::free(starts);
+            return PLAYER_E_OUT_OF_MEMORY;
+        }
+        uint32_t kept = 0, sample = 0;
+        for (uint32_t k = 0; k < chunks; ++k) {
+            const uint64_t at = ChunkOffset(r, t, k);
+            const uint64_t* next = std::upper_bound(starts, starts + total, at);
+            const uint64_t end = next < starts + total ? *next : uint64_t(r->size);
+            uint64_t used = 0;
+            uint32_t per = 0;
+            while (sample < t->sampleCount) {
+                const uint32_t size = SampleSize(r, t, sample);
+                if (per > 0 && at + used + size > end) break;
+                used += size;
+                ++per;
+                ++sample;
+            }
+            if (kept == 0 || runs[kept - 1].per != per) runs[kept++] = {k + 1, per};
+        }
+        std::free(t->runs);
+        t->runs = runs;
+        t->runCount = kept;
+        ResetLive(r, t);
+    }
+    std::free(starts);
+    return 0;
+}
+
 // Moves s on to the chunk of its next sample when the current one is used up.
 void EnterChunk(Mp4Reader* r, Mp4Track* t, ReadState* s) {
     while (s->chunkLeft == 0 && s->chunk < t->chunkOffsets.count) {
@@ -1549,6 +1608,8 @@ PlayerResult Mp4Reader_ParseTopLevel(Mp4Reader* r, MediaInfo* info) {
         }
     }
     r->walkPos = pos;
+    const int32_t rc = RebuildEmptyRuns(r);
+    if (rc < 0) return rc;
     JudgeTimes(r, info);
     for (uint32_t type = 1; type <= 3; ++type) {
         for (uint32_t i = 0; i < r->trackCount; ++i) {

@@ -1456,7 +1456,8 @@ TEST(Mp4ReaderDamage, TruncatedClipPlaysUpToTheCut) {
 // samples they leave without a chunk are not read from the bytes after the
 // last chunk, which belong to other samples or the index. The track gives
 // out the samples of the chunks that have some, as the intact clip does,
-// and ends; the other tracks are untouched.
+// and ends; the other tracks are untouched. Where no run gives a sample,
+// the chunks' samples are found from where the chunks lie.
 TEST(Mp4ReaderDamage, ChunksGivenNoSamplesHandOutNoOtherBytes) {
     // Sound: chunks 1-2 of 4 frames, 3-4 of 3, 5-6 of 4, then 2 each.
     const Runs audio = {{1, 4}, {3, 3}, {5, 4}, {7, 2}};
@@ -1464,10 +1465,14 @@ TEST(Mp4ReaderDamage, ChunksGivenNoSamplesHandOutNoOtherBytes) {
         const char* name;
         std::vector<size_t> emptied;  // entries whose count is written 0
         size_t samples;               // the samples still read
+        bool zeros;                   // every field of the entries written 0
     } cases[] = {
-        {"every run of none", {0, 1, 2, 3}, 0},
-        {"the first run of none, the only entry", {0}, 0},
-        {"the last two runs of none", {2, 3}, 14},
+        // A table that gives no chunk a sample is rebuilt from where the
+        // chunks lie: every frame, with its own bytes.
+        {"every run of none", {0, 1, 2, 3}, 46, false},
+        {"the first run of none, the only entry", {0}, 46, false},
+        {"every entry zeros", {0, 1, 2, 3}, 46, true},
+        {"the last two runs of none", {2, 3}, 14, false},
     };
     mp4b::Clip intact = mp4b::RecorderLike(6);
     intact.tracks[1].stsc = audio;
@@ -1478,7 +1483,11 @@ TEST(Mp4ReaderDamage, ChunksGivenNoSamplesHandOutNoOtherBytes) {
         const long at = mp4b::FindBox(f, "stsc", size_t(mp4b::FindBox(f, "stsc") + 1));
         ASSERT_GE(at, 0);
         if (tc.emptied.size() == 1 && tc.emptied[0] == 0) mp4b::Poke32(f, size_t(at) + 12, 1);
-        for (size_t k : tc.emptied) mp4b::Poke32(f, size_t(at) + 20 + 12 * k, 0);
+        for (size_t k : tc.emptied) {
+            mp4b::Poke32(f, size_t(at) + 20 + 12 * k, 0);
+            if (tc.zeros) mp4b::Poke32(f, size_t(at) + 16 + 12 * k, 0);
+            if (tc.zeros) mp4b::Poke32(f, size_t(at) + 24 + 12 * k, 0);
+        }
         Opened want(whole), got(f);
         ASSERT_EQ(0, got.parse);
         for (uint32_t type = 1; type <= 3; ++type) {
