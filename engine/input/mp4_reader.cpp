@@ -1256,7 +1256,8 @@ uint64_t ChunkOffset(Mp4Reader* r, Mp4Track* t, uint32_t chunk) {
 // track whose every entry gives its chunks no sample (a table of zeros,
 // written before it was filled) from where its chunks lie: each chunk
 // holds the samples whose sizes fill it up to the next chunk of any track,
-// or the file's end; one at least.
+// or the file's end; one at least, but none of no size (sizes of zeros
+// place nothing).
 int32_t RebuildEmptyRuns(Mp4Reader* r) {
     uint64_t total = 0;
     for (uint32_t i = 0; i < r->trackCount; ++i) total += r->tracks[i]->chunkOffsets.count;
@@ -1292,7 +1293,7 @@ int32_t RebuildEmptyRuns(Mp4Reader* r) {
             uint32_t per = 0;
             while (sample < t->sampleCount) {
                 const uint32_t size = SampleSize(r, t, sample);
-                if (per > 0 && at + used + size > end) break;
+                if (size == 0 || (per > 0 && at + used + size > end)) break;
                 used += size;
                 ++per;
                 ++sample;
