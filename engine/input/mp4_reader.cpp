@@ -32,7 +32,8 @@
 // millisecond (two samples at one time). A broken step takes the
 // track's typical step where that fits the reference, else its format's
 // step, else an even share of the reference (of its own header, where that
-// is among those).
+// is among those); where the track's time scale is too coarse to hold it
+// within a tenth, every step takes it.
 //
 // Sample to chunk. The table is made sound: a first chunk of 0 is read as
 // 1, the entries (each one whole) are put in order of their first chunk,
@@ -923,6 +924,15 @@ void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference, double spread, const
         stepMs = StepMs(typical, t->timescale);
     else if (fits(f.formatStepMs))
         stepMs = f.formatStepMs;
+    // A time scale too coarse to hold the stand-in within a tenth (a
+    // damaged one of a few ticks a second) is none.
+    const double exact = stepMs * t->timescale / 1000.0;
+    if (std::fabs(std::round(exact) - exact) > exact / 10) {
+        t->timescale = kStandInTimescale;
+        t->fixAll = 1;
+        t->standIn = Ticks(stepMs, t->timescale);
+        return;
+    }
     t->standIn = Ticks(stepMs, t->timescale);
     if (fallsShort) t->shortStep = floor;
     // The longest steps, fewest first, that bring it within its limit: by

@@ -645,6 +645,9 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
          ClipEdit().Video({{40, 1}}).Timescale(600).With(kZero),
          {40, 31, 4, 4000, 3900}},
         {"video steps of 2 ms", ClipEdit().Video({{40, 2}}).With(kIntact), {40, 31, 4, 4000, 3900}},
+        // A media time scale damaged to 2 a second: its steps of 50 s are
+        // broken, and its ticks of 500 ms cannot hold the 100 ms they take.
+        {"video time scale 2", ClipEdit().Timescale(2).With(kIntact), {40, 31, 4, 4000, 3900}},
         // Short headers leave every sample playing, and the length covers them.
         {"movie header half of the samples", ClipEdit().Movie(2000), {40, 31, 4, 4000, 3900}},
         {"every header half of the samples", ClipEdit().With(kHalf), {40, 31, 4, 4000, 3900}},
