@@ -3,12 +3,12 @@
 // tables of an older clip and bytes of garbage. Two tables are judged as a
 // whole, once, when the clip opens; every sample keeps its place and bytes.
 //
-// Time. A track whose time table agrees, within a second, with its own
-// media header and with the movie header, both set, and that its format
-// does not contradict, was written with those headers and is intact: its
-// steps play as written, however long (a slide show, a pause), whatever
-// the other tracks say. Damage leaves a table apart from the headers
-// written with it. The track header does not count here: it is the
+// Time. A track whose time table agrees, within a second and a factor of
+// two, with its own media header and with the movie header, both set, and
+// that its format does not contradict, was written with those headers and
+// is intact: its steps play as written, however long (a slide show, a
+// pause), whatever the other tracks say. Damage leaves a table apart from
+// the headers written with it. The track header does not count here: it is the
 // movie's account of the track, from which the movie header (the longest
 // of them) is written, so it adds no witness of its own. Any other track's
 // length is judged against the lengths it does not supply itself: the
@@ -26,15 +26,21 @@
 // not the largest of all. So a header far from all the others is
 // outvoted, as a step is. A track whose steps run more than a second past
 // its reference has its longest steps broken, the fewest that bring it
-// within; one that falls short of half its reference has its steps under a
-// millisecond broken (two samples at one time). A broken step takes the
+// within; one that falls short of half its reference has its steps broken
+// that are shorter than any it can have: under half its format's step,
+// else under the shortest its kind is likely to have, and under a
+// millisecond (two samples at one time). A broken step takes the
 // track's typical step where that fits the reference, else its format's
 // step, else an even share of the reference (of its own header, where that
-// is among those).
+// is among those); where the track's time scale is too coarse to hold it
+// within a tenth, every step takes it.
 //
 // Sample to chunk. The table is made sound: a first chunk of 0 is read as
 // 1, the entries (each one whole) are put in order of their first chunk,
-// and entries that still do not move forward are dropped.
+// and entries that still do not move forward are dropped. A table whose
+// every entry gives its chunks no sample (zeros) is rebuilt from where
+// the chunks lie: each holds the samples that fill it up to the next
+// chunk of any track.
 #include "engine/input/mp4_reader.h"
 
 #include <algorithm>
@@ -829,13 +835,19 @@ bool FormatContradicts(const Mp4Track* t, const TrackFacts& f) {
     return format > 0 && (f.spanMs > 2 * format || 2 * f.spanMs < format);
 }
 
+// Whether a length agrees with a header: within kPastEndMs of it, and
+// within a factor of two (in a clip of a second or two, a second is the
+// whole of it).
+bool HeaderHolds(double ms, uint32_t header) {
+    return std::fabs(ms - header) <= kPastEndMs && ms <= 2.0 * header && header <= 2.0 * ms;
+}
+
 // Whether the track's time table was written with its headers: its length
-// as written agrees, within kPastEndMs, with its own media header and with
-// the movie header, both set, and its format does not contradict it.
+// as written agrees with its own media header and with the movie header,
+// both set, and its format does not contradict it.
 bool WrittenWithItsHeaders(const Mp4Reader* r, const Mp4Track* t, const TrackFacts& f) {
     if (!t->timescale || !t->mediaMs || !r->movieMs || FormatContradicts(t, f)) return false;
-    return std::fabs(f.spanMs - t->mediaMs) <= kPastEndMs &&
-           std::fabs(f.spanMs - r->movieMs) <= kPastEndMs;
+    return HeaderHolds(f.spanMs, t->mediaMs) && HeaderHolds(f.spanMs, r->movieMs);
 }
 
 // A length the file gives, and how much it counts.
@@ -893,8 +905,16 @@ void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference, double spread, const
     const double limit = reference + kPastEndMs;
     const bool fallsShort = f.spanMs < reference / 2;
     if (f.spanMs <= limit && !fallsShort) return;
-    // Below a millisecond two samples stand at one time: no step at all.
-    const uint32_t floor = t->timescale >= 1000 ? (t->timescale + 999) / 1000 : 1;
+    // The shortest step the track can have: half its format's step, else
+    // the shortest its kind is likely to have; never under a millisecond
+    // (below it two samples stand at one time: no step at all).
+    double least, longest, usual;
+    LikelySteps(t, &least, &longest, &usual);
+    if (f.formatStepMs > 0) least = f.formatStepMs / 2;
+    const double floorTicks = std::ceil((least > 1 ? least : 1) * t->timescale / 1000.0);
+    const uint32_t floor = floorTicks < 1               ? 1
+                           : floorTicks >= 4294967295.0 ? kNone
+                                                        : uint32_t(floorTicks);
     auto fits = [&](double stepMs) {
         return stepMs > 0 && stepMs * double(n) >= reference / 2 && stepMs * double(n) <= limit;
     };
@@ -904,6 +924,15 @@ void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference, double spread, const
         stepMs = StepMs(typical, t->timescale);
     else if (fits(f.formatStepMs))
         stepMs = f.formatStepMs;
+    // A time scale too coarse to hold the stand-in within a tenth (a
+    // damaged one of a few ticks a second) is none.
+    const double exact = stepMs * t->timescale / 1000.0;
+    if (std::fabs(std::round(exact) - exact) > exact / 10) {
+        t->timescale = kStandInTimescale;
+        t->fixAll = 1;
+        t->standIn = Ticks(stepMs, t->timescale);
+        return;
+    }
     t->standIn = Ticks(stepMs, t->timescale);
     if (fallsShort) t->shortStep = floor;
     // The longest steps, fewest first, that bring it within its limit: by
@@ -1233,6 +1262,63 @@ uint64_t ChunkOffset(Mp4Reader* r, Mp4Track* t, uint32_t chunk) {
     return high << 32 | Stream_ReadBE32(r->stream, t->chunkOffsets.cursor);
 }
 
+// Rebuilds, once every track is known, the sample-to-chunk table of each
+// track whose every entry gives its chunks no sample (a table of zeros,
+// written before it was filled) from where its chunks lie: each chunk
+// holds the samples whose sizes fill it up to the next chunk of any track,
+// or the file's end; one at least, but none of no size (sizes of zeros
+// place nothing).
+int32_t RebuildEmptyRuns(Mp4Reader* r) {
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < r->trackCount; ++i) total += r->tracks[i]->chunkOffsets.count;
+    if (total == 0 || total > kMaxRuns) return 0;
+    uint64_t* starts = nullptr;
+    for (uint32_t i = 0; i < r->trackCount; ++i) {
+        Mp4Track* t = r->tracks[i];
+        Run run;
+        bool none = t->stsc.count > 0 && t->chunkOffsets.count > 0;
+        for (uint32_t k = 0; none && RunAt(r, t, k, &run); ++k) none = run.per == 0;
+        if (!none) continue;
+        if (!starts) {
+            starts = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * total));
+            if (!starts) return PLAYER_E_OUT_OF_MEMORY;
+            uint64_t n = 0;
+            for (uint32_t j = 0; j < r->trackCount; ++j)
+                for (uint32_t k = 0; k < r->tracks[j]->chunkOffsets.count; ++k)
+                    starts[n++] = ChunkOffset(r, r->tracks[j], k);
+            std::sort(starts, starts + total);
+        }
+        const uint32_t chunks = t->chunkOffsets.count;
+        Run* runs = static_cast<Run*>(std::malloc(sizeof(Run) * chunks));
+        if (!runs) {
+            std::free(starts);
+            return PLAYER_E_OUT_OF_MEMORY;
+        }
+        uint32_t kept = 0, sample = 0;
+        for (uint32_t k = 0; k < chunks; ++k) {
+            const uint64_t at = ChunkOffset(r, t, k);
+            const uint64_t* next = std::upper_bound(starts, starts + total, at);
+            const uint64_t end = next < starts + total ? *next : uint64_t(r->size);
+            uint64_t used = 0;
+            uint32_t per = 0;
+            while (sample < t->sampleCount) {
+                const uint32_t size = SampleSize(r, t, sample);
+                if (size == 0 || (per > 0 && at + used + size > end)) break;
+                used += size;
+                ++per;
+                ++sample;
+            }
+            if (kept == 0 || runs[kept - 1].per != per) runs[kept++] = {k + 1, per};
+        }
+        std::free(t->runs);
+        t->runs = runs;
+        t->runCount = kept;
+        ResetLive(r, t);
+    }
+    std::free(starts);
+    return 0;
+}
+
 // Moves s on to the chunk of its next sample when the current one is used up.
 void EnterChunk(Mp4Reader* r, Mp4Track* t, ReadState* s) {
     while (s->chunkLeft == 0 && s->chunk < t->chunkOffsets.count) {
@@ -1533,6 +1619,8 @@ PlayerResult Mp4Reader_ParseTopLevel(Mp4Reader* r, MediaInfo* info) {
         }
     }
     r->walkPos = pos;
+    const int32_t rc = RebuildEmptyRuns(r);
+    if (rc < 0) return rc;
     JudgeTimes(r, info);
     for (uint32_t type = 1; type <= 3; ++type) {
         for (uint32_t i = 0; i < r->trackCount; ++i) {

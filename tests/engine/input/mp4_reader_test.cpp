@@ -636,6 +636,18 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
         // A media header without a time scale: no step is a time; the
         // pictures are spread over the clip's length.
         {"video time scale 0", ClipEdit().Timescale(0).Movie(4000), {40, 31, 4, 4000, 3900}},
+        // Steps shorter than any pictures have, though a millisecond or
+        // more: a tick at QuickTime's 600 a second, 2 ms at 1 kHz.
+        {"video steps of a tick at 600 a second",
+         ClipEdit().Video({{40, 1}}).Timescale(600).With(kIntact),
+         {40, 31, 4, 4000, 3900}},
+        {"video steps of a tick at 600 a second, no headers",
+         ClipEdit().Video({{40, 1}}).Timescale(600).With(kZero),
+         {40, 31, 4, 4000, 3900}},
+        {"video steps of 2 ms", ClipEdit().Video({{40, 2}}).With(kIntact), {40, 31, 4, 4000, 3900}},
+        // A media time scale damaged to 2 a second: its steps of 50 s are
+        // broken, and its ticks of 500 ms cannot hold the 100 ms they take.
+        {"video time scale 2", ClipEdit().Timescale(2).With(kIntact), {40, 31, 4, 4000, 3900}},
         // Short headers leave every sample playing, and the length covers them.
         {"movie header half of the samples", ClipEdit().Movie(2000), {40, 31, 4, 4000, 3900}},
         {"every header half of the samples", ClipEdit().With(kHalf), {40, 31, 4, 4000, 3900}},
@@ -745,15 +757,16 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
 TEST(Mp4ReaderDamage, StepsOfEveryMagnitudeKeepTheClipsLength) {
     struct Magnitude {
         const char* name;
-        uint32_t seconds;  // 0: the special value below
+        uint32_t ms;  // 0: the ticks below
         uint32_t ticks;
         bool held;  // headers written from 40 such steps at 90 kHz hold them
     };
     const uint32_t kGarbage = 0xFFFFFFFFu;  // a random 32-bit number a sample (fixed seeds)
     const Magnitude steps[] = {
-        {"no step", 0, 0, false}, {"a tick", 0, 1, false},     {"1 s", 1, 0, true},
-        {"20 s", 20, 0, true},    {"30 s", 30, 0, true},       {"59 s", 59, 0, true},
-        {"61 s", 61, 0, true},    {"an hour", 3600, 0, false}, {"garbage", 0, kGarbage, false},
+        {"no step", 0, 0, false},        {"a tick", 0, 1, false},  {"2 ms", 2, 0, false},
+        {"1 s", 1000, 0, true},          {"20 s", 20000, 0, true}, {"30 s", 30000, 0, true},
+        {"59 s", 59000, 0, true},        {"61 s", 61000, 0, true}, {"an hour", 3600000, 0, false},
+        {"garbage", 0, kGarbage, false},
     };
     const struct {
         const char* name;
@@ -778,7 +791,7 @@ TEST(Mp4ReaderDamage, StepsOfEveryMagnitudeKeepTheClipsLength) {
                 std::mt19937 random(count);
                 Stts table;
                 for (uint32_t i = 0; i < count; ++i)
-                    table.push_back({1, m.seconds             ? m.seconds * timescale
+                    table.push_back({1, m.ms                  ? m.ms * (timescale / 1000)
                                         : m.ticks == kGarbage ? uint32_t(random())
                                                               : m.ticks});
                 ClipEdit edit = ClipEdit().Timescale(90000).With(state.headers);
@@ -790,14 +803,36 @@ TEST(Mp4ReaderDamage, StepsOfEveryMagnitudeKeepTheClipsLength) {
                 Opened o(f);
                 ASSERT_EQ(0, o.parse);
                 const bool asWritten = video && state.headers == kKept && m.held;
-                EXPECT_EQ(asWritten ? 40000 * m.seconds : 4000u, o.info.duration);
-                ExpectEveryTrackPlays(o, {31, 40, 4}, asWritten ? 39000 * m.seconds : 3900);
+                EXPECT_EQ(asWritten ? std::max(40 * m.ms, 4000u) : 4000u, o.info.duration);
+                ExpectEveryTrackPlays(o, {31, 40, 4}, asWritten ? 39 * m.ms : 3900);
                 // Broken sound frames take their format's step: the times of
                 // the intact sound.
                 Opened again(f);
                 EXPECT_EQ(intactSound.times, ReadAll(again, TRACK_TYPE_AUDIO).times);
             }
         }
+    }
+}
+
+// A clip of a second whose pictures' steps are all 0, a tick or a
+// millisecond, with intact headers of a second: the table is as far from
+// them as a whole clip's length, not within the second an edit may trim,
+// so its pictures are spread over the clip, 100 ms apart.
+TEST(Mp4ReaderDamage, AShortClipsPicturesWithoutStepsAreSpreadOverIt) {
+    for (uint32_t step : {0u, 1u, 90u}) {
+        SCOPED_TRACE("steps of " + std::to_string(step) + " at 90 kHz");
+        mp4b::Clip c = mp4b::RecorderLike(1);
+        mp4b::Track& v = c.tracks[0];
+        v.timescale = 90000;
+        v.stts = {{10, step}};
+        v.durationMs = 90000;
+        c.movieDurationMs = 1000;
+        Opened o(mp4b::Build(c).file);
+        ASSERT_EQ(0, o.parse);
+        EXPECT_EQ(1000u, o.info.duration);
+        const ReadBack rb = ReadAll(o, TRACK_TYPE_VIDEO);
+        ASSERT_EQ(10u, rb.times.size());
+        for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(100 * i, rb.times[i]) << "picture " << i;
     }
 }
 
@@ -1424,7 +1459,8 @@ TEST(Mp4ReaderDamage, TruncatedClipPlaysUpToTheCut) {
 // samples they leave without a chunk are not read from the bytes after the
 // last chunk, which belong to other samples or the index. The track gives
 // out the samples of the chunks that have some, as the intact clip does,
-// and ends; the other tracks are untouched.
+// and ends; the other tracks are untouched. Where no run gives a sample,
+// the chunks' samples are found from where the chunks lie.
 TEST(Mp4ReaderDamage, ChunksGivenNoSamplesHandOutNoOtherBytes) {
     // Sound: chunks 1-2 of 4 frames, 3-4 of 3, 5-6 of 4, then 2 each.
     const Runs audio = {{1, 4}, {3, 3}, {5, 4}, {7, 2}};
@@ -1432,10 +1468,14 @@ TEST(Mp4ReaderDamage, ChunksGivenNoSamplesHandOutNoOtherBytes) {
         const char* name;
         std::vector<size_t> emptied;  // entries whose count is written 0
         size_t samples;               // the samples still read
+        bool zeros;                   // every field of the entries written 0
     } cases[] = {
-        {"every run of none", {0, 1, 2, 3}, 0},
-        {"the first run of none, the only entry", {0}, 0},
-        {"the last two runs of none", {2, 3}, 14},
+        // A table that gives no chunk a sample is rebuilt from where the
+        // chunks lie: every frame, with its own bytes.
+        {"every run of none", {0, 1, 2, 3}, 46, false},
+        {"the first run of none, the only entry", {0}, 46, false},
+        {"every entry zeros", {0, 1, 2, 3}, 46, true},
+        {"the last two runs of none", {2, 3}, 14, false},
     };
     mp4b::Clip intact = mp4b::RecorderLike(6);
     intact.tracks[1].stsc = audio;
@@ -1446,7 +1486,11 @@ TEST(Mp4ReaderDamage, ChunksGivenNoSamplesHandOutNoOtherBytes) {
         const long at = mp4b::FindBox(f, "stsc", size_t(mp4b::FindBox(f, "stsc") + 1));
         ASSERT_GE(at, 0);
         if (tc.emptied.size() == 1 && tc.emptied[0] == 0) mp4b::Poke32(f, size_t(at) + 12, 1);
-        for (size_t k : tc.emptied) mp4b::Poke32(f, size_t(at) + 20 + 12 * k, 0);
+        for (size_t k : tc.emptied) {
+            mp4b::Poke32(f, size_t(at) + 20 + 12 * k, 0);
+            if (tc.zeros) mp4b::Poke32(f, size_t(at) + 16 + 12 * k, 0);
+            if (tc.zeros) mp4b::Poke32(f, size_t(at) + 24 + 12 * k, 0);
+        }
         Opened want(whole), got(f);
         ASSERT_EQ(0, got.parse);
         for (uint32_t type = 1; type <= 3; ++type) {
