@@ -52,17 +52,7 @@ BOOL CQuorvelDlg::PreTranslateMessage(MSG* pMsg) {
                     ChooseVolume(m_pSliderVolume->GetPos());
                 }
                 break;
-            case VK_SPACE:
-                if (m_pPlayer) {
-                    const int state = m_pPlayer->GetState();
-                    if (state == CTRL_STATE_PAUSED || state == CTRL_STATE_STEPPING) {
-                        PlayAtSpeed();
-                    } else {
-                        SetPlayFace(IDB_PLAY);
-                        m_pPlayer->Pause();
-                    }
-                }
-                return TRUE;
+            case VK_SPACE: OnPlayPause(); return TRUE;
             default: break;
         }
     }
@@ -79,16 +69,20 @@ void CQuorvelDlg::SetPlayFace(UINT nBitmap) {
 void CQuorvelDlg::OnPlayPause() {
     if (!m_pPlayer) return;
     const int state = m_pPlayer->GetState();
-    // A seek of the paused clip reads as busy until it has landed, while the
-    // face still shows the clip paused: the press plays, and the engine
-    // keeps the play for when the seek has landed. (While a clip opens the
-    // face shows it playing.)
-    const bool seekingPaused = state == CTRL_STATE_BUSY && m_nPlayFace == IDB_PLAY;
-    if (state == CTRL_STATE_PAUSED || state == CTRL_STATE_STEPPING || seekingPaused) {
-        PlayAtSpeed();
-    } else if (state == CTRL_STATE_PLAYING) {
+    // A clip on its way back to play (opening, or buffering again after a
+    // seek) reads as busy or paused for a while; the face still shows it
+    // playing, and it is paused as a playing one is: the engine keeps the
+    // pause for when it is ready. A seek of the paused clip reads as busy
+    // too, with the face showing it paused: the press plays, and the engine
+    // keeps the play for when the seek has landed.
+    const bool onTheWayToPlay =
+        (state == CTRL_STATE_BUSY || state == CTRL_STATE_PAUSED) && m_nPlayFace == IDB_PAUSE;
+    if (state == CTRL_STATE_PLAYING || onTheWayToPlay) {
         SetPlayFace(IDB_PLAY);
         m_pPlayer->Pause();
+    } else if (state == CTRL_STATE_PAUSED || state == CTRL_STATE_STEPPING ||
+               state == CTRL_STATE_BUSY) {
+        PlayAtSpeed();
     }
 }
 

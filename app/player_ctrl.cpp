@@ -209,8 +209,16 @@ void CPlayerCtrl::WaitUntilIdle() {
 }
 
 int CPlayerCtrl::Pause() {
-    if (m_hEngine && m_nState.load() == CTRL_STATE_PLAYING) {
+    const int state = m_nState.load();
+    if (!m_hEngine) return 1;
+    if (state == CTRL_STATE_PLAYING) {
         m_api->pause(m_hEngine);
+        m_nState = CTRL_STATE_PAUSED;
+    } else if ((state == CTRL_STATE_BUSY || state == CTRL_STATE_PAUSED) &&
+               m_api->pause(m_hEngine)) {
+        // On the way to play (an open, a seek of the playing clip): the
+        // engine takes the pause as the state to resume in once ready. A
+        // clip paused already refuses it.
         m_nState = CTRL_STATE_PAUSED;
     }
     return 1;

@@ -36,6 +36,7 @@ struct Seen {
     // While set, a playing engine is reported buffering, as it is for a
     // while after each seek of the playing clip.
     bool buffering = false;
+    PlayerContext* engine = nullptr;  // the one whose status was read last
 };
 Seen g_seen;
 DWORD g_windowThread = 0;
@@ -51,6 +52,7 @@ int SetSpeedNoted(PlayerContext* ctx, uint32_t percent) {
 void GetStatusNoted(PlayerContext* ctx, PlayerStatus* status) {
     PlayerEngine_Api()->getStatus(ctx, status);
     std::lock_guard<std::mutex> g(g_seen.lock);
+    g_seen.engine = ctx;
     if (g_seen.buffering && status->state == PLAYER_STATE_PLAYING)
         status->state = PLAYER_STATE_BUFFERING;
 }
@@ -292,6 +294,45 @@ TEST_F(QuorvelDlgControlsTest, ASpeedClickWhileAPlayingClipBuffersIsSetWhenItPla
     })) << "state "
         << p->GetState() << ", " << set.size() << " speeds set";
     EXPECT_EQ(d->Text(IDC_SPEED_LABEL), "1.5x");
+}
+
+// Space or the play button while the playing clip buffers again after a
+// seek (the controller reads it as not playing, the face shows it playing)
+// pauses it, as it would a clip reading as playing: the engine ends paused.
+TEST_F(QuorvelDlgControlsTest, APauseWhileAPlayingClipBuffersPausesIt) {
+    struct Case {
+        const char* name;
+        bool space;
+    };
+    const Case cases[] = {{"Space", true}, {"the play button", false}};
+    Play("numbered_mpeg4_bvop.mp4");
+    if (HasFatalFailure()) return;
+    auto engineState = [] {
+        std::lock_guard<std::mutex> g(g_seen.lock);
+        uint32_t state = PLAYER_STATE_IDLE;
+        if (g_seen.engine) PlayerEngine_Api()->getState(g_seen.engine, &state);
+        return state;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportBuffering(true);
+        ASSERT_TRUE(PumpUntil([&] { return p->GetState() == CTRL_STATE_PAUSED; }))
+            << "no buffering report: state " << p->GetState();
+        ASSERT_EQ(d->dlg->GetPlayFace(), UINT(IDB_PAUSE));
+        if (c.space)
+            d->Key(VK_SPACE);
+        else
+            d->Command(IDC_PLAY_PAUSE);
+        ReportBuffering(false);
+        EXPECT_TRUE(PumpUntil([&] { return engineState() == PLAYER_STATE_PAUSED; }))
+            << "engine state " << engineState();
+        EXPECT_EQ(d->dlg->GetPlayFace(), UINT(IDB_PLAY));
+        EXPECT_EQ(p->GetState(), CTRL_STATE_PAUSED);
+        // And the next press plays.
+        d->Command(IDC_PLAY_PAUSE);
+        EXPECT_TRUE(PumpUntil([&] { return p->GetState() == CTRL_STATE_PLAYING; }))
+            << "state " << p->GetState();
+    }
 }
 
 // Paused at 1x, "faster" twice: the label reads 2x and nothing is set while
