@@ -296,15 +296,25 @@ TEST_F(QuorvelDlgControlsTest, ASpeedClickWhileAPlayingClipBuffersIsSetWhenItPla
     EXPECT_EQ(d->Text(IDC_SPEED_LABEL), "1.5x");
 }
 
+// The two ways to play or pause: Space and the play button.
+struct PlayPauseWay {
+    const char* name;
+    bool space;
+};
+const PlayPauseWay kPlayPauseWays[] = {{"Space", true}, {"the play button", false}};
+
+template <typename Dialog>
+void PressPlayPause(Dialog& d, const PlayPauseWay& way) {
+    if (way.space)
+        d->Key(VK_SPACE);
+    else
+        d->Command(IDC_PLAY_PAUSE);
+}
+
 // Space or the play button while the playing clip buffers again after a
 // seek (the controller reads it as not playing, the face shows it playing)
 // pauses it, as it would a clip reading as playing: the engine ends paused.
 TEST_F(QuorvelDlgControlsTest, APauseWhileAPlayingClipBuffersPausesIt) {
-    struct Case {
-        const char* name;
-        bool space;
-    };
-    const Case cases[] = {{"Space", true}, {"the play button", false}};
     Play("numbered_mpeg4_bvop.mp4");
     if (HasFatalFailure()) return;
     auto engineState = [] {
@@ -313,16 +323,13 @@ TEST_F(QuorvelDlgControlsTest, APauseWhileAPlayingClipBuffersPausesIt) {
         if (g_seen.engine) PlayerEngine_Api()->getState(g_seen.engine, &state);
         return state;
     };
-    for (const Case& c : cases) {
+    for (const PlayPauseWay& c : kPlayPauseWays) {
         SCOPED_TRACE(c.name);
         ReportBuffering(true);
         ASSERT_TRUE(PumpUntil([&] { return p->GetState() == CTRL_STATE_PAUSED; }))
             << "no buffering report: state " << p->GetState();
         ASSERT_EQ(d->dlg->GetPlayFace(), UINT(IDB_PAUSE));
-        if (c.space)
-            d->Key(VK_SPACE);
-        else
-            d->Command(IDC_PLAY_PAUSE);
+        PressPlayPause(d, c);
         ReportBuffering(false);
         EXPECT_TRUE(PumpUntil([&] { return engineState() == PLAYER_STATE_PAUSED; }))
             << "engine state " << engineState();
@@ -338,15 +345,10 @@ TEST_F(QuorvelDlgControlsTest, APauseWhileAPlayingClipBuffersPausesIt) {
 // Paused at 1x, "faster" twice: the label reads 2x and nothing is set while
 // paused. Space then plays at 2x, as the play button does.
 TEST_F(QuorvelDlgControlsTest, PlayAfterASpeedChosenWhilePausedPlaysAtIt) {
-    struct Case {
-        const char* name;
-        bool space;
-    };
-    const Case cases[] = {{"Space", true}, {"the play button", false}};
     Play("numbered_mpeg4_bvop.mp4");
     if (HasFatalFailure()) return;
     int speed = 100;
-    for (const Case& c : cases) {
+    for (const PlayPauseWay& c : kPlayPauseWays) {
         SCOPED_TRACE(c.name);
         Pause();
         StartCounting();
@@ -356,10 +358,7 @@ TEST_F(QuorvelDlgControlsTest, PlayAfterASpeedChosenWhilePausedPlaysAtIt) {
         EXPECT_EQ(d->Text(IDC_SPEED_LABEL), speed == 200 ? "2x" : "1x");
         maindlg::Pump(100);
         EXPECT_TRUE(SpeedsSet().empty()) << "a speed was set while paused";
-        if (c.space)
-            d->Key(VK_SPACE);
-        else
-            d->Command(IDC_PLAY_PAUSE);
+        PressPlayPause(d, c);
         std::vector<std::pair<DWORD, uint32_t>> set;
         EXPECT_TRUE(PumpUntil([&] {
             set = SpeedsSet();
