@@ -1,7 +1,8 @@
 // An audio output for tests that "plays" on the simulated tick count: it
 // takes bytes into a buffer of the renderer's device size, plays them at the
 // output rate scaled by the speed, and reports each played 50 ms fragment
-// to the renderer, which drives the media clock from it.
+// to the renderer, which drives the media clock from it. It plays on a
+// thread of its own, or, driven, at each step of the simulated time.
 #pragma once
 
 #include <atomic>
@@ -21,6 +22,33 @@ struct SimAudioDevice {
         std::lock_guard<std::mutex> g(lock);
         return playedTotal;
     }
+    uint64_t written = 0;  // bytes written since the open, over resets
+    // What the device holds to play, and what it was given, as the test
+    // thread reads them while the device runs.
+    uint64_t Queued() {
+        std::lock_guard<std::mutex> g(lock);
+        return queued;
+    }
+    uint64_t Written() {
+        std::lock_guard<std::mutex> g(lock);
+        return written;
+    }
+    // Milliseconds of sound the device holds to play (0 before its open).
+    uint32_t QueuedMs() {
+        std::lock_guard<std::mutex> g(lock);
+        return openBytesPerSecond ? uint32_t(queued * 1000 / openBytesPerSecond) : 0;
+    }
+    uint64_t openBytesPerSecond = 0;  // as the open left the output
+    // How far the device's own thread lags behind the tick count: the time
+    // it has yet to play through (0 while it is closed).
+    uint32_t LagMs() {
+        std::lock_guard<std::mutex> g(lock);
+        return run ? now() - lastTick : 0;
+    }
+    uint32_t LastTick() {
+        std::lock_guard<std::mutex> g(lock);
+        return lastTick;
+    }
     uint32_t lastTick = 0;
     double carry = 0;
     bool paused = true;
@@ -36,6 +64,7 @@ struct SimAudioDevice {
     std::thread thread;
     AudioRenderer* renderer = nullptr;
     uint32_t (*now)() = nullptr;
+    uint32_t periodUs = 500;  // of the device's loop, in real time
 
     static SimAudioDevice*& Current() {
         static SimAudioDevice* d = nullptr;
@@ -44,41 +73,58 @@ struct SimAudioDevice {
     uint32_t BytesPerMs() const { return renderer->outRate * renderer->outChannels * 2 / 1000; }
     uint32_t FragmentBytes() const { return BytesPerMs() * 50; }
 
+    // Driven: no thread of its own; whatever drives the time calls Advance
+    // after each of its steps (sim::Pacer::SetOnStep), so the device is
+    // never behind the time.
+    bool driven = false;
+    std::mutex advancing;  // held through an advance, which a close waits for
+
+    void Advance() {
+        std::lock_guard<std::mutex> a(advancing);
+        if (run) Step();
+    }
     void Loop() {
         while (run) {
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-            uint32_t report = 0;
-            {
-                std::lock_guard<std::mutex> g(lock);
-                uint32_t t = now();
-                uint32_t dt = t - lastTick;
-                lastTick = t;
-                if (paused) continue;
-                if (queued > 0) {
-                    carry += double(dt) * BytesPerMs() * speed / 100.0;
-                    uint64_t play = static_cast<uint64_t>(carry);
-                    play -= play % (2 * renderer->outChannels);
-                    if (play > queued) play = queued;
-                    carry -= double(play);
-                    queued -= play;
-                    playedInFragment += play;
-                    if (queued == 0) carry = 0;
-                }
-                // Whole fragments are reported; a partial one only when
-                // draining, also when the drain comes after the last byte
-                // has played.
-                if (playedInFragment >= FragmentBytes() ||
-                    (queued == 0 && renderer->drain && playedInFragment > 0)) {
-                    report = static_cast<uint32_t>(playedInFragment);
-                    playedTotal += playedInFragment;
-                    playedInFragment = 0;
-                }
+            std::this_thread::sleep_for(std::chrono::microseconds(periodUs));
+            Step();
+        }
+    }
+    // Plays what the time since the last step allows, and reports it as
+    // the wave output does: each played fragment on its own.
+    void Step() {
+        uint32_t fragment = 0, fragments = 0, tail = 0;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            uint32_t t = now();
+            uint32_t dt = t - lastTick;
+            lastTick = t;
+            if (paused) return;
+            if (queued > 0) {
+                carry += double(dt) * BytesPerMs() * speed / 100.0;
+                uint64_t play = static_cast<uint64_t>(carry);
+                play -= play % (2 * renderer->outChannels);
+                if (play > queued) play = queued;
+                carry -= double(play);
+                queued -= play;
+                playedInFragment += play;
+                if (queued == 0) carry = 0;
             }
-            if (report) {
-                AudioRenderer_ConsumePlayed(renderer, report);
-                AudioRenderer_Wake(renderer);
+            // Whole fragments are reported; a partial one only when
+            // draining, also when the drain comes after the last byte has
+            // played.
+            fragment = FragmentBytes() ? FragmentBytes() : 1;
+            fragments = static_cast<uint32_t>(playedInFragment / fragment);
+            playedInFragment -= uint64_t(fragments) * fragment;
+            playedTotal += uint64_t(fragments) * fragment;
+            if (queued == 0 && renderer->drain && playedInFragment > 0) {
+                tail = static_cast<uint32_t>(playedInFragment);
+                playedTotal += playedInFragment;
+                playedInFragment = 0;
             }
         }
+        for (uint32_t i = 0; i < fragments; ++i) AudioRenderer_ConsumePlayed(renderer, fragment);
+        if (tail) AudioRenderer_ConsumePlayed(renderer, tail);
+        if (fragments || tail) AudioRenderer_Wake(renderer);
     }
 
     static const AudioOutputDevice* Ops() {
@@ -92,17 +138,21 @@ struct SimAudioDevice {
                     d->queued = d->playedInFragment = d->sinceReset = 0;
                     d->lastTick = d->now();
                     d->paused = true;
+                    d->openBytesPerSecond = uint64_t(r->outRate) * r->outChannels * 2;
                     ++d->opens;
                 }
                 d->run = true;
-                d->thread = std::thread([d] { d->Loop(); });
+                if (!d->driven) d->thread = std::thread([d] { d->Loop(); });
                 if (d->onOpen) d->onOpen();
                 return 0;
             },
             [](AudioRenderer* r) {
                 SimAudioDevice* d = static_cast<SimAudioDevice*>(r->device);
                 if (!d) return;
-                d->run = false;
+                {
+                    std::lock_guard<std::mutex> a(d->advancing);
+                    d->run = false;
+                }
                 if (d->thread.joinable()) d->thread.join();
                 {
                     std::lock_guard<std::mutex> g(d->lock);
@@ -124,6 +174,7 @@ struct SimAudioDevice {
                 std::lock_guard<std::mutex> g(d->lock);
                 d->queued += uint64_t(n) * r->outChannels * 2;
                 d->sinceReset += uint64_t(n) * r->outChannels * 2;
+                d->written += uint64_t(n) * r->outChannels * 2;
                 return 1;
             },
             [](AudioRenderer* r) {
