@@ -1,11 +1,14 @@
-// playclip CLIP [--seconds N] [--speed P] [--screenshot FILE.bmp] [--trace]
+// playclip CLIP [--seconds N] [--speed P] [--seek MS] [--screenshot FILE.bmp] [--trace]
 // Plays a recorder clip in a window through the engine's default outputs
 // (the wave output and the DirectDraw output), with the G-sensor record's
 // date and time drawn over the picture, and prints how the pictures kept up
 // with the audio clock, which outputs the clip had, whether it ended within
-// the time and the duration the engine reports for it. With --trace each
-// drawn picture's time and the clock go to stderr. A clip that cannot be played prints the engine's error and
-// exits with 2. It uses the public interface only.
+// the time, the clock when it ended (or when the time was up) and the
+// duration the engine reports for it. With --seek the clip, once it plays,
+// is sought exactly to MS (as the Left and Right keys seek), and the
+// pictures are counted from there. With --trace each drawn picture's time
+// and the clock go to stderr. A clip that cannot be played prints the
+// engine's error and exits with 2. It uses the public interface only.
 #include <windows.h>
 
 #include <atomic>
@@ -137,7 +140,8 @@ bool SaveScreenshot(HWND hwnd, const char* path) {
 int Usage() {
     std::fprintf(
         stderr,
-        "usage: playclip CLIP [--seconds N] [--speed P] [--screenshot FILE.bmp] [--trace]\n");
+        "usage: playclip CLIP [--seconds N] [--speed P] [--seek MS] [--screenshot FILE.bmp] "
+        "[--trace]\n");
     return 2;
 }
 
@@ -149,12 +153,16 @@ int main(int argc, char** argv) {
     const char* shot = nullptr;
     double seconds = 5;
     unsigned speed = 100;
+    long seekMs = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
         } else if (a == "--speed" && i + 1 < argc) {
             speed = static_cast<unsigned>(std::atoi(argv[++i]));
+        } else if (a == "--seek" && i + 1 < argc) {
+            seekMs = std::atol(argv[++i]);
+            if (seekMs < 0) return Usage();
         } else if (a == "--trace") {
             g_trace = true;
         } else if (a == "--screenshot" && i + 1 < argc) {
@@ -248,6 +256,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (speed != 100) Player_SetSpeed(g_player, speed);
+    if (seekMs >= 0) {
+        // Once it plays; the pictures are counted from the seek's on.
+        for (int i = 0; i < 500; ++i) {
+            Player_PeekStatus(g_player, &st);
+            if (st.state == PLAYER_STATE_PLAYING || st.state == PLAYER_STATE_IDLE) break;
+            Pump(10);
+        }
+        g_measuring = false;
+        Player_Seek(g_player, static_cast<uint32_t>(seekMs), 1);
+        g_shown = 0;
+        g_haveFrame = false;
+        g_measuring = true;
+    }
 
     FILETIME c0, e0, k0, u0, c1, e1, k1, u1;
     GetProcessTimes(GetCurrentProcess(), &c0, &e0, &k0, &u0);
@@ -257,13 +278,14 @@ int main(int argc, char** argv) {
     // closes them, and its status thread may be gone (state 0) by the next
     // poll.
     PlayerPlaybackInfo pb = {};
-    uint32_t audioMs = 0;
+    uint32_t audioMs = 0, clockMs = 0;
     bool hasAudio = false, hasVideo = false, ended = false;
     while (GetTickCount() - start < static_cast<DWORD>(seconds * 1000)) {
         Pump(50);
         Player_GetStatus(g_player, &st);
         if (st.lastError) lastError = st.lastError;
-        Player_GetPlaybackInfo(g_player, &pb);
+        if (Player_GetPlaybackInfo(g_player, &pb) && (pb.audioOutput || pb.videoOutput))
+            clockMs = pb.clockMs;
         if (pb.audioOutput) {
             hasAudio = true;
             audioMs = pb.clockMs;
@@ -294,10 +316,11 @@ int main(int argc, char** argv) {
         "steady_max_av_gap_ms=%u\n",
         g_shown.load(), g_dropped.load(), g_late.load(), g_maxGap.load(), hasAudio ? audioMs : 0u,
         g_lastShownMs.load(), g_maxSteadyGap.load());
-    std::printf("audio=%s video=%s cpu_s_per_s=%.3f wall_s=%.1f ended=%d duration_ms=%u%s\n",
-                hasAudio ? "waveout" : "none", hasVideo ? "ddraw" : "none",
-                wall > 0 ? cpu / wall : 0.0, wall, ended ? 1 : 0, info.duration,
-                lastError ? (" last_error=" + std::to_string(lastError)).c_str() : "");
+    std::printf(
+        "audio=%s video=%s cpu_s_per_s=%.3f wall_s=%.1f ended=%d clock_ms=%u duration_ms=%u%s\n",
+        hasAudio ? "waveout" : "none", hasVideo ? "ddraw" : "none", wall > 0 ? cpu / wall : 0.0,
+        wall, ended ? 1 : 0, clockMs, info.duration,
+        lastError ? (" last_error=" + std::to_string(lastError)).c_str() : "");
     // The window goes with the process: destroying it first costs Wine two
     // seconds.
     if (static_cast<int32_t>(lastError) < 0) {

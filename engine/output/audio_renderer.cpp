@@ -22,7 +22,10 @@ bool IsError(int32_t r) { return r < 0; }
 void ClearRingLocked(AudioRenderer* r) {
     r->ringCount = r->ringWrite = r->ringRead = 0;
     r->writtenEndMs = 0;
+    r->writtenBytes = 0;
+    r->lastBlockBytes = 0;
     r->stillValid = 0;
+    r->drainedBy = AUDIO_DRAINED_NOT_YET;
     std::memset(r->ring, 0, sizeof r->ring);
 }
 
@@ -43,11 +46,15 @@ int AbortWriter(AudioRenderer* r) {
     return 1;
 }
 
-// `samples` at the output's rate fill the ring entry; `mediaSamples`, at the
-// input's rate, give the media time the block ends at.
-void RingPush(AudioRenderer* r, uint32_t samples, uint32_t mediaSamples, uint32_t timeMs) {
-    if (!r->clock) return;
+// A block of `bytes` went to the device. `samples` at the output's rate
+// fill the ring entry; `mediaSamples`, at the input's rate, give the media
+// time the block ends at.
+void RingPush(AudioRenderer* r, uint32_t bytes, uint32_t samples, uint32_t mediaSamples,
+              uint32_t timeMs) {
     OsLockGuard g(r->ringLock);
+    r->writtenBytes += bytes;
+    r->lastBlockBytes = bytes;
+    if (!r->clock) return;
     AudioBlockRingEntry& e = r->ring[r->ringWrite];
     e.samples = samples;
     e.timeMs = timeMs;
@@ -278,7 +285,7 @@ int AudioRenderer_Write(AudioRenderer* r, PcmBlock* block) {
         r->ops.Write(r, block->interleaved, nullptr, block->count);
     else
         r->ops.Write(r, block->left, outCh >= 2 ? block->right : nullptr, block->count);
-    RingPush(r, block->count, mediaSamples, block->timeMs);
+    RingPush(r, outCh * block->count * 2, block->count, mediaSamples, block->timeMs);
     block->count = 0;
     OS_Unlock(r->lock);
     return 1;
@@ -323,38 +330,51 @@ int AudioRenderer_Flush(AudioRenderer* r) {
     return result;
 }
 
+void AudioRenderer_EndOfSound(AudioRenderer* r) {
+    if (!r || r->drain.exchange(1)) return;
+    // The wave output sends whole fragments and keeps the rest for the next
+    // write; with the drain flag set a write sends all it holds, even one of
+    // no samples. The last block may have been written before the flag was
+    // set, and then no write comes to send its tail: the tail would never
+    // play, never be reported, and the end never come.
+    static const int16_t kNothing[2] = {0, 0};
+    OsLockGuard g(r->lock);
+    if (r->ops.Write) r->ops.Write(r, kNothing, kNothing, 0);
+}
+
 int AudioRenderer_IsDrained(AudioRenderer* r) {
     if (!r) return 0;
-    if (!r->drain.exchange(1)) {
-        // The wave output sends whole fragments and keeps the rest for the
-        // next write; with the drain flag set a write sends all it holds,
-        // even one of no samples. The last block may have been written
-        // before the flag was set, and then no write comes to send its
-        // tail: the tail would never play, never be reported, and the end
-        // never come.
-        static const int16_t kNothing[2] = {0, 0};
-        OsLockGuard g(r->lock);
-        if (r->ops.Write) r->ops.Write(r, kNothing, kNothing, 0);
-    }
-    uint32_t count, endMs, stillMs;
+    AudioRenderer_EndOfSound(r);
+    uint64_t played = 0;
+    bool tells;
     {
-        OsLockGuard rg(r->ringLock);
-        count = r->ringCount;
-        endMs = r->writtenEndMs;
-        const uint32_t now = OS_GetTickCount();
-        if (!r->stillValid || r->stillCount != count) {
-            r->stillValid = 1;
-            r->stillCount = count;
-            r->stillSinceTick = now;
-        }
-        stillMs = now - r->stillSinceTick;
+        OsLockGuard g(r->lock);  // the device may be reopened meanwhile
+        tells = r->ops.GetPosition && r->ops.GetPosition(r, &played);
     }
-    if (r->deviceType == AUDIO_DEVICE_WAVEOUT ? count <= 1 : count == 0) return 1;
-    // The clock runs on the system's ticks between the device's reports, so
-    // on a busy machine it can run ahead of a device that is merely late;
-    // only a device whose reports have stopped is given up on.
-    return stillMs >= AUDIO_DRAIN_GRACE_MS && r->clock &&
-           Clock_GetTime(r->clock) >= endMs + AUDIO_DRAIN_GRACE_MS;
+    const uint32_t now = Clock_Ticks(r->clock);
+    const bool wave = r->deviceType == AUDIO_DEVICE_WAVEOUT;
+    OsLockGuard rg(r->ringLock);
+    const uint32_t count = r->ringCount;
+    const uint64_t mark = tells ? played : count;
+    if (!r->stillValid || r->stillMark != mark) {
+        r->stillValid = 1;
+        r->stillMark = mark;
+        r->stillSinceTick = now;
+    }
+    // The clock runs on its ticks between the device's reports, so it can
+    // run ahead of a device that is merely late: only a device that has
+    // stopped is given up on.
+    const uint32_t grace = tells ? AUDIO_STOPPED_DEVICE_MS : AUDIO_DRAIN_GRACE_MS;
+    uint32_t by = AUDIO_DRAINED_NOT_YET;
+    if (wave ? count <= 1 : count == 0)
+        by = AUDIO_DRAINED_REPORTS;
+    else if (tells && played + (wave ? r->lastBlockBytes : 0) >= r->writtenBytes)
+        by = AUDIO_DRAINED_POSITION;
+    else if (now - r->stillSinceTick >= grace && r->clock &&
+             Clock_GetTime(r->clock) >= r->writtenEndMs + grace)
+        by = AUDIO_DRAINED_GRACE;
+    r->drainedBy = by;
+    return by != AUDIO_DRAINED_NOT_YET;
 }
 
 int AudioRenderer_AbortWrite(AudioRenderer* r) { return r ? AbortWriter(r) : 0; }

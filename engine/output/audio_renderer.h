@@ -36,6 +36,9 @@ struct AudioOutputDevice {
     int (*SetVolume)(AudioRenderer* r, uint32_t volumeWord);
     uint32_t (*GetMute)(AudioRenderer* r);
     int (*SetMute)(AudioRenderer* r, uint32_t mute);
+    // Where the device is: 1 with the bytes it has played since it was
+    // opened or reset; 0 when it cannot tell.
+    int (*GetPosition)(AudioRenderer* r, uint64_t* playedBytes);
 };
 
 enum : uint32_t {
@@ -106,9 +109,17 @@ struct AudioRenderer {
     uint32_t abortWrite;
     uint32_t paused;        // played reports leave the clock alone
     uint32_t writtenEndMs;  // media time at the end of the last block written
-    // While the end is awaited: the ring count last seen, and since when
-    // (system ticks) it has stood still; stillValid 0 until a first look.
-    uint32_t stillCount, stillSinceTick, stillValid;
+    // Bytes written to the device since it was opened or reset, and those
+    // of the last block among them.
+    uint64_t writtenBytes;
+    uint32_t lastBlockBytes;
+    // While the end is awaited: how far the device had got when last seen
+    // (its position, or for a device that cannot tell, the ring count), and
+    // since when (the clock's ticks) that has stood still; stillValid 0
+    // until a first look.
+    uint64_t stillMark;
+    uint32_t stillSinceTick, stillValid;
+    uint32_t drainedBy;  // how the end was last found (AUDIO_DRAINED_*)
 
     MediaClock* clock;  // borrowed; null: no ring, no sync
     uint32_t createFlag;
@@ -128,15 +139,29 @@ int AudioRenderer_Write(AudioRenderer* r, PcmBlock* block);
 int AudioRenderer_Pause(AudioRenderer* r);
 int AudioRenderer_Resume(AudioRenderer* r);
 int AudioRenderer_Flush(AudioRenderer* r);
+// No more sound comes until the next flush: the device sends on the part of
+// a fragment it holds back for more sound (once; later writes send all they
+// bring at once).
+void AudioRenderer_EndOfSound(AudioRenderer* r);
 // Whether the written sound has played out (for the wave output: all but
-// its last block). The first call also makes the device send on the part
-// of a fragment it holds back for more sound, which at the end never
-// comes. A device that stops reporting cannot hold the end: once its ring
-// has stood still for AUDIO_DRAIN_GRACE_MS and the clock is that far past
-// the end of the last block, it has played. A device that still reports,
-// however late (a busy machine), plays its sound out to the last block.
+// its last block), as the device says: through its played reports, or
+// where it is. Also ends the sound (AudioRenderer_EndOfSound). A device that
+// tells where it is plays its sound out to the last block, however late it
+// plays and reports (a busy machine). A device that stops cannot hold the
+// end: one that cannot tell where it is, once its ring has stood still for
+// AUDIO_DRAIN_GRACE_MS of the clock's ticks, and one that tells, once its
+// position has stood still for AUDIO_STOPPED_DEVICE_MS, has played when
+// the clock is as far past the end of the last block.
 int AudioRenderer_IsDrained(AudioRenderer* r);
-enum : uint32_t { AUDIO_DRAIN_GRACE_MS = 500 };
+enum : uint32_t {
+    AUDIO_DRAIN_GRACE_MS = 500,
+    AUDIO_STOPPED_DEVICE_MS = 5000,
+    // How AudioRenderer_IsDrained last found the end.
+    AUDIO_DRAINED_NOT_YET = 0,
+    AUDIO_DRAINED_REPORTS = 1,   // the device's played reports
+    AUDIO_DRAINED_POSITION = 2,  // the device's position
+    AUDIO_DRAINED_GRACE = 3,     // a device that stopped, given up on
+};
 int AudioRenderer_SetSpeed(AudioRenderer* r, uint32_t percent);
 int AudioRenderer_SetOutputFormat(AudioRenderer* r, uint32_t rate, uint32_t channels);
 int AudioRenderer_SetConfig(AudioRenderer* r, const AudioOutConfig* config);

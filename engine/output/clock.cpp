@@ -43,6 +43,12 @@ void Clock_SetTickSource(MediaClock* c, ClockTickSource tick, void* user) {
     OS_Unlock(c->lock);
 }
 
+uint32_t Clock_Ticks(MediaClock* c) {
+    if (!c) return OS_GetTickCount();
+    OsLockGuard g(c->lock);
+    return Now(c);
+}
+
 int Clock_Resume(MediaClock* c, int startNow) {
     if (!c) return 0;
     OS_Lock(c->lock);
@@ -56,6 +62,15 @@ int Clock_Resume(MediaClock* c, int startNow) {
     }
     c->armed = 1;
     OS_Unlock(c->lock);
+    return 1;
+}
+
+int Clock_StartArmed(MediaClock* c) {
+    if (!c) return 0;
+    OsLockGuard g(c->lock);
+    if (!c->armed || !c->stopped) return 0;
+    c->baseTick = Now(c);
+    c->stopped = 0;
     return 1;
 }
 

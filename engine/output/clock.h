@@ -39,6 +39,10 @@ void Clock_SetTickSource(MediaClock* clock, ClockTickSource tick, void* user);
 // Arms a stopped clock, starting it now when startNow is set; 0 when it
 // was not stopped.
 int Clock_Resume(MediaClock* clock, int startNow);
+// Starts an armed clock from its tick source where it stands, for a sound
+// that will not start it; 0 when it was not armed and stopped (running, or
+// paused since it was armed).
+int Clock_StartArmed(MediaClock* clock);
 int Clock_Pause(MediaClock* clock);  // 0 when already stopped
 int Clock_SetSpeed(MediaClock* clock, uint32_t speed);
 // An audio report: starts an armed clock, and moves the position to
@@ -48,6 +52,8 @@ int Clock_SetTime(MediaClock* clock, uint32_t ms);
 // Running: the position. Stopped: the larger of the last report and the
 // last position handed out. 0 for a null clock.
 uint32_t Clock_GetTime(MediaClock* clock);
+// The clock's tick source now (ms), for waits measured on the clip's time.
+uint32_t Clock_Ticks(MediaClock* clock);
 
 // Packed dates (year*10000 + month*100 + day) and times (hours*10^7 +
 // minutes*10^5 + seconds*1000 + ms).

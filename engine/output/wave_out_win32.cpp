@@ -36,6 +36,11 @@ struct WaveOutDevice {
     uint32_t pending;
     uint32_t writePos;
     uint32_t submitPos;
+    // Bytes written since the open or the last reset, and how many of them
+    // handles released since then (at a speed change) had played: a new
+    // handle counts its position from 0.
+    uint64_t written;
+    uint64_t playedBefore;
     bool paused;
 };
 
@@ -212,6 +217,7 @@ int WaveOut_Write(AudioRenderer* r, const int16_t* p0, const int16_t* p1, uint32
     }
     d->writePos += bytes;
     if (d->writePos >= d->ringSize) d->writePos -= d->ringSize;
+    d->written += bytes;
     d->pending += bytes;
     d->inFlight += bytes;
     while (d->pending > d->fragmentBytes)
@@ -253,7 +259,25 @@ int WaveOut_Reset(AudioRenderer* r) {
     d->pending = 0;
     d->writePos = 0;
     d->submitPos = 0;
+    d->written = 0;
+    d->playedBefore = 0;
     return ok;
+}
+
+// The handle's byte position, on top of what the handles before it played.
+// The position has 32 bits: what the handle has still to play, always less
+// than its ring, is taken from the low bits of the count written to it.
+int WaveOut_GetPosition(AudioRenderer* r, uint64_t* played) {
+    WaveOutDevice* d = Dev(r);
+    if (!d || !d->handle) return 0;
+    MMTIME t = {};
+    t.wType = TIME_BYTES;
+    if (waveOutGetPosition(d->handle, &t, sizeof t) != MMSYSERR_NOERROR || t.wType != TIME_BYTES)
+        return 0;
+    const uint64_t given = d->written - d->playedBefore;
+    const uint32_t behind = static_cast<uint32_t>(given) - t.u.cb;
+    *played = behind > given ? d->written : d->written - behind;
+    return 1;
 }
 
 bool OpenAt(AudioRenderer* r, WaveOutDevice* d, uint32_t rate) {
@@ -277,6 +301,7 @@ int WaveOut_ReopenAtSpeed(AudioRenderer* r, uint32_t percent) {
     d->submit = d->done = d->first;
     // The device is empty now: what was in flight has been reported played.
     d->inFlight = d->pending;
+    d->playedBefore = d->written - d->pending;
     // In double precision, so both builds truncate the same product: with
     // the single-precision 0.01 (0.0099999998), 48000 Hz at 200 % is 95999.
     const uint32_t newRate =
@@ -379,9 +404,9 @@ uint32_t WaveOut_GetMute(AudioRenderer*) { return MuteControl(false, 0); }
 int WaveOut_SetMute(AudioRenderer*, uint32_t on) { return static_cast<int>(MuteControl(true, on)); }
 
 const AudioOutputDevice kWaveOut = {
-    WaveOut_Open,      WaveOut_Close,     WaveOut_GetFreeBytes, WaveOut_Write,
-    WaveOut_Pause,     WaveOut_Reset,     WaveOut_Restart,      WaveOut_ReopenAtSpeed,
-    WaveOut_GetVolume, WaveOut_SetVolume, WaveOut_GetMute,      WaveOut_SetMute,
+    WaveOut_Open,    WaveOut_Close,   WaveOut_GetFreeBytes,  WaveOut_Write,     WaveOut_Pause,
+    WaveOut_Reset,   WaveOut_Restart, WaveOut_ReopenAtSpeed, WaveOut_GetVolume, WaveOut_SetVolume,
+    WaveOut_GetMute, WaveOut_SetMute, WaveOut_GetPosition,
 };
 
 }  // namespace

@@ -284,6 +284,12 @@ uint32_t Player_AudioTask(void* arg) {
             Player_RenderAudio(ctx);
             if (!Player_DecodeAudio(ctx)) OS_Sleep(10);
             Player_FetchAudioPacket(ctx);
+            if (ctx->audioEnded) {
+                // The output plays all it has now, not only once the
+                // pictures have ended too, and the clock goes on without it.
+                AudioRenderer_EndOfSound(ctx->audioRenderer);
+                Player_KeepClockGoing(ctx);
+            }
         } else {
             OS_Sleep(10);
         }

@@ -77,6 +77,9 @@ struct PlayerContext {
     // target, whose decoder gives each picture out at its own packet; the
     // next packet's time tells whether it is the one to show.
     uint32_t candidateHeld;
+    // The pending picture is the one a seek landed on: it is drawn however
+    // late (at the end of the video track it may lie well before the target).
+    uint32_t landedPicture;
     // The time of the picture on the screen, the one drawn last
     // (PLAYER_NO_PICTURE before the clip's first).
     std::atomic<uint32_t> shownMs;
@@ -160,6 +163,9 @@ int Player_FillPacketQueues(PlayerContext* ctx);
 int Player_SeekSource(PlayerContext* ctx);
 void Player_WaitTasks(PlayerContext* ctx);
 void Player_Teardown(PlayerContext* ctx);
+// The clock's source: the sound, or the system's ticks where the sound
+// cannot drive it (the whole rule is stated at the definition).
+void Player_KeepClockGoing(PlayerContext* ctx);
 void TimeoutCounter_Start(PlayerContext* ctx);
 int TimeoutCounter_Next(PlayerContext* ctx);
 

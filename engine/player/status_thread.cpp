@@ -109,7 +109,8 @@ void DoPass(PlayerContext* ctx) {
             break;
         case PLAYER_STATE_PLAY:
             if (ctx->source) Source_Control(ctx->source, SOURCE_CONTROL_PLAY);
-            Clock_Resume(ctx->clock, !ctx->hasAudio || ctx->audioEnded);
+            Clock_Resume(ctx->clock, 0);
+            Player_KeepClockGoing(ctx);
             AudioRenderer_Resume(ctx->audioRenderer);
             Player_SendCommand(ctx, PLAYER_STATE_PLAYING);
             PlayerTrace_Mark("playing");
@@ -200,6 +201,22 @@ void DoPass(PlayerContext* ctx) {
 }
 
 }  // namespace
+
+// Every clip ends, by one rule. The clock runs from the system's ticks
+// whenever the sound cannot drive it, and the sound takes it over when its
+// played reports come. The sound drives it only through a report of a block
+// played out with another behind it, which starts an armed clock and pulls
+// a running one; so it cannot without sound, nor once the sound has ended:
+// then no more blocks come, and one block or less of it, or an output that
+// has not started, may never send such a report. And a seek that cannot
+// land lands on the last picture it can reach: where the video track ends,
+// or where the packet after it cannot come in (the video path's
+// LandWhereTheVideoStops). Called when play starts, and by the audio task
+// once the sound has ended.
+void Player_KeepClockGoing(PlayerContext* ctx) {
+    if (ctx->hasAudio && !ctx->audioEnded) return;
+    Clock_StartArmed(ctx->clock);
+}
 
 uint32_t Player_StatusTask(void* arg) {
     PlayerContext* ctx = static_cast<PlayerContext*>(arg);

@@ -33,6 +33,7 @@ void DrawPicture(PlayerContext* ctx) {
 void Land(PlayerContext* ctx) {
     PlayerTrace_Mark("seek: picture found");
     ctx->framePending = 1;
+    ctx->landedPicture = 1;
     ctx->landing = 0;
     ctx->candidateHeld = 0;
     ctx->passing = 0;
@@ -61,13 +62,21 @@ bool LandOrPass(PlayerContext* ctx) {
     return true;
 }
 
+// The video can go no further: at the end of its track, or where the queue
+// cannot take the packet after the one a held picture keeps in it. A seek
+// whose picture before the target waits for that packet, to learn whether
+// the next one is past the target, lands on it: the last picture it can
+// reach. True when it landed.
+bool LandWhereTheVideoStops(PlayerContext* ctx) {
+    if (ctx->framePending || !ctx->candidateHeld) return false;
+    // The packet after it is queued: Player_DecodeVideo decides.
+    if (PacketQueue_Count(ctx->videoQueue) > (ctx->popPending ? 1u : 0u)) return false;
+    Land(ctx);
+    return true;
+}
+
 int ReleaseHeldPicture(PlayerContext* ctx) {
-    if (ctx->framePending) return 0;
-    if (ctx->popPending && ctx->candidateHeld && PacketQueue_Count(ctx->videoQueue) == 1) {
-        // The last picture of the clip, still before the target.
-        Land(ctx);
-        return 0;
-    }
+    if (ctx->framePending || LandWhereTheVideoStops(ctx)) return 0;
     if (ctx->popPending) {
         // The packet of the picture just shown.
         ctx->popPending = 0;
@@ -105,7 +114,10 @@ int FetchPacket(PlayerContext* ctx, PacketQueue* q, uint32_t type, std::atomic<u
         return 0;
     }
     MediaSample area = {};
-    if (!PacketQueue_GetWriteArea(q, &area)) return 1;
+    if (!PacketQueue_GetWriteArea(q, &area)) {
+        if (release) LandWhereTheVideoStops(ctx);
+        return 1;
+    }
     area.type = type;
     int32_t r = Source_ReadSample(ctx->source, &area);
     if (r >= 0) {
@@ -199,6 +211,7 @@ int Player_OpenVideoPath(PlayerContext* ctx) {
     ctx->framePending = 0;
     ctx->popPending = 0;
     ctx->candidateHeld = 0;
+    ctx->landedPicture = 0;
     ctx->pictureLags = 0;
     return 1;
 }
@@ -275,12 +288,14 @@ int32_t Player_CheckAvSync(PlayerContext* ctx, uint32_t pictureMs) {
 void Player_DecodeVideo(PlayerContext* ctx) {
     if (ctx->framePending) return;
     MediaSample packet = {};
-    if (ctx->popPending && ctx->candidateHeld) {
+    if (ctx->candidateHeld) {
         // The picture before the target is the one to show when the next
         // packet lies past the target; until that packet is queued nothing
-        // is decided (at the end of the clip the release step decides).
+        // is decided (where the video stops, the fetch step decides).
         MediaSample next = {};
-        if (!PacketQueue_PeekNext(ctx->videoQueue, &next)) return;
+        if (!(ctx->popPending ? PacketQueue_PeekNext(ctx->videoQueue, &next)
+                              : PacketQueue_Peek(ctx->videoQueue, &next)))
+            return;
         if (next.time > ctx->currentTarget && LandOrPass(ctx)) return;
         ctx->candidateHeld = 0;
     }
@@ -311,6 +326,8 @@ void Player_DecodeVideo(PlayerContext* ctx) {
         return;
     }
     const uint32_t packetMs = packet.time;
+    const uint8_t* const packetStart = packet.data;
+    const uint32_t packetLength = packet.length;
     int32_t r = VideoDecoder_DecodePacket(ctx->videoDecoder, &packet, &ctx->frame);
     if (ctx->frame.y && !(ctx->traced & 1)) {
         ctx->traced |= 1;
@@ -336,9 +353,16 @@ void Player_DecodeVideo(PlayerContext* ctx) {
         else if (before && !ctx->pictureLags && whole)
             ctx->candidateHeld = 1;
     }
+    // The packet of a pending picture stays queued until it is shown (a raw
+    // picture lies in it). That of a seek's candidate only when the picture
+    // lies in it: the packet after it must find room in the queue, which it
+    // may not beside one that stays.
+    const uintptr_t y = reinterpret_cast<uintptr_t>(ctx->frame.y),
+                    at = reinterpret_cast<uintptr_t>(packetStart);
+    const bool inPacket = y && y >= at && y - at < packetLength;
     if (r == PLAYER_E_PACKET_PENDING)
         PacketQueue_KeepHead(ctx->videoQueue, &packet);
-    else if ((ctx->framePending || ctx->candidateHeld) && packet.length == 0)
+    else if (packet.length == 0 && (ctx->framePending || (ctx->candidateHeld && inPacket)))
         ctx->popPending = 1;
     else
         PacketQueue_Pop(ctx->videoQueue, &packet);
@@ -350,7 +374,9 @@ void Player_ShowVideo(PlayerContext* ctx, int force) {
         DrawPicture(ctx);
         return;
     }
-    switch (Player_CheckAvSync(ctx, ctx->frame.time)) {
+    int32_t sync = Player_CheckAvSync(ctx, ctx->frame.time);
+    if (ctx->landedPicture && sync != PLAYER_E_FRAME_EARLY) sync = 0;
+    switch (sync) {
         case PLAYER_E_FRAME_EARLY:
             OS_Unlock(ctx->videoLock);  // let a step or seek in while we wait
             OS_Sleep(10);
@@ -364,6 +390,7 @@ void Player_ShowVideo(PlayerContext* ctx, int force) {
         default:
             DrawPicture(ctx);
             ctx->framePending = 0;
+            ctx->landedPicture = 0;
             break;
     }
 }
@@ -446,8 +473,10 @@ uint32_t Player_VideoTask(void* arg) {
                 // picture decoded before the seek is not shown any more
                 // (the application takes the first picture after the seek
                 // for the seek's own).
-                if (s == PLAYER_STATE_SEEK || ctx->previous == PLAYER_STATE_SEEK)
+                if (s == PLAYER_STATE_SEEK || ctx->previous == PLAYER_STATE_SEEK) {
                     ctx->framePending = 0;
+                    ctx->landedPicture = 0;
+                }
                 Player_ShowVideo(ctx, 1);
             }
             OS_Sleep(10);

@@ -1,7 +1,8 @@
 // An audio output for tests that "plays" on the simulated tick count: it
 // takes bytes into a buffer of the renderer's device size, plays them at the
 // output rate scaled by the speed, and reports each played 50 ms fragment
-// to the renderer, which drives the media clock from it. It plays on a
+// to the renderer, which drives the media clock from it. Asked, it tells
+// how many bytes it has played since it was opened or reset. It plays on a
 // thread of its own, or, driven, at each step of the simulated time.
 #pragma once
 
@@ -58,6 +59,7 @@ struct SimAudioDevice {
     uint32_t closes = 0;
     uint64_t tailAtClose = 0;  // bytes written since the last reset, summed over the closes
     uint64_t sinceReset = 0;
+    uint64_t playedSinceReset = 0;         // its position
     std::function<void()> onOpen;          // called at each open, before it returns
     int volumeResult = 1, muteResult = 1;  // 0: the output has no such control
     std::atomic<bool> run{false};
@@ -106,6 +108,7 @@ struct SimAudioDevice {
                 if (play > queued) play = queued;
                 carry -= double(play);
                 queued -= play;
+                playedSinceReset += play;
                 playedInFragment += play;
                 if (queued == 0) carry = 0;
             }
@@ -135,7 +138,7 @@ struct SimAudioDevice {
                 r->device = d;
                 {
                     std::lock_guard<std::mutex> g(d->lock);
-                    d->queued = d->playedInFragment = d->sinceReset = 0;
+                    d->queued = d->playedInFragment = d->sinceReset = d->playedSinceReset = 0;
                     d->lastTick = d->now();
                     d->paused = true;
                     d->openBytesPerSecond = uint64_t(r->outRate) * r->outChannels * 2;
@@ -186,7 +189,7 @@ struct SimAudioDevice {
             [](AudioRenderer* r) {
                 SimAudioDevice* d = static_cast<SimAudioDevice*>(r->device);
                 std::lock_guard<std::mutex> g(d->lock);
-                d->queued = d->playedInFragment = d->sinceReset = 0;
+                d->queued = d->playedInFragment = d->sinceReset = d->playedSinceReset = 0;
                 d->carry = 0;
                 return 1;
             },
@@ -216,6 +219,12 @@ struct SimAudioDevice {
             },
             nullptr,
             [](AudioRenderer*, uint32_t) { return Current()->muteResult; },
+            [](AudioRenderer* r, uint64_t* played) {
+                SimAudioDevice* d = static_cast<SimAudioDevice*>(r->device);
+                std::lock_guard<std::mutex> g(d->lock);
+                *played = d->playedSinceReset;
+                return 1;
+            },
         };
         return &ops;
     }

@@ -15,6 +15,12 @@
 
 namespace {
 
+// Ticks that move only when a test moves them.
+struct FakeTicks {
+    uint32_t now = 1000;
+    static uint32_t Read(void* self) { return static_cast<FakeTicks*>(self)->now; }
+};
+
 // A clock whose ticks stand still, so only syncs move it.
 struct TestClock {
     TestClock() {
@@ -28,6 +34,9 @@ struct TestClock {
 
 struct RecordingDevice {
     std::atomic<uint32_t> freeBytes{1u << 30};
+    // Where it is, when it can tell: the bytes it has played.
+    std::atomic<bool> tells{false};
+    std::atomic<uint64_t> position{0};
     std::atomic<uint32_t> freeAfterReset{0};  // 0: a reset leaves freeBytes alone
     int32_t openResult = 0;
     std::atomic<int> opens{0}, closes{0}, pauses{0}, resets{0}, restarts{0}, speeds{0};
@@ -80,6 +89,10 @@ const AudioOutputDevice kDevice = {
     [](AudioRenderer*, uint32_t) {
         ++g_dev->muteCalls;
         return 1;
+    },
+    [](AudioRenderer*, uint64_t* played) {
+        *played = g_dev->position;
+        return g_dev->tells ? 1 : 0;
     },
 };
 
@@ -210,41 +223,65 @@ TEST_F(AudioRendererTest, TheFirstDrainQuestionSendsTheHeldBackTail) {
     EXPECT_EQ(6u, dev.writes.size()) << "a flush starts the end anew";
 }
 
-// A device that stops reporting cannot hold the end: the sound counts as
-// played once its ring has stood still for the grace and the clock stands
-// the grace past the end of the last block. A device that still reports,
-// only late (the clock runs on the system's ticks between its reports and
-// can run ahead of it on a busy machine), keeps its last blocks to play.
-TEST_F(AudioRendererTest, WithoutReportsTheClockPastTheEndDrains) {
+// A device that plays late, and reports late (the clock runs on its ticks
+// between the reports and can run ahead of it on a busy machine), plays its
+// sound out: one that tells where it is, until it is past all but the last
+// block, however long that takes. One that stops cannot hold the end: once
+// the ring (for a device that cannot tell where it is) or its position has
+// stood still for the grace, on the clock's ticks, and the clock stands as
+// far past the end of the last block, the sound counts as played.
+TEST_F(AudioRendererTest, TheEndComesWhenTheDeviceSaysItHasPlayed) {
+    const uint32_t kBlock = 441 * 4;  // 10 ms of stereo at 44,100 Hz, bytes
+    const uint32_t g = AUDIO_DRAIN_GRACE_MS, stopped = AUDIO_STOPPED_DEVICE_MS;
     struct Case {
         const char* name;
-        uint32_t clockMs;
-        bool reportsMeanwhile;  // a block is played while the grace runs
-        int drained;
+        bool tells;
+        uint32_t playedBlocks;  // of the three written, where it says it is
+        uint32_t stillMs;       // clock ticks between the first look and the second
+        uint32_t pastEndMs;     // where the clock stands past the end of the sound
+        bool reportsMeanwhile;  // a block is reported played in between
+        uint32_t by;            // the second look's answer
     } cases[] = {
-        {"at_the_end", 30, false, 0},
-        {"just_before_the_grace", 30 + AUDIO_DRAIN_GRACE_MS - 1, false, 0},
-        {"the_grace_past", 30 + AUDIO_DRAIN_GRACE_MS, false, 1},
-        {"the_grace_past_but_still_reporting", 30 + AUDIO_DRAIN_GRACE_MS, true, 0},
+        {"cannot_tell_at_the_end", false, 0, 0, 0, false, AUDIO_DRAINED_NOT_YET},
+        {"cannot_tell_just_before_the_grace", false, 0, g - 1, g, false, AUDIO_DRAINED_NOT_YET},
+        {"cannot_tell_clock_short_of_the_grace", false, 0, g, g - 1, false, AUDIO_DRAINED_NOT_YET},
+        {"cannot_tell_the_grace_past", false, 0, g, g, false, AUDIO_DRAINED_GRACE},
+        {"cannot_tell_still_reporting", false, 0, g, g, true, AUDIO_DRAINED_NOT_YET},
+        {"tells_late_by_two_blocks", true, 1, 4 * g, 4 * g, false, AUDIO_DRAINED_NOT_YET},
+        {"tells_late_still_reporting", true, 1, 4 * g, 4 * g, true, AUDIO_DRAINED_NOT_YET},
+        {"tells_at_the_last_block", true, 2, 0, 0, false, AUDIO_DRAINED_POSITION},
+        {"tells_all_played", true, 3, 0, 0, false, AUDIO_DRAINED_POSITION},
+        {"tells_just_before_stopped", true, 0, stopped - 1, stopped, false, AUDIO_DRAINED_NOT_YET},
+        {"tells_stopped", true, 0, stopped, stopped, false, AUDIO_DRAINED_GRACE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        FakeTicks ticks;
         TestClock k;
+        Clock_SetTickSource(k.c, FakeTicks::Read, &ticks);
         Make(44100, 2, k.c);
-        WriteBlock(441, 0);  // 10 ms each
+        WriteBlock(441, 0);
         WriteBlock(441, 10);
         WriteBlock(441, 20);
-        Clock_SetTime(k.c, c.clockMs);
-        // The first look only starts the watch of the ring.
-        EXPECT_EQ(0, AudioRenderer_IsDrained(r));
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(AUDIO_DRAIN_GRACE_MS / 2));
-        if (c.reportsMeanwhile) AudioRenderer_ConsumePlayed(r, 441 * 4);
-        // Past the grace on the system's ticks, however long the sleep took.
-        std::this_thread::sleep_until(start + std::chrono::milliseconds(AUDIO_DRAIN_GRACE_MS + 50));
-        Clock_SetTime(k.c, c.clockMs);
-        EXPECT_EQ(c.drained, AudioRenderer_IsDrained(r));
-        EXPECT_EQ(c.reportsMeanwhile ? 2u : 3u, AudioRenderer_RingCount(r));
+        dev.tells = c.tells;
+        dev.position = c.playedBlocks * kBlock;
+        Clock_SetTime(k.c, 30 + c.pastEndMs);
+        // The first look starts the watch of the device.
+        const int first = AudioRenderer_IsDrained(r);
+        if (c.stillMs) {
+            ticks.now += c.stillMs / 2;
+            if (c.reportsMeanwhile) {
+                AudioRenderer_ConsumePlayed(r, kBlock);
+                dev.position = dev.position + kBlock / 2;
+            }
+            ticks.now += c.stillMs - c.stillMs / 2;
+            Clock_SetTime(k.c, 30 + c.pastEndMs);
+        }
+        EXPECT_EQ(c.by != AUDIO_DRAINED_NOT_YET ? 1 : 0, AudioRenderer_IsDrained(r));
+        EXPECT_EQ(c.by, r->drainedBy);
+        if (c.stillMs) {
+            EXPECT_EQ(0, first);
+        }
         AudioRenderer_Destroy(r);
         r = nullptr;
     }

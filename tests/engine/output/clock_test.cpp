@@ -75,6 +75,50 @@ TEST_F(ClockTest, APauseBeforeTheFirstReportDisarms) {
     EXPECT_EQ(180u, Clock_GetTime(clock));
 }
 
+// Where the sound cannot start the clock (no report of it will come) it is
+// started from the ticks where it stands; the sound's reports, when they
+// do come, take it over. Only an armed clock is started: one paused since,
+// or one not yet told to run, stays where it is, and a running one runs on.
+TEST_F(ClockTest, StartArmedRunsAnArmedClockFromTheTicks) {
+    struct Case {
+        const char* name;
+        int resume;  // told to run: -1 never, 0 armed, 1 started at once
+        bool pausedAfter;
+        int started;     // Clock_StartArmed's result
+        uint32_t after;  // 300 ticks later
+    };
+    const Case cases[] = {
+        {"armed", 0, false, 1, 1300},
+        {"armed, then paused", 0, true, 0, 1000},
+        {"never told to run", -1, false, 0, 1000},
+        {"running", 1, false, 0, 1500},
+        {"running, then paused", 1, true, 0, 1000},  // the last position read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(1000);
+        ticks.now = 500;
+        if (c.resume >= 0) Clock_Resume(clock, c.resume);
+        ticks.now += 200;
+        if (c.pausedAfter) Clock_Pause(clock);
+        EXPECT_EQ(c.started, Clock_StartArmed(clock));
+        ticks.now += 300;
+        EXPECT_EQ(c.after, Clock_GetTime(clock));
+        Clock_Destroy(clock);
+        clock = nullptr;
+    }
+    // Started so, the sound's first report pulls it to the sound.
+    Make(1000);
+    Clock_Resume(clock, 0);
+    Clock_StartArmed(clock);
+    ticks.now += 400;
+    Clock_Sync(clock, 1200);
+    EXPECT_EQ(1200u, Clock_GetTime(clock));
+    ticks.now += 100;
+    EXPECT_EQ(1300u, Clock_GetTime(clock));
+    EXPECT_EQ(0, Clock_StartArmed(nullptr));
+}
+
 TEST_F(ClockTest, ReportsInsideTheDeadBandAreIgnored) {
     struct Case {
         const char* name;

@@ -2,10 +2,12 @@
 // and without pictures, played through the Player_ interface to their ends
 // on an output that hands its sound on as the wave output does (whole 50 ms
 // fragments, the rest held back until the next write, all of it at once
-// once the drain flag is set); a clip whose file is cut while it plays;
-// sound the decoder does not play, refused so that the pictures play
-// alone. The clips come from tests/engine/data/make_sound_clips.sh (the
-// testdata_sound setup).
+// once the drain flag is set), also one that plays late; a clip whose file
+// is cut while it plays; sound the decoder does not play, refused so that
+// the pictures play alone; clips whose end is hard to reach (little sound,
+// pictures a seek cannot reach). The clips come from
+// tests/engine/data/make_sound_clips.sh (the testdata_sound setup) and
+// tests/engine/data/make_end_clips.py (testdata_end_clips).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,7 +16,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "spine_fakes.h"
 #include "spine_fixture.h"
@@ -36,14 +40,19 @@ bool Exists(const std::string& path) {
 // has come, then go on in whole fragments; a write made while the drain
 // flag is set sends all that waits (a header of no bytes when nothing
 // does). Each header is reported played, with its length, once its bytes
-// have played.
+// have played. Asked, it tells how many bytes it has played since it was
+// opened or reset (unless `tells` is off). A late device (`burstMs`) plays
+// and reports only every so often, all that came due since at once.
 struct FragmentDevice {
     std::mutex lock;
     std::deque<uint32_t> headers;  // lengths submitted, oldest first
     uint64_t playedInHead = 0;
     uint32_t pending = 0, inFlight = 0, ringBytes = 0, fragmentBytes = 0;
+    uint64_t written = 0, played = 0;  // since the open or the last reset
     double carry = 0;
     bool paused = true;
+    bool tells = true;
+    uint32_t burstMs = 0, lastBurst = 0;
     uint32_t speed = 100, lastTick = 0;
     std::atomic<bool> run{false};
     std::thread thread;
@@ -65,11 +74,14 @@ struct FragmentDevice {
                 lastTick = t;
                 if (paused) continue;
                 carry += dt * BytesPerMs() * speed / 100.0;
+                if (burstMs && t - lastBurst < burstMs) continue;
+                lastBurst = t;
                 while (!headers.empty()) {
                     const uint64_t left = headers.front() - playedInHead;
                     const uint64_t play = std::min<uint64_t>(left, uint64_t(carry));
                     carry -= double(play);
                     playedInHead += play;
+                    played += play;
                     if (playedInHead < headers.front()) break;
                     reports.push_back(headers.front());
                     inFlight -= headers.front();
@@ -99,8 +111,9 @@ struct FragmentDevice {
                     d->ringBytes = (count < 2 ? 2 : count) * d->fragmentBytes;
                     d->headers.clear();
                     d->pending = d->inFlight = 0;
+                    d->written = d->played = 0;
                     d->playedInHead = 0;
-                    d->lastTick = sim::Now();
+                    d->lastTick = d->lastBurst = sim::Now();
                     d->paused = false;
                 }
                 d->run = true;
@@ -125,6 +138,7 @@ struct FragmentDevice {
                 const uint32_t bytes = std::min(n * r->outChannels * 2, d->ringBytes - d->inFlight);
                 d->pending += bytes;
                 d->inFlight += bytes;
+                d->written += bytes;
                 while (d->pending > d->fragmentBytes) {
                     d->headers.push_back(d->fragmentBytes);
                     d->pending -= d->fragmentBytes;
@@ -146,6 +160,7 @@ struct FragmentDevice {
                 std::lock_guard<std::mutex> g(d->lock);
                 d->headers.clear();
                 d->pending = d->inFlight = 0;
+                d->written = d->played = 0;
                 d->playedInHead = 0;
                 d->carry = 0;
                 return 1;
@@ -167,6 +182,12 @@ struct FragmentDevice {
             [](AudioRenderer*, uint32_t) { return 1; },
             nullptr,
             [](AudioRenderer*, uint32_t) { return 1; },
+            [](AudioRenderer* r, uint64_t* bytes) {
+                FragmentDevice* d = static_cast<FragmentDevice*>(r->device);
+                std::lock_guard<std::mutex> g(d->lock);
+                *bytes = d->played;
+                return d->tells ? 1 : 0;
+            },
         };
         return &ops;
     }
@@ -180,15 +201,46 @@ protected:
         SpineTest::SetUp();
         FragmentDevice::Current() = &device;
         AudioRenderer_RegisterDevice(AUDIO_DEVICE_WAVEOUT, FragmentDevice::Ops());
+        // Once both tracks have ended and the output has played all it was
+        // given, the clip waits only for the status thread's next look,
+        // which comes in real time: the clip's clock stops there, so that a
+        // late look on a busy machine does not count as a late end.
+        player->clockTick = [](void* self) {
+            const EndSpineTest* t = static_cast<const EndSpineTest*>(self);
+            return t->stoppedAt.load() ? t->stoppedAt.load() : sim::Now();
+        };
+        player->clockTickUser = this;
+        watch = std::thread([this] {
+            while (watching) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!player->audioEnded || !player->videoEnded || stoppedAt) continue;
+                std::lock_guard<std::mutex> g(device.lock);
+                if (device.pending == 0 && device.written == device.played)
+                    stoppedAt = std::max<uint32_t>(sim::Now(), 1);
+            }
+        });
         // The clock uncapped (the reported position stops at the length)
-        // when the end is reported: the finished state, or the end of the
-        // range before the rewind.
+        // and what the output held when the end is reported: the finished
+        // state, or the end of the range before the rewind.
         obs.SetOnStatus([this](PlayerContext* p, const PlayerStatus& st) {
             PlayerPlaybackInfo pb = {};
             if ((st.state == PLAYER_STATE_FINISHED || st.state == PLAYER_STATE_RANGE_END) &&
-                clockAtEnd < 0 && Player_GetPlaybackInfo(p, &pb))
+                clockAtEnd < 0 && Player_GetPlaybackInfo(p, &pb)) {
+                if (AudioRenderer* r = p->audioRenderer) {
+                    std::lock_guard<std::mutex> g(device.lock);
+                    atEnd.heldBack = device.pending;
+                    atEnd.unplayed = device.written - device.played;
+                    atEnd.lastBlock = r->lastBlockBytes;
+                    atEnd.drainedBy = r->drainedBy;
+                }
                 clockAtEnd = long(pb.clockMs);
+            }
         });
+    }
+    void TearDown() override {
+        watching = false;
+        if (watch.joinable()) watch.join();
+        SpineTest::TearDown();
     }
     void Use(const std::string& file) {
         path = file;
@@ -206,8 +258,36 @@ protected:
         std::lock_guard<std::mutex> g(obs.lock);
         return obs.ended > 0;
     }
+    // The end came through the output: it had been given all of the sound
+    // (held none of it back) and had played all of it but the last block,
+    // as it told the renderer through its reports or its position.
+    void ExpectTheOutputPlayedItOut() {
+        EXPECT_EQ(0u, atEnd.heldBack) << "the output still held the tail of the sound back";
+        EXPECT_LE(atEnd.unplayed, atEnd.lastBlock)
+            << "ended with more than the last block of sound unplayed";
+        EXPECT_NE(uint32_t(AUDIO_DRAINED_GRACE), atEnd.drainedBy)
+            << "given up on an output that told where it was";
+    }
+    static const char* Through(uint32_t drainedBy) {
+        switch (drainedBy) {
+            case AUDIO_DRAINED_REPORTS: return "its played reports";
+            case AUDIO_DRAINED_POSITION: return "its position";
+            case AUDIO_DRAINED_GRACE: return "the grace";
+            default: return "-";
+        }
+    }
     FragmentDevice device;
+    // Read once the clock at the end is set (the status thread sets both).
+    struct {
+        uint32_t heldBack = 0;
+        uint64_t unplayed = 0;
+        uint32_t lastBlock = 0;
+        uint32_t drainedBy = AUDIO_DRAINED_NOT_YET;
+    } atEnd;
     std::atomic<long> clockAtEnd{-1};
+    std::atomic<uint32_t> stoppedAt{0};  // the clip's ticks stand here (0: they run)
+    std::atomic<bool> watching{true};
+    std::thread watch;
     std::string path;
     std::u16string wide;
 };
@@ -257,11 +337,161 @@ TEST_P(EveryClipEndsTest, EndsWithinItsLengthAndASecond) {
     ASSERT_GE(clockAtEnd.load(), 0) << "ended without the finished state";
     EXPECT_LE(clockAtEnd.load(), length + 1000);
     EXPECT_GE(clockAtEnd.load(), length - 300) << "the sound was cut short";
+    ExpectTheOutputPlayedItOut();
+    std::printf("%s: ended through %s, clock at %ld of %ld ms\n", c.file, Through(atEnd.drainedBy),
+                clockAtEnd.load(), length);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, EveryClipEndsTest, ::testing::ValuesIn(kEndCases),
                          [](const ::testing::TestParamInfo<EndCase>& i) {
                              return std::string(i.param.file);
+                         });
+
+// ---- an output that plays late
+
+struct LateCase {
+    const char* name;
+    uint32_t burstMs;  // the output plays and reports this often
+    bool tells;        // it tells where it is
+};
+
+// 2 s of sound on an output that plays only every 1.5 s, all that came due
+// since at once (a starved sound thread): the clock, which runs on between
+// its reports, stands half a second past the end of the sound while the
+// output has that half second still to play, and then the ring of blocks
+// has stood still for a second. An output that tells where it is plays its
+// sound out; one that cannot tell is given up on after the grace.
+const LateCase kLateCases[] = {
+    {"tells", 1500, true},
+    {"cannot_tell", 1500, false},
+};
+
+class LateOutputTest : public EndSpineTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(LateOutputTest, EndsOnceTheSoundHasPlayed) {
+    const LateCase& c = GetParam();
+    const std::string file = kSound + "/ends/a44100_2.mp4";
+    ASSERT_TRUE(Exists(file)) << "no " << file << kNoSound;
+    Use(file);
+    device.burstMs = c.burstMs;
+    device.tells = c.tells;
+    sim::Speed() = 1;
+    ASSERT_EQ(1, Open(0));
+    ASSERT_TRUE(WaitFor([&] { return Finished(); }, 30000))
+        << "no end; clock at " << Clock() << ", states " << obs.StateList();
+    std::lock_guard<std::mutex> g(obs.lock);
+    EXPECT_TRUE(obs.errors.empty()) << "first error " << (obs.errors.empty() ? 0 : obs.errors[0]);
+    ASSERT_GE(clockAtEnd.load(), 0) << "ended without the finished state";
+    if (c.tells) {
+        ExpectTheOutputPlayedItOut();
+    } else {
+        EXPECT_EQ(uint32_t(AUDIO_DRAINED_GRACE), atEnd.drainedBy);
+    }
+    std::printf("%s: ended through %s, %llu bytes unplayed, clock at %ld ms\n", c.name,
+                Through(atEnd.drainedBy), static_cast<unsigned long long>(atEnd.unplayed),
+                clockAtEnd.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, LateOutputTest, ::testing::ValuesIn(kLateCases),
+                         [](const ::testing::TestParamInfo<LateCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// ---- clips whose end is hard to reach
+
+const std::string kEndClips = std::string(DC_TESTDATA) + "/end_clips";
+const char kNoEndClips[] =
+    " (the testdata_end_clips setup makes it: tests/engine/data/make_end_clips.py)";
+
+struct HardEndCase {
+    const char* file;      // under end_clips/
+    uint32_t seekMs;       // an exact seek once it plays; 0: none
+    uint32_t endMs;        // where the clip ends; 0: at its length
+    uint32_t videoEndMs;   // the time of the last picture it can decode (0: none)
+    uint32_t minPictures;  // drawn from the seek (or the start) on
+    bool intactVideo;      // the seek lands on the picture at its target
+};
+
+void PrintTo(const HardEndCase& c, std::ostream* os) { *os << c.file << "@" << c.seekMs; }
+
+// Sound of one output block or less, from the start or left where a seek
+// lands; pictures that a seek cannot reach (a damaged sample entry, whose
+// samples then show as raw pictures, or sample-to-chunk run of the video).
+// 4 s at 15 pictures a second.
+const HardEndCase kHardEndCases[] = {
+    {"short_sound", 0, 0, 3933, 57, true},
+    {"short_sound_h263", 0, 0, 3933, 57, true},
+    {"rec_sound_1_frames", 0, 0, 3933, 57, true},
+    {"rec_sound_2_frames", 0, 0, 3933, 57, true},
+    {"rec_sound_3_frames", 0, 0, 3933, 57, true},
+    {"sound_1900ms", 1850, 0, 3933, 30, true},
+    {"sound_1900ms", 2000, 0, 3933, 27, true},
+    {"sound_1900ms", 2100, 0, 3933, 26, true},
+    {"sound_1900ms_xvid", 2000, 0, 3933, 26, true},
+    // The samples and the index end at the cut: the clip ends where its
+    // pictures do.
+    {"rec_cut_288586", 2000, 2100, 2066, 1, true},
+    {"rec_entry_size_zero", 1000, 0, 3933, 40, false},
+    {"rec_entry_size_header", 2000, 0, 3933, 25, false},
+    {"rec_entry_size_short", 1000, 0, 0, 0, false},  // nothing of it decodes
+    {"rec_entry_size_one_more", 2000, 0, 3933, 25, false},
+    {"rec_entry_size_long", 1000, 0, 3933, 40, false},
+    {"rec_entry_size_all_ones", 2000, 0, 3933, 25, false},
+    // The video's samples end early: the seek lands on the last picture;
+    // the sound plays on to the clip's end.
+    {"rec_video_run_1", 2000, 0, 1333, 1, false},
+    {"rec_video_run_2", 1000, 0, 1533, 4, false},
+    {"rec_video_run_long", 2000, 0, 3933, 25, false},
+};
+
+class HardEndTest : public EndSpineTest, public ::testing::WithParamInterface<HardEndCase> {};
+
+// Opened without the rewind and played, with the exact seek (as the Left
+// and Right keys make it) once it plays: it ends, with no error, where its
+// sound and pictures do, and on the way shows its pictures from where it
+// starts or lands; a seek lands on the last picture not after its target.
+TEST_P(HardEndTest, EndsWhereItsSoundAndPicturesDo) {
+    const HardEndCase& c = GetParam();
+    const std::string file = kEndClips + "/" + c.file + ".mp4";
+    ASSERT_TRUE(Exists(file)) << "no " << file << kNoEndClips;
+    Use(file);
+    PaceWithVideo(c.videoEndMs);
+    ASSERT_EQ(1, Open(0));
+    ASSERT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_PLAYING); }, 20000))
+        << "states " << obs.StateList();
+    const size_t before = display.Snapshot().size();
+    if (c.seekMs) {
+        ASSERT_EQ(1, Player_Seek(player, c.seekMs, 1));
+    }
+    const bool ended = WaitFor([&] { return Finished(); }, 30000);
+    // Pictures of the seek lie past the half second the clip can have
+    // played before it; the first of them is the one it lands on.
+    const auto pics = display.Snapshot();
+    std::vector<uint32_t> shown;
+    for (size_t i = c.seekMs ? before : 0; i < pics.size(); ++i)
+        if (!c.seekMs || pics[i].timeMs >= 500) shown.push_back(pics[i].timeMs);
+    std::printf("%s@%u: %s, %zu pictures shown%s%s, clock at %ld of %u ms\n", c.file, c.seekMs,
+                ended ? "ended" : "no end", shown.size(), shown.empty() ? "" : " from ",
+                shown.empty() ? "" : std::to_string(shown.front()).c_str(),
+                ended ? clockAtEnd.load() : long(Clock()), obs.duration);
+    ASSERT_TRUE(ended) << "no end; clock at " << Clock() << ", states " << obs.StateList();
+    std::lock_guard<std::mutex> g(obs.lock);
+    EXPECT_TRUE(obs.errors.empty()) << "first error " << (obs.errors.empty() ? 0 : obs.errors[0]);
+    ASSERT_GE(clockAtEnd.load(), 0) << "ended without the finished state";
+    const long end = c.endMs ? long(c.endMs) : long(obs.duration);
+    EXPECT_LE(clockAtEnd.load(), end + 1000) << "ended late";
+    EXPECT_GE(clockAtEnd.load(), end - 300) << "ended early";
+    EXPECT_GE(shown.size(), c.minPictures) << "pictures shown";
+    if (c.seekMs && c.intactVideo && !shown.empty()) {
+        EXPECT_LE(shown.front(), c.seekMs) << "landed past the target";
+        EXPECT_GT(shown.front() + 67, std::min(c.seekMs, c.videoEndMs)) << "landed short of it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, HardEndTest, ::testing::ValuesIn(kHardEndCases),
+                         [](const ::testing::TestParamInfo<HardEndCase>& i) {
+                             return std::string(i.param.file) + "_at_" +
+                                    std::to_string(i.param.seekMs);
                          });
 
 // ---- a file cut while it plays

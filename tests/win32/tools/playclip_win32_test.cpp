@@ -100,10 +100,12 @@ std::map<std::string, long> Fields(const std::string& out) {
 }
 
 // Plays each clip through playclip.exe for up to `seconds`, three at a
-// time (the sound server mixes them; each plays in real time), and gives
-// each report and exit code in the clips' order.
+// time (the sound server mixes them; each plays in real time), with the
+// options of `extra` (one string each, when given), and gives each report
+// and exit code in the clips' order.
 void PlayThreeAtATime(const std::vector<std::string>& clips, int seconds,
-                      std::vector<std::string>* outs, std::vector<DWORD>* codes) {
+                      std::vector<std::string>* outs, std::vector<DWORD>* codes,
+                      const std::vector<std::string>& extra = {}) {
     const size_t n = clips.size();
     outs->assign(n, std::string());
     codes->assign(n, 0);
@@ -113,7 +115,8 @@ void PlayThreeAtATime(const std::vector<std::string>& clips, int seconds,
             runs.emplace_back([&, i] {
                 const std::string cmd =
                     "\"" + WinePath(std::string(DC_BINARY_DIR) + "/tools/playclip.exe") + "\" \"" +
-                    WinePath(clips[i]) + "\" --seconds " + std::to_string(seconds);
+                    WinePath(clips[i]) + "\" --seconds " + std::to_string(seconds) +
+                    (i < extra.size() ? extra[i] : "");
                 (*outs)[i] = RunProgram(cmd, 60000, &(*codes)[i], true);
             });
         }
@@ -332,6 +335,58 @@ TEST(PlayclipSound, EveryRateAndLayoutEndsWithinItsLengthAndASecond) {
         if (c.pictures) {
             EXPECT_GE(f["shown"], 10) << out;
         }
+    }
+}
+
+// Clips whose end is hard to reach (tests/engine/data/make_end_clips.py,
+// made by the testdata_end_clips setup), through the real wave output as a
+// user plays them: sound of one output block or less, an exact seek to
+// where that much is left or none, and one to a picture the video cannot
+// reach. Each ends by itself, with its pictures shown from where it starts
+// or lands, and the clock stands at its end.
+struct HardEndClip {
+    const char* name;
+    long seekMs;    // -1: none
+    long endMs;     // where it ends
+    long minShown;  // pictures from the start or the seek on
+};
+
+const HardEndClip kHardEnds[] = {
+    {"short_sound", -1, 4000, 40},      {"rec_sound_1_frames", -1, 4086, 40},
+    {"sound_1900ms", 2000, 4000, 20},   {"rec_cut_288586", 2000, 2100, 1},
+    {"rec_video_run_1", 2000, 4086, 1}, {"sound_1900ms_xvid", 2100, 4000, 20},
+};
+
+TEST(PlayclipHardEnds, EachEndsWhereItsSoundAndPicturesDo) {
+    ASSERT_NE(0u, waveOutGetNumDevs())
+        << "no wave output device (scripts/win-env.sh start runs a sound server for it)";
+    const std::string dir = std::string(DC_TESTDATA) + "/end_clips/";
+    for (const HardEndClip& c : kHardEnds)
+        ASSERT_NE(GetFileAttributesA(WinePath(dir + c.name + ".mp4").c_str()),
+                  INVALID_FILE_ATTRIBUTES)
+            << "no clip " << dir << c.name
+            << ".mp4 (the testdata_end_clips setup makes it: tests/engine/data/make_end_clips.py)";
+    const size_t n = sizeof kHardEnds / sizeof kHardEnds[0];
+    std::vector<std::string> clips, extra;
+    for (const HardEndClip& c : kHardEnds) {
+        clips.push_back(dir + c.name + ".mp4");
+        extra.push_back(c.seekMs < 0 ? "" : " --seek " + std::to_string(c.seekMs));
+    }
+    // Each is given 12 s: one that stands still runs into that wait.
+    std::vector<std::string> outs;
+    std::vector<DWORD> codes;
+    PlayThreeAtATime(clips, 12, &outs, &codes, extra);
+    for (size_t i = 0; i < n; ++i) {
+        const HardEndClip& c = kHardEnds[i];
+        SCOPED_TRACE(c.name);
+        const std::string& out = outs[i];
+        std::map<std::string, long> f = Fields(out);
+        ASSERT_TRUE(f.count("ended") && f.count("clock_ms") && f.count("shown")) << out;
+        EXPECT_EQ(0u, codes[i]) << out;
+        EXPECT_EQ(1, f["ended"]) << out;
+        EXPECT_GE(f["shown"], c.minShown) << out;
+        EXPECT_GE(f["clock_ms"], c.endMs - 300) << out;
+        EXPECT_LE(f["clock_ms"], c.endMs + 1000) << out;
     }
 }
 

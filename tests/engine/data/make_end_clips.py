@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""make_end_clips.py OUTDIR [CARD]
+
+Clips whose end is hard to reach, for the tests that play a clip, or seek in
+it, and wait for its end. Made by FFmpeg, and from the sample card's
+recorder clip (CARD, default build/testdata/card, brought up to date by
+tools/mkcard first; RIVAVEZU/REC_20240315_093000.mp4: MPEG-4 640x480 at 15
+pictures a second for 4 s, HE-AAC, 541,920 bytes) by edits of its boxes.
+
+Sound of one output block or less (the clock cannot wait for it to play):
+  short_sound.mp4          4 s of FFmpeg's MPEG-4 pictures, 30 ms of AAC
+  short_sound_h263.mp4     4 s of H.263 pictures, 20 ms of mono AAC at 16 kHz, in
+                           FFmpeg's 3GP layout
+  rec_sound_<N>_frames.mp4 the recorder clip with N = 1, 2, 3 of its sound
+                           frames left in the index
+Sound that ends before the pictures, for seeks to where one block of it or
+less is left:
+  sound_1900ms.mp4         4 s of MPEG-4 pictures, 1.9 s of AAC
+  sound_1900ms_xvid.mp4    the same with libxvid's pictures (B-frames) and
+                           mono sound at 22,050 Hz
+  rec_cut_288586.mp4       the recorder clip cut at 288,586 bytes, as a power
+                           cut leaves it
+Pictures a seek may not reach, the recorder clip with its video track's
+sample-entry size (153) set to
+  rec_entry_size_zero.mp4        0
+  rec_entry_size_header.mp4      8, its header alone
+  rec_entry_size_short.mp4       a size in 9..152 (seed 61)
+  rec_entry_size_one_more.mp4    154
+  rec_entry_size_long.mp4        a size in 155..65535 (seed 61)
+  rec_entry_size_all_ones.mp4    0xFFFFFFFF
+or its video's one sample-to-chunk run (15 samples a chunk) set to
+  rec_video_run_1.mp4            1
+  rec_video_run_2.mp4            2
+  rec_video_run_long.mp4         a run in 16..1000 (seed 61)
+
+Made again only when this script or the card changes.
+"""
+
+import fcntl
+import hashlib
+import os
+import random
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, HERE)
+from make_damaged_clips import Clip  # noqa: E402  (the box walker of the damaged set)
+
+REC = "RIVAVEZU/REC_20240315_093000.mp4"
+FF = ["ffmpeg", "-nostdin", "-v", "error", "-y", "-threads", "1"]
+
+
+def clip(size, video, rate, seconds, channels, audio_bitrate):
+    """4 s of FFmpeg's test pictures at 15 a second and a tone of the given
+    length, each with the given encoder's options."""
+    return (["-f", "lavfi", "-t", "4", "-i", "testsrc=size=%s:rate=15" % size,
+             "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=%d:duration=%s" % (rate, seconds)]
+            + video + ["-ac", str(channels), "-c:a", "aac", "-b:a", audio_bitrate])
+
+
+FFMPEG_CLIPS = [
+    ("short_sound.mp4", clip("320x240", ["-c:v", "mpeg4", "-q:v", "5"], 44100, "0.03", 2, "64k")),
+    ("short_sound_h263.mp4", clip("352x288", ["-c:v", "h263", "-q:v", "5", "-f", "3gp"], 16000, "0.02", 1, "32k")),
+    ("sound_1900ms.mp4", clip("320x240", ["-c:v", "mpeg4", "-q:v", "5"], 44100, "1.9", 2, "64k")),
+    ("sound_1900ms_xvid.mp4",
+     clip("320x240", ["-c:v", "libxvid", "-bf", "2", "-g", "15", "-q:v", "5"], 22050, "1.9", 1,
+          "48k")),
+]
+
+
+def sound_frames(count):
+    def edit(c):
+        trak = c.audio()
+        stsz, _ = c.table(trak, b"stsz")
+        c.put32(stsz.payload + 8, count)
+        stts, entries = c.table(trak, b"stts")
+        if entries != 1:
+            raise ValueError("the recorder's sound has one time-to-sample entry")
+        c.put32(stts.payload + 8, count)
+    return edit
+
+
+def cut(size):
+    def edit(c):
+        return bytes(c.data[:size])
+    return edit
+
+
+def entry_size(value):
+    def edit(c):
+        stsd = c.video().find(b"mdia", b"minf", b"stbl", b"stsd")
+        c.put32(stsd.payload + 8, value)
+    return edit
+
+
+def video_run(value):
+    def edit(c):
+        stsc, entries = c.table(c.video(), b"stsc")
+        if entries != 1:
+            raise ValueError("the recorder's video has one sample-to-chunk run")
+        c.put32(stsc.payload + 12, value)
+    return edit
+
+
+def card_clips():
+    rng = random.Random(61)
+    short, long_entry, long_run = rng.randint(9, 152), rng.randint(155, 65535), rng.randint(16, 1000)
+    return [
+        ("rec_sound_1_frames.mp4", sound_frames(1)),
+        ("rec_sound_2_frames.mp4", sound_frames(2)),
+        ("rec_sound_3_frames.mp4", sound_frames(3)),
+        ("rec_cut_288586.mp4", cut(288586)),
+        ("rec_entry_size_zero.mp4", entry_size(0)),
+        ("rec_entry_size_header.mp4", entry_size(8)),
+        ("rec_entry_size_short.mp4", entry_size(short)),
+        ("rec_entry_size_one_more.mp4", entry_size(154)),
+        ("rec_entry_size_long.mp4", entry_size(long_entry)),
+        ("rec_entry_size_all_ones.mp4", entry_size(0xFFFFFFFF)),
+        ("rec_video_run_1.mp4", video_run(1)),
+        ("rec_video_run_2.mp4", video_run(2)),
+        ("rec_video_run_long.mp4", video_run(long_run)),
+    ]
+
+
+def make(out, card):
+    for name, args in FFMPEG_CLIPS:
+        tmp = os.path.join(out, "tmp." + name)
+        subprocess.check_call(FF + args + [tmp])
+        os.replace(tmp, os.path.join(out, name))
+    with open(os.path.join(card, REC), "rb") as f:
+        original = f.read()
+    if len(original) != 541920:
+        raise SystemExit("make_end_clips: %s is %d bytes, not the 541,920 the cut is placed in"
+                         % (REC, len(original)))
+    for name, edit in card_clips():
+        clip = Clip(original)
+        made = edit(clip)
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(made if made is not None else bytes(clip.data))
+    return len(FFMPEG_CLIPS) + len(card_clips())
+
+
+def main():
+    if len(sys.argv) < 2:
+        raise SystemExit("usage: make_end_clips.py OUTDIR [CARD]")
+    out = os.path.abspath(sys.argv[1])
+    card = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else
+                           os.path.join(ROOT, "build", "testdata", "card"))
+    if not shutil.which("ffmpeg"):
+        raise SystemExit("make_end_clips: no ffmpeg (scripts/install-deps.sh installs FFmpeg)")
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        subprocess.check_call([os.path.join(ROOT, "tools", "mkcard"), card])
+        with open(card + ".lock", "w") as card_lock:
+            fcntl.flock(card_lock, fcntl.LOCK_EX)
+            h = hashlib.sha256()
+            for path in (os.path.abspath(__file__), os.path.join(card, ".mkcard-stamp")):
+                with open(path, "rb") as f:
+                    h.update(f.read())
+            stamp = os.path.join(out, ".stamp")
+            if os.path.exists(stamp) and open(stamp).read() == h.hexdigest():
+                return
+            n = make(out, card)
+        with open(stamp, "w") as f:
+            f.write(h.hexdigest())
+        print("make_end_clips: %d clips in %s" % (n, out))
+
+
+if __name__ == "__main__":
+    main()
