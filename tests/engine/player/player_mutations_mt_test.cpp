@@ -177,7 +177,7 @@ Play PlayClip(const std::string& path, uint32_t seekMs) {
     // The time waits: while the seek is yet to be asked; while the newest
     // picture read lies behind the clock, as it does while the video path
     // decodes its way to a seek's target or through pictures it drops as
-    // late; while the engine works toward play (every state but playing and
+    // late (unless a picture waits for its time); while the engine works toward play (every state but playing and
     // the end of the range); while it plays with both tracks at their ends
     // or an error stored, until the status thread takes note; while the
     // sound is late (SoundRules); and once the outcome is known. It leaps
@@ -200,8 +200,13 @@ Play PlayClip(const std::string& path, uint32_t seekMs) {
              if (state() != PLAYER_STATE_PLAYING || !player->hasVideo || player->videoEnded)
                  return false;
              PlayerPlaybackInfo pi;
-             return Player_GetPlaybackInfo(player, &pi) &&
-                    int32_t(pi.clockMs - reads.newest[TRACK_TYPE_VIDEO]) > sim::Pacer::kHoldLagMs;
+             if (!Player_GetPlaybackInfo(player, &pi)) return false;
+             // A decoded picture that waits for its time (the decoder's
+             // time, which damage can put ahead of its packet's) is no lag.
+             const int32_t lag = sim::Pacer::kHoldLagMs;
+             if (player->framePending && int32_t(pi.clockMs - pi.lastPictureMs) <= lag)
+                 return false;
+             return int32_t(pi.clockMs - reads.newest[TRACK_TYPE_VIDEO]) > lag;
          },
          [&reads] { return uint64_t(reads.count[TRACK_TYPE_VIDEO]); }},
         {[state] { return state() != PLAYER_STATE_PLAYING && state() != PLAYER_STATE_RANGE_END; },
@@ -411,6 +416,7 @@ TEST(PlayerMutationsTest, EveryClipEndsOrIsRefusedWithinTwiceItsLength) {
     const auto started = std::chrono::steady_clock::now();
     std::atomic<uint32_t> next{0};
     std::vector<int> results(runs, -1);
+    std::vector<double> took(runs, 0);
     std::vector<std::thread> threads;
     for (uint32_t k = 0; k < jobs; ++k) {
         threads.emplace_back([&] {
@@ -420,7 +426,10 @@ TEST(PlayerMutationsTest, EveryClipEndsOrIsRefusedWithinTwiceItsLength) {
                                             std::to_string(to) + " " + dir + "' '" + self +
                                             "' --gtest_filter=PlayerMutationsTest.* >'" + dir +
                                             "/run_" + std::to_string(r) + ".log' 2>&1";
+                const auto t0 = std::chrono::steady_clock::now();
                 results[r] = std::system(command.c_str());
+                took[r] =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             }
         });
     }
@@ -460,7 +469,9 @@ TEST(PlayerMutationsTest, EveryClipEndsOrIsRefusedWithinTwiceItsLength) {
                 first, played * 3, seconds, jobs);
     for (int i = 0; i < kOutcomes; ++i)
         std::printf("%s%u %s", i ? ", " : "", counts[i], kOutcomeNames[i]);
-    std::printf("\n");
+    const uint32_t slowest = uint32_t(std::max_element(took.begin(), took.end()) - took.begin());
+    std::printf("; the longest run, seeds %u-%u, took %.0f s\n", first + slowest * kRun,
+                std::min(first + (slowest + 1) * kRun, first + clips) - 1, took[slowest]);
     for (const std::string& f : failures) std::printf("  %s\n", f.c_str());
     if (!longOnes.empty()) std::printf("cut short, each reporting a length over 60 s:\n");
     for (const std::string& f : longOnes) std::printf("  %s\n", f.c_str());
