@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ThemeClass/dialog/ThemeDialog.h"
 #include "app/ConfigDlg.h"
@@ -122,6 +123,12 @@ protected:
     void CreateDetailDialog();
     void UpdateSpeedLabel();
     void ToggleSound();
+    // The speaker's face and the switch behind it (not the volume).
+    void ShowSoundOn(BOOL bOn);
+    // A volume the user chose (Up, Down, the volume slider).
+    void ChooseVolume(int nPercent);
+    // Play, from the play button and Space alike, at the chosen speed.
+    void PlayAtSpeed();
     void SetPlayFace(UINT nBitmap);
     void OnPlayerPosition(WPARAM wParam, LPARAM lParam);
     void OnPlayerEndOfStream();
@@ -156,9 +163,13 @@ protected:
     // (pulled out, its folder renamed): the clip stops and says so once;
     // the rows stay, for when the card is back.
     void OnClipFileGone();
-    // Keeps, at the moment the clip failed, whether its card could be
-    // reached then; the bad-file report that follows goes by it.
+    // Keeps where the clip stood at the moment it failed (its card out of
+    // reach, its file alone gone, or both in place): the bad-file report
+    // that follows goes by that, not by what they answer when it comes.
     void NoteFailure();
+    // Notes what the volume of a listed path answers, once per volume until
+    // the list is built again.
+    void NoteVolume(const std::string& path);
     // Closes the clip (its file gone or erased, or no longer in the list),
     // drops what it reported and shows the player stopped with nothing of
     // the clip; the rows stay.
@@ -215,7 +226,11 @@ protected:
     int m_nMapGpsIndex = -1;
     unsigned m_nSpeed = 100;
     char m_szFolder[MAX_PATH] = {};
-    PlayListEntry* m_Entries;
+    // One record per clip, however many the folder holds (at least 2048).
+    std::vector<PlayListEntry> m_Entries;
+    // The volumes of the listed clips as they answered when the list was
+    // built (see PlayListVolumes).
+    PlayListVolumes m_volumes;
 
     // The clip last started, so that an unplayable one leaves the list by
     // its own row whatever the list did meanwhile (FOLDER rebuilds the
@@ -225,9 +240,11 @@ protected:
     UINT m_nSoundFace = IDB_SOUND_ON;
     BOOL m_bClosed = FALSE;
     BOOL m_bClipEndHandled = FALSE;
-    // The card of the clip that failed last could not be reached when it
-    // failed (see NoteFailure).
-    BOOL m_bFailedWithCard = FALSE;
+    // Where the clip that failed last stood when it failed (see NoteFailure).
+    ClipReach m_failedReach = CLIP_REACHABLE;
+    // Set by PlayAtSpeed: the chosen speed is handed over at the first
+    // report that the clip plays.
+    BOOL m_bSpeedDue = FALSE;
     // Set by ClearPicture: the picture area is black until the open clip
     // draws a picture.
     BOOL m_bClearPicture = FALSE;

@@ -37,25 +37,26 @@ BOOL CQuorvelDlg::PreTranslateMessage(MSG* pMsg) {
             case VK_ESCAPE: return TRUE;
             case VK_LEFT:
             case VK_RIGHT:
-                if (m_pPlayer && m_pSliderSeek)
+                // The repeat count of a held key that came faster than it
+                // was taken, and whether the key was down before.
+                if (m_pPlayer)
                     m_pPlayer->KeyStep(pMsg->wParam == VK_LEFT ? -100 : 100,
-                                       int(LOWORD(pMsg->lParam)), m_pSliderSeek->GetPos());
+                                       int(LOWORD(pMsg->lParam)), (pMsg->lParam & (1 << 30)) != 0);
                 break;
             case VK_UP:
             case VK_DOWN:
                 if (m_pSliderVolume) {
                     const int pos = m_pSliderVolume->GetPos();
-                    const int volume = pMsg->wParam == VK_UP ? Volume_Up(pos) : Volume_Down(pos);
-                    if (m_pPlayer) m_pPlayer->SetVolume(volume);
-                    m_pSliderVolume->SetPos(volume);
+                    m_pSliderVolume->SetPos(pMsg->wParam == VK_UP ? Volume_Up(pos)
+                                                                  : Volume_Down(pos));
+                    ChooseVolume(m_pSliderVolume->GetPos());
                 }
                 break;
             case VK_SPACE:
                 if (m_pPlayer) {
                     const int state = m_pPlayer->GetState();
                     if (state == CTRL_STATE_PAUSED || state == CTRL_STATE_STEPPING) {
-                        SetPlayFace(IDB_PAUSE);
-                        m_pPlayer->Play();
+                        PlayAtSpeed();
                     } else {
                         SetPlayFace(IDB_PLAY);
                         m_pPlayer->Pause();
@@ -84,14 +85,19 @@ void CQuorvelDlg::OnPlayPause() {
     // face shows it playing.)
     const bool seekingPaused = state == CTRL_STATE_BUSY && m_nPlayFace == IDB_PLAY;
     if (state == CTRL_STATE_PAUSED || state == CTRL_STATE_STEPPING || seekingPaused) {
-        SetPlayFace(IDB_PAUSE);
-        m_pPlayer->Play();
-        for (int i = 0; i < 101 && m_pPlayer->GetState() != CTRL_STATE_PLAYING; ++i) ::Sleep(10);
-        m_pPlayer->SetSpeed(int(m_nSpeed));
+        PlayAtSpeed();
     } else if (state == CTRL_STATE_PLAYING) {
         SetPlayFace(IDB_PLAY);
         m_pPlayer->Pause();
     }
+}
+
+void CQuorvelDlg::PlayAtSpeed() {
+    SetPlayFace(IDB_PAUSE);
+    m_pPlayer->Play();
+    // The speed chosen meanwhile (paused, a speed only changes the label)
+    // is set once the clip plays: the first report that says so.
+    m_bSpeedDue = TRUE;
 }
 
 int CQuorvelDlg::ShowOpenFileDialog(CWnd* pOwner, LPCTSTR lpszFilter, DWORD dwFlags,
@@ -170,27 +176,37 @@ void CQuorvelDlg::OnRadioAll() {
 void CQuorvelDlg::OnBtnHidden() {}
 
 void CQuorvelDlg::OnSeekSlider(NMHDR* pNMHDR, LRESULT* pResult) {
-    if (m_pPlayer && m_pSliderSeek) m_pPlayer->Seek(m_pSliderSeek->GetPos());
+    // Playing or paused, the clip follows the thumb: each position goes once
+    // the engine has shown the one before, the last where it is let go.
+    if (m_pPlayer && m_pSliderSeek) m_pPlayer->SeekLatest(m_pSliderSeek->GetPos());
     if (pResult) *pResult = 0;
 }
 
 void CQuorvelDlg::OnVolumeSlider(NMHDR* pNMHDR, LRESULT* pResult) {
-    if (m_pPlayer && m_pSliderVolume) m_pPlayer->SetVolume(m_pSliderVolume->GetPos());
+    if (m_pSliderVolume) ChooseVolume(m_pSliderVolume->GetPos());
     if (pResult) *pResult = 0;
 }
 
-void CQuorvelDlg::ToggleSound() {
-    if (m_bSoundOn) {
-        m_bSoundOn = FALSE;
-        m_nSoundFace = IDB_SOUND_OFF;
-        if (m_pStaticSound) SetStaticImage(m_pStaticSound, IDB_SOUND_OFF);
-        if (m_pPlayer) m_pPlayer->SetVolume(0);
-    } else {
-        m_bSoundOn = TRUE;
-        m_nSoundFace = IDB_SOUND_ON;
-        if (m_pStaticSound) SetStaticImage(m_pStaticSound, IDB_SOUND_ON);
-        if (m_pPlayer && m_pSliderVolume) m_pPlayer->SetVolume(m_pSliderVolume->GetPos());
+void CQuorvelDlg::ChooseVolume(int nPercent) {
+    // A volume chosen is one to be heard: while muted, the sound comes back
+    // at it and the speaker shows it on, as the system's own volume keys do.
+    if (!m_bSoundOn) {
+        ShowSoundOn(TRUE);
+        if (m_pStaticSound) m_pStaticSound->Invalidate(FALSE);
     }
+    if (m_pPlayer) m_pPlayer->SetVolume(nPercent);
+}
+
+void CQuorvelDlg::ShowSoundOn(BOOL bOn) {
+    m_bSoundOn = bOn;
+    m_nSoundFace = bOn ? IDB_SOUND_ON : IDB_SOUND_OFF;
+    if (m_pStaticSound) SetStaticImage(m_pStaticSound, m_nSoundFace);
+}
+
+void CQuorvelDlg::ToggleSound() {
+    ShowSoundOn(!m_bSoundOn);
+    if (m_pPlayer)
+        m_pPlayer->SetVolume(m_bSoundOn && m_pSliderVolume ? m_pSliderVolume->GetPos() : 0);
     if (m_pStaticSound) m_pStaticSound->Invalidate(FALSE);
 }
 

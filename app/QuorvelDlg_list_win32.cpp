@@ -8,6 +8,7 @@
 #include "ThemeClass/controls/ThemeStatic.h"
 #include "ThemeClass/lists/ThemeListCtrl.h"
 #include "app/QuorvelDlg.h"
+#include "app/drive_query.h"
 #include "app/player_ctrl.h"
 #include "engine/player/player_trace.h"
 
@@ -41,36 +42,60 @@ public:
     }
 };
 
-PathState StateOf(const std::string& path) {
-    if (path.empty()) return PATH_ABSENT;
-    const DWORD attr = ::GetFileAttributesA(path.c_str());
-    if (attr != INVALID_FILE_ATTRIBUTES)
-        return (attr & FILE_ATTRIBUTE_DIRECTORY) ? PATH_FOLDER : PATH_FILE;
-    switch (::GetLastError()) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_NOT_READY:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_DEV_NOT_EXIST:
-        case ERROR_BAD_NETPATH: return PATH_ABSENT;
-        default: return PATH_UNKNOWN;
-    }
+// Only "not found" is known to mean that something is gone from where it
+// stood; every other failure says nothing of the kind.
+PathState StateOfError(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PATH_NOT_FOUND
+                                                                          : PATH_FAILED;
 }
 
-// Asked at the moment a clip fails: whether its file alone is gone or its
-// card (a pulled card answers "not ready" or names no drive; one whose
-// folder went with it has no folder there).
-ClipReach ReachOf(const std::string& path) {
-    const PathState clip = StateOf(path);
-    if (clip == PATH_FILE || clip == PATH_UNKNOWN) return PlayList_ClipReach(clip, PATH_UNKNOWN);
-    return PlayList_ClipReach(clip, StateOf(PlayList_ClipFolder(path)));
+// A clip's file, opened as the engine opens it: for reading, letting others
+// read and write it (the recorder may still be writing it).
+PathState ClipState(const std::string& path) {
+    if (path.empty()) return PATH_FAILED;
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return StateOfError(::GetLastError());
+    ::CloseHandle(h);
+    return PATH_FILE;
+}
+
+PathState FolderState(const std::string& path) {
+    if (path.empty()) return PATH_FAILED;
+    const DWORD attr = ::GetFileAttributesA(path.c_str());
+    if (attr == INVALID_FILE_ATTRIBUTES) return StateOfError(::GetLastError());
+    return (attr & FILE_ATTRIBUTE_DIRECTORY) ? PATH_FOLDER : PATH_FILE;
+}
+
+// What the volume of a root answers now.
+VolumeId VolumeNow(const std::string& root) {
+    VolumeId id;
+    id.known = !root.empty() && VolumeSerialBounded(root, kDriveQueryBoundMs, &id.serial);
+    return id;
+}
+
+// Asked at the moment a clip fails (or is about to be opened): whether its
+// card is the one the list was built from, whether its file opens, and
+// when it is "not found", whether its folder is still there.
+ClipReach ReachOf(const std::string& path, const PlayListVolumes& volumes) {
+    const std::string root = PlayList_VolumeRoot(path);
+    const VolumeId built = volumes.Of(root);
+    const bool sameCard = !built.known || PlayList_SameCard(built, VolumeNow(root));
+    if (!sameCard) return CLIP_CARD_GONE;
+    const PathState clip = ClipState(path);
+    const PathState folder =
+        clip == PATH_NOT_FOUND ? FolderState(PlayList_ClipFolder(path)) : PATH_FAILED;
+    return PlayList_ClipReach(clip, folder, sameCard);
 }
 
 }  // namespace
 
 int CQuorvelDlg::BuildPlayList() {
     FileFindClips finder;
-    m_nEntryCount = PlayList_Build(m_szFolder, finder, m_Entries, PLAYLIST_RECORDS);
+    m_nEntryCount = PlayList_Build(m_szFolder, finder, &m_Entries);
+    // The card is known from now on by what its volume answers now.
+    m_volumes.Clear();
+    NoteVolume(m_szFolder);
     FillPlayList();
     return m_nEntryCount;
 }
@@ -90,6 +115,8 @@ void CQuorvelDlg::FillPlayList() {
         item.cchTextMax = 20;
         item.lParam = i;
         m_pPlayList->InsertItem(&item);
+        // A clip opened by hand lies on a volume of its own.
+        NoteVolume(m_Entries[i].strPath);
     }
     // A left click inside the header of the date column, the list's only one.
     const CPoint dateHeaderPoint(78, 76);
@@ -101,7 +128,7 @@ void CQuorvelDlg::FillPlayList() {
 int CQuorvelDlg::RecordOfRow(int nRow) const {
     if (!m_pPlayList || nRow < 0 || nRow >= m_pPlayList->GetItemCount()) return -1;
     const DWORD_PTR data = m_pPlayList->GetItemData(nRow);
-    return data < DWORD_PTR(PLAYLIST_RECORDS) ? int(data) : -1;
+    return data < DWORD_PTR(m_Entries.size()) ? int(data) : -1;
 }
 
 void CQuorvelDlg::PlayRow(int nRow) {
@@ -131,8 +158,8 @@ void CQuorvelDlg::OpenAndPlay(CString strPath) {
     m_bClipEndHandled = FALSE;
     ShowNoRecorderData();
     ClearPicture();
-    m_bFailedWithCard = FALSE;
-    switch (ReachOf(std::string(strPath))) {
+    m_failedReach = CLIP_REACHABLE;
+    switch (ReachOf(std::string(strPath), m_volumes)) {
         case CLIP_CARD_GONE:
             // Not damaged: the card is out. It is not opened, and the rows
             // after it are not tried one by one.
@@ -142,6 +169,7 @@ void CQuorvelDlg::OpenAndPlay(CString strPath) {
             // The card is in and the file alone is gone: it goes as a clip the
             // engine cannot play does, through the same report, once the
             // window thread is free again.
+            m_failedReach = CLIP_FILE_GONE;
             ShowStopped();
             PostMessage(WM_PLAYER_BADFILE, 0, 0);
             return;
@@ -155,9 +183,9 @@ void CQuorvelDlg::OpenAndPlay(CString strPath) {
     }
     SetPlayFace(IDB_PAUSE);
     UpdateSpeedLabel();
-    // Polled finely: the first picture comes only once this returns.
-    for (int i = 0; i < 1000 && m_pPlayer->GetState() != CTRL_STATE_PLAYING; ++i) ::Sleep(1);
-    m_pPlayer->SetSpeed(int(m_nSpeed));
+    // The chosen speed goes to the engine at the first report that the clip
+    // plays, as after a pause.
+    m_bSpeedDue = TRUE;
     PlayerTrace_Mark("window thread free again");
 }
 
@@ -213,15 +241,22 @@ void CQuorvelDlg::OnClipFileGone() {
 }
 
 void CQuorvelDlg::NoteFailure() {
-    m_bFailedWithCard = !m_strPlayingPath.empty() && ReachOf(m_strPlayingPath) == CLIP_CARD_GONE;
+    m_failedReach =
+        m_strPlayingPath.empty() ? CLIP_REACHABLE : ReachOf(m_strPlayingPath, m_volumes);
+}
+
+void CQuorvelDlg::NoteVolume(const std::string& path) {
+    const std::string root = PlayList_VolumeRoot(path);
+    if (!root.empty() && !m_volumes.Has(root)) m_volumes.Note(root, VolumeNow(root));
 }
 
 void CQuorvelDlg::OnPlayerBadFile() {
-    // The card went away under the clip (pulled while it opened or played),
-    // as it stood when the failure came, not now: the clip is not damaged,
-    // and neither it nor the rows after it leave the list.
-    if (m_bFailedWithCard) {
-        m_bFailedWithCard = FALSE;
+    // The card went away under the clip (pulled while it opened or played,
+    // its share dropped, another card put in), as it stood when the failure
+    // came, not now: the clip is not damaged, and neither it nor the rows
+    // after it leave the list.
+    if (m_failedReach == CLIP_CARD_GONE) {
+        m_failedReach = CLIP_REACHABLE;
         OnClipFileGone();
         return;
     }

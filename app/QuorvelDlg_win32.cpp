@@ -53,13 +53,12 @@ END_MESSAGE_MAP()
 
 CQuorvelDlg::CQuorvelDlg(CWnd* pParent)
     : CThemeDialog(IDD, pParent), m_dlgMap(nullptr), m_dlgDetail(nullptr) {
-    m_Entries = new PlayListEntry[PLAYLIST_RECORDS];
+    m_Entries.resize(PLAYLIST_RECORDS);
     m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
 }
 
 CQuorvelDlg::~CQuorvelDlg() {
     Shutdown();
-    delete[] m_Entries;
     // The buffers give back what was selected into them before they go.
     if (m_dcGraphBack.m_hDC && m_hOldGraphBack) m_dcGraphBack.SelectObject(m_hOldGraphBack);
     if (m_dcGraph.m_hDC && m_hOldGraph) m_dcGraph.SelectObject(m_hOldGraph);
@@ -158,6 +157,9 @@ LRESULT CQuorvelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PLAYER_GPS: OnPlayerGpsReports(wParam); break;
         case WM_PLAYER_GSENSOR: OnPlayerGSensor(NewestQueued(message, wParam)); break;
         case WM_PLAYER_BADFILE: OnPlayerBadFile(); break;
+        case WM_PLAYER_READY:
+            if (m_pPlayer) m_pPlayer->SendKeptSeek();
+            break;
         case WM_QUORVEL_CLIPEND:
             // Only for the clip that reported it: a clip started since (Next,
             // a double click) has an end of its own.
@@ -174,8 +176,20 @@ LRESULT CQuorvelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CQuorvelDlg::OnPlayerPosition(WPARAM wParam, LPARAM lParam) {
+    // (Not a report queued from before the pause: the controller's own
+    // state says playing only from a report after the play.)
+    if (lParam == CTRL_STATE_PLAYING && m_bSpeedDue && m_pPlayer &&
+        m_pPlayer->GetState() == CTRL_STATE_PLAYING) {
+        m_bSpeedDue = FALSE;
+        m_pPlayer->SetSpeed(int(m_nSpeed));
+    }
     if (lParam == CTRL_STATE_PLAYING || lParam == CTRL_STATE_PAUSED) {
-        if (m_pSliderSeek) m_pSliderSeek->SetPos(int(wParam));
+        // The thumb stays with the hand that drags it, and where it was let
+        // go until the clip has gone there: the reports until then are from
+        // before.
+        const bool thumbHeld = m_pSliderSeek && (m_pSliderSeek->IsDragging() ||
+                                                 (m_pPlayer && m_pPlayer->IsThumbSeekUnderWay()));
+        if (m_pSliderSeek && !thumbHeld) m_pSliderSeek->SetPos(int(wParam));
         // Only what changed is painted again: the graph when it is new or
         // its cursor leaves its column, the time when its text changes.
         if (m_bGraphDirty || CursorX() != m_nPaintedCursorX) InvalidateRect(&kCursorRect, FALSE);
@@ -231,8 +245,9 @@ void CQuorvelDlg::OnPlayerEndOfStream() {
         NoteFailure();
         m_pPlayer->GetLastErrorText();  // posts the bad-file message
     }
-    ::Sleep(100);
-    m_pPlayer->Seek(0);
+    // Back to the start, as far as the engine takes it; a held key's steps
+    // kept meanwhile go with it.
+    m_pPlayer->SeekLatest(0);
     if (m_pSliderSeek) m_pSliderSeek->SetPos(0);
     // The range-end report is posted, this one is sent: when it comes first
     // the rewind has already taken the engine off the end, and the posted

@@ -4,6 +4,8 @@
 // answers no longer than a bound of its own.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/recorder_settings.h"
@@ -22,3 +24,8 @@ std::vector<recorder::DriveInfo> QueryDrivesBounded(const std::vector<char>& let
 // Whether the drive answers its free-space query within boundMs with a
 // total size above 0 (a card that is in and readable).
 bool DriveHasSpaceBounded(char letter, unsigned boundMs);
+
+// The serial number of the volume whose root is given (a drive's "R:\" or
+// a share's "\\server\share\"), waiting at most boundMs for its answer;
+// false when it gave none in time.
+bool VolumeSerialBounded(const std::string& root, unsigned boundMs, uint32_t* serial);

@@ -54,19 +54,54 @@ DWORD WINAPI SpaceQueryThread(LPVOID param) {
     return 0;
 }
 
+// The serial query of one volume, shared like DriveQuery.
+struct SerialQuery {
+    LONG refs = 2;
+    std::string root;
+    DWORD serial = 0;
+    volatile LONG answer = -1;  // 0: no serial, 1: the serial is in
+};
+
+DWORD WINAPI SerialQueryThread(LPVOID param) {
+    SerialQuery* q = static_cast<SerialQuery*>(param);
+    DWORD serial = 0;
+    const BOOL ok =
+        ::GetVolumeInformationA(q->root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0);
+    q->serial = serial;
+    InterlockedExchange(&q->answer, ok ? 1 : 0);
+    Release(q);
+    return 0;
+}
+
+// Runs a query on a worker of its own, waiting at most boundMs for it; its
+// answer, or -1 when none came in time. The caller lets go of the query.
+template <class Query>
+LONG AskBounded(Query* q, LPTHREAD_START_ROUTINE run, unsigned boundMs) {
+    HANDLE h = CreateThread(nullptr, 0, run, q, 0, nullptr);
+    if (!h) {
+        Release(q);  // the worker's share
+        return -1;
+    }
+    WaitForSingleObject(h, boundMs);
+    CloseHandle(h);
+    return InterlockedCompareExchange(&q->answer, 0, 0);
+}
+
 }  // namespace
 
 bool DriveHasSpaceBounded(char letter, unsigned boundMs) {
     SpaceQuery* q = new SpaceQuery;
     q->letter = letter;
-    HANDLE h = CreateThread(nullptr, 0, SpaceQueryThread, q, 0, nullptr);
-    if (!h) {
-        delete q;
-        return false;
-    }
-    WaitForSingleObject(h, boundMs);
-    CloseHandle(h);
-    const bool answer = InterlockedCompareExchange(&q->answer, 0, 0) == 1;
+    const bool answer = AskBounded(q, SpaceQueryThread, boundMs) == 1;
+    Release(q);
+    return answer;
+}
+
+bool VolumeSerialBounded(const std::string& root, unsigned boundMs, uint32_t* serial) {
+    SerialQuery* q = new SerialQuery;
+    q->root = root;
+    const bool answer = AskBounded(q, SerialQueryThread, boundMs) == 1;
+    if (answer && serial) *serial = uint32_t(q->serial);
     Release(q);
     return answer;
 }

@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
+#include "engine/platform/calendar.h"
+
 namespace {
 
-bool IsLeapYear(int year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
-
+// A month outside 1 to 12 (a damaged name) counts 31 days, so that only a
+// day past any month's end carries over.
 int DaysInMonth(int year, int month) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 31;
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+    const int days = Calendar_DaysInMonth(year, month);
+    return days ? days : 31;
 }
 
 const char* const kPassFolder[PLAYLIST_PASSES] = {"", "INFINITE\\", "EVENT\\"};
@@ -57,18 +58,18 @@ std::string PlayList_SearchPattern(const std::string& folder, int pass) {
 
 int32_t PlayList_PassKind(int pass) { return pass == 0 ? 0 : 1; }
 
-int PlayList_Build(const std::string& folder, ClipFinder& finder, PlayListEntry* records,
-                   int capacity) {
+int PlayList_Build(const std::string& folder, ClipFinder& finder,
+                   std::vector<PlayListEntry>* records) {
     int n = 0;
-    if (!records || capacity <= 0) return 0;
-    for (int pass = 0; pass < PLAYLIST_PASSES && n < capacity; ++pass) {
+    if (!records) return 0;
+    for (int pass = 0; pass < PLAYLIST_PASSES; ++pass) {
         std::vector<ClipMatch> matches;
         if (!finder.Find(PlayList_SearchPattern(folder, pass), &matches)) continue;
         for (const ClipMatch& m : matches) {
-            if (n >= capacity) break;  // the records end here; the rest is not listed
             if (m.name == "." || m.name == "..") continue;
             if (m.length <= uint64_t(PLAYLIST_MIN_LENGTH)) continue;
-            PlayListEntry& e = records[n++];
+            if (size_t(n) == records->size()) records->resize(records->size() * 2 + 1);
+            PlayListEntry& e = (*records)[size_t(n++)];
             e.strPath = m.path;
             e.nKind = PlayList_PassKind(pass);
             e.strDateText = PlayList_DateText(m.written);
@@ -105,7 +106,45 @@ std::string PlayList_ClipFolder(const std::string& path) {
     return path.substr(0, root ? slash + 1 : slash);
 }
 
-ClipReach PlayList_ClipReach(PathState clip, PathState folder) {
-    if (clip == PATH_FILE || clip == PATH_UNKNOWN) return CLIP_REACHABLE;
-    return folder == PATH_FOLDER ? CLIP_FILE_GONE : CLIP_CARD_GONE;
+std::string PlayList_VolumeRoot(const std::string& path) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    if (path.size() >= 2 && path[1] == ':' && upper(path[0]) >= 'A' && upper(path[0]) <= 'Z')
+        return std::string(1, upper(path[0])) + ":\\";
+    if (path.compare(0, 2, "\\\\") != 0) return std::string();
+    // "\\server\share\": the server and the share both named.
+    const size_t server = path.find('\\', 2);
+    if (server == std::string::npos || server == 2) return std::string();
+    const size_t share = path.find('\\', server + 1);
+    const std::string root = path.substr(0, share);
+    if (root.size() == server + 1) return std::string();
+    std::string key;
+    for (char c : root) key += upper(c);
+    return key + '\\';
+}
+
+bool PlayListVolumes::Has(const std::string& root) const {
+    for (const auto& v : m_volumes)
+        if (v.first == root) return true;
+    return false;
+}
+
+void PlayListVolumes::Note(const std::string& root, VolumeId id) {
+    if (!Has(root)) m_volumes.emplace_back(root, id);
+}
+
+VolumeId PlayListVolumes::Of(const std::string& root) const {
+    for (const auto& v : m_volumes)
+        if (v.first == root) return v.second;
+    return VolumeId();
+}
+
+bool PlayList_SameCard(VolumeId built, VolumeId now) {
+    return !built.known || (now.known && now.serial == built.serial);
+}
+
+ClipReach PlayList_ClipReach(PathState clip, PathState folder, bool sameCard) {
+    if (!sameCard) return CLIP_CARD_GONE;
+    if (clip == PATH_FILE) return CLIP_REACHABLE;
+    if (clip == PATH_NOT_FOUND && folder == PATH_FOLDER) return CLIP_FILE_GONE;
+    return CLIP_CARD_GONE;
 }

@@ -6,10 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum : int {
-    PLAYLIST_RECORDS = 2048,     // records the main dialog holds
+    PLAYLIST_RECORDS = 2048,     // records the main dialog holds at the least
     PLAYLIST_MIN_LENGTH = 1024,  // a listed clip is longer than this
     PLAYLIST_PASSES = 3,
     PLAYLIST_DATE_YEAR_LIMIT = 2050,  // from this year on the year shows as 0
@@ -61,9 +62,10 @@ public:
 };
 
 // Fills records from index 0 with the clips of a folder, three passes in
-// order, never more than `capacity`; returns the number filled.
-int PlayList_Build(const std::string& folder, ClipFinder& finder, PlayListEntry* records,
-                   int capacity);
+// order, growing the records to hold every clip (they never shrink: those
+// past the count keep what they held); returns the number filled.
+int PlayList_Build(const std::string& folder, ClipFinder& finder,
+                   std::vector<PlayListEntry>* records);
 
 // The row after `row` among `rows`, the first after the last; -1 when the
 // list is empty.
@@ -89,19 +91,57 @@ std::string PlayList_ClipFolder(const std::string& path);
 
 // What the file system answers for a path.
 enum PathState {
-    PATH_FILE,     // a file stands there
-    PATH_FOLDER,   // a folder stands there
-    PATH_ABSENT,   // nothing: not found, or its drive is not there or not ready
-    PATH_UNKNOWN,  // any other failure to read it
+    PATH_FILE,       // a file stands there and opens
+    PATH_FOLDER,     // a folder stands there
+    PATH_NOT_FOUND,  // "not found", for the file or a folder on its way
+    PATH_FAILED,     // any other failure: no drive, not ready, a network
+                     // share gone, refused, timed out, ...
 };
 
+// The root of the volume a path lies on: "R:\" for a drive (the letter in
+// upper case), "\\server\share\" for a network share; empty for a path
+// that names neither.
+std::string PlayList_VolumeRoot(const std::string& path);
+
+// What a volume answered when asked for its serial number.
+struct VolumeId {
+    bool known = false;  // it answered
+    uint32_t serial = 0;
+};
+
+// The volumes the clips of the list lie on, each with what it answered
+// when the list was built: a card is told from another put in under the
+// same drive letter by that serial.
+class PlayListVolumes {
+public:
+    void Clear() { m_volumes.clear(); }
+    bool Has(const std::string& root) const;
+    // Keeps the first answer of each root.
+    void Note(const std::string& root, VolumeId id);
+    // The volume as noted; one never noted is not known.
+    VolumeId Of(const std::string& root) const;
+
+private:
+    std::vector<std::pair<std::string, VolumeId>> m_volumes;
+};
+
+// Whether the card that answers now is the one the list was built from: a
+// volume that answered then must answer the same serial now; one that did
+// not answer then cannot be told, and counts as the same.
+bool PlayList_SameCard(VolumeId built, VolumeId now);
+
 // Where a clip stands at the moment it failed to open or to play on, from
-// what its path and its folder answered then: its card in place, only the
-// file gone (deleted by a person, or overwritten by the recorder's loop),
-// or the card out of reach (pulled, its folder gone).
+// what its path, its folder and its card answered then: its card in place
+// (the engine judges the clip), only the file gone (deleted by a person, or
+// overwritten by the recorder's loop), or the card out of reach.
 enum ClipReach {
-    CLIP_REACHABLE,  // the file is there, or the answer says nothing: the engine judges
+    CLIP_REACHABLE,
     CLIP_FILE_GONE,
     CLIP_CARD_GONE,
 };
-ClipReach PlayList_ClipReach(PathState clip, PathState folder);
+// Only a file that opens leaves the verdict to the engine, and only "not
+// found" from a folder that is there, on the same card, means the file
+// alone is gone; every other answer (a drive or share out of reach, a
+// refusal, another card) counts as the card out of reach: nothing is
+// removed on an answer not known to mean "deleted".
+ClipReach PlayList_ClipReach(PathState clip, PathState folder, bool sameCard);

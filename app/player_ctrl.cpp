@@ -22,6 +22,30 @@ void SplitTime(int32_t ms, int* h, int* m, int* s) {
 
 }  // namespace
 
+void SeekProgress::Asked() {
+    uint32_t w = m_word.load();
+    while (!m_word.compare_exchange_weak(w, ((w >> 2) + 1) << 2 | ASKED)) {}
+}
+
+bool SeekProgress::Advance(uint32_t seen, Phase to) {
+    // The steps a seek's phase takes, each by one thread: carried out, once
+    // a report finds the engine past the seek; shown, by the next picture
+    // drawn after that, or at once by the report when the engine draws
+    // none. A phase never goes back, and a new seek starts asked.
+    static const struct {
+        Phase from, to;
+    } kSteps[] = {{ASKED, CARRIED_OUT}, {ASKED, SHOWN}, {CARRIED_OUT, SHOWN}};
+    bool allowed = false;
+    for (const auto& step : kSteps) allowed |= step.from == PhaseOf(seen) && step.to == to;
+    if (!allowed) return false;
+    return m_word.compare_exchange_strong(seen, (seen & ~3u) | to);
+}
+
+void SeekProgress::Reset() {
+    uint32_t w = m_word.load();
+    while (!m_word.compare_exchange_weak(w, (w & ~3u) | SHOWN)) {}
+}
+
 bool ClipEndedShort(int32_t durationMs, int32_t endMs) {
     if (durationMs <= 0 || endMs < 0) return false;
     return int64_t(endMs) + CTRL_CUT_MARGIN_MS < int64_t(durationMs);
@@ -67,6 +91,7 @@ CPlayerCtrl::~CPlayerCtrl() {
     // The engine's threads call back into this object until the player is
     // gone, so it goes first.
     ReleaseEngine();
+    StopSpeedTask();
     CPlayerCtrl* self = this;
     g_frameTextTarget.compare_exchange_strong(self, nullptr);
     delete m_samples;
@@ -93,6 +118,8 @@ void CPlayerCtrl::DestroyInstance() {
 }
 
 void CPlayerCtrl::ReleaseEngine() {
+    // The speed thread uses the player too.
+    StopSpeedTask();
     if (!m_hEngine) return;
     // Its status thread may still report while the player goes: the
     // handle stays valid until it is gone.
@@ -134,10 +161,8 @@ int CPlayerCtrl::Open(const char* path, int noWait, int spare, int startMs, int 
     m_bRangeEndTaken = false;
     m_bPictureDrawn = false;
     // Nothing runs in the engine now: the seeks of the last clip are over.
-    m_bSought = false;
-    m_nKeySerial = m_nSeekSerial.load();
-    m_nDoneSerial = m_nKeySerial;
-    m_nShownSerial = m_nKeySerial;
+    m_seek.Reset();
+    DropKeptSeek();
     return m_api->open(m_hEngine, &m_openParams);
 }
 
@@ -147,8 +172,21 @@ void CPlayerCtrl::Close() {
         m_api->stop(m_hEngine);
         WaitUntilIdle();
     }
+    {
+        // A speed not yet begun is the closed clip's; the next clip gets its
+        // own. One being set ends soon without a clip, and must have before
+        // the next open.
+        std::unique_lock<std::mutex> g(m_speedLock);
+        m_nSpeedAsked = 0;
+        for (uint32_t step = 0; m_bSpeedBusy && step < CTRL_CLOSE_STEPS; ++step) {
+            g.unlock();
+            m_port->PumpSentMessages(CTRL_CLOSE_STEP_MS);
+            g.lock();
+        }
+    }
     // The engine draws nothing more of this clip.
     m_bPictureDrawn = false;
+    DropKeptSeek();
     m_nState = CTRL_STATE_CLOSED;
     FormatTimeText(m_szTimeText, sizeof(m_szTimeText), 0, 0);
 }
@@ -193,11 +231,11 @@ int CPlayerCtrl::SeekWith(int positionMs, uint32_t exact) {
     if (positionMs < 0) positionMs = 0;
     const int r = m_api->seek(m_hEngine, uint32_t(positionMs), exact);
     // Moving away from the end arms the range end again. The seek counts
-    // once the engine has it: a status report that reads this count and
+    // once the engine has it: a status report that reads it asked and
     // finds the engine past its seek state comes after the seek was done.
     if (r) {
         m_bRangeEndTaken = false;
-        m_nSeekSerial.fetch_add(1);
+        m_seek.Asked();
     }
     return r;
 }
@@ -230,39 +268,107 @@ bool OnTheWay(uint32_t state) {
 
 }  // namespace
 
-bool CPlayerCtrl::WaitForKeyStep() {
-    for (uint32_t step = 0; step < CTRL_KEY_WAIT_STEPS; ++step) {
-        if (m_nState.load() == CTRL_STATE_CLOSED) return false;
-        const bool drawn = int32_t(m_nShownSerial.load() - m_nKeySerial) >= 0;
-        uint32_t state = PLAYER_STATE_PAUSED;
-        if (m_api->getState && m_api->getState(m_hEngine, &state) < 0) return false;
-        if (drawn && TakesSeek(state)) return true;
-        if (!TakesSeek(state) && !OnTheWay(state)) return false;
-        m_port->PumpSentMessages(CTRL_CLOSE_STEP_MS);
-    }
-    // Past the bound the key steps from where the engine stands.
-    return true;
+bool CPlayerCtrl::PlaysPictures() {
+    uint32_t yes;
+    if (m_api->playsPictures && m_api->playsPictures(m_hEngine, &yes) >= 0) return yes != 0;
+    return m_info.videoCount != 0;
 }
 
-int CPlayerCtrl::KeyStep(int deltaMs, int count, int sliderMs) {
+void CPlayerCtrl::DropKeptSeek() {
+    m_kept = KeptSeek();
+    m_bSeekKept = false;
+}
+
+void CPlayerCtrl::PostReady(uintptr_t what, intptr_t result) {
+    if (!m_bReadyPosted.exchange(true)) m_port->Post(m_hNotifyWnd, WM_PLAYER_READY, what, result);
+}
+
+int CPlayerCtrl::KeyStep(int deltaMs, int count, bool repeat) {
     if (count < 1) count = 1;
-    int taken = 0;
-    for (int k = 0; k < count; ++k) {
-        // A key held down comes faster than a step is done: each waits for
-        // the one before, whose target (or the picture it went on to) is
-        // where the engine then stands. The slider would still show an
-        // older position.
-        if (!WaitForKeyStep()) break;
-        int fromMs = sliderMs;
+    if (m_nState.load() == CTRL_STATE_CLOSED) return 0;
+    // A key held on past the clip's end (its range end, its end of stream)
+    // steps no more: it would go on from where the engine put the clip
+    // then, its start or the next clip's. Pressed again, it steps.
+    const uint32_t ends = m_nEnds.load();
+    if (!repeat) {
+        m_nKeyEnds = ends;
+    } else if (ends != m_nKeyEnds) {
+        if (!m_kept.absolute) DropKeptSeek();
+        return 0;
+    }
+    m_kept.kept = true;
+    m_kept.exact = true;
+    m_kept.deltaMs += deltaMs * count;
+    m_bSeekKept = true;
+    SendKeptSeek();
+    return count;
+}
+
+int CPlayerCtrl::SeekLatest(int positionMs) {
+    if (m_nState.load() == CTRL_STATE_CLOSED) return 0;
+    m_kept = KeptSeek();
+    m_kept.kept = true;
+    m_kept.absolute = true;
+    m_kept.targetMs = positionMs;
+    m_bSeekKept = true;
+    SendKeptSeek();
+    return 1;
+}
+
+bool CPlayerCtrl::IsSeekUnderWay() const {
+    return m_kept.kept || SeekProgress::PhaseOf(m_seek.Load()) != SeekProgress::SHOWN;
+}
+
+bool CPlayerCtrl::IsThumbSeekUnderWay() const {
+    if (m_kept.kept && m_kept.absolute) return true;
+    return m_bThumbAsked && SeekProgress::PhaseOf(m_seek.Load()) != SeekProgress::SHOWN;
+}
+
+void CPlayerCtrl::SendKeptSeek() {
+    // Cleared before anything is read: a thread that finds the seek shown
+    // after this posts again.
+    m_bReadyPosted = false;
+    if (!m_kept.kept) return;
+    // Closed; or steps of keys pressed before the clip's end, which would go
+    // on from where the engine put the clip then.
+    if (m_nState.load() == CTRL_STATE_CLOSED ||
+        (!m_kept.absolute && m_nEnds.load() != m_nKeyEnds)) {
+        DropKeptSeek();
+        return;
+    }
+    // The speed being set holds the engine's locks; its thread says when
+    // it is done.
+    if (IsSpeedUnderWay()) return;
+    uint32_t state = PLAYER_STATE_PAUSED;
+    if (m_api->getState && m_api->getState(m_hEngine, &state) < 0) {
+        DropKeptSeek();
+        return;
+    }
+    if (!TakesSeek(state) && !OnTheWay(state)) {
+        // Ended, failed or stopped: no seek will be taken.
+        DropKeptSeek();
+        return;
+    }
+    // The picture of the last seek first (the drawing thread says when);
+    // then a state that takes a seek (the next report says when).
+    if (SeekProgress::PhaseOf(m_seek.Load()) != SeekProgress::SHOWN || !TakesSeek(state)) return;
+    int targetMs = m_kept.targetMs;
+    if (!m_kept.absolute) {
+        if (m_kept.deltaMs == 0) {
+            DropKeptSeek();
+            return;
+        }
+        // Where the last step put the clip: its target, or the picture it
+        // went on to. The last report may be older.
+        targetMs = GetPosition();
         uint32_t position;
         if (m_api->getPosition && m_api->getPosition(m_hEngine, &position) >= 0)
-            fromMs = int(position);
-        if (!SeekFlagged(fromMs + deltaMs)) break;
-        m_nKeySerial = m_nSeekSerial.load();
-        sliderMs = fromMs + deltaMs;
-        ++taken;
+            targetMs = int(position);
     }
-    return taken;
+    const KeptSeek sent = m_kept;
+    if (!SeekWith(targetMs + sent.deltaMs, sent.exact ? 1u : 0u)) return;
+    m_bThumbAsked = sent.absolute;
+    DropKeptSeek();
 }
 
 int CPlayerCtrl::SetVolume(int percent) {
@@ -271,6 +377,15 @@ int CPlayerCtrl::SetVolume(int percent) {
     if (percent > 100) percent = 100;
     const uint32_t level = uint32_t(percent) * 65535u / 100u;
     m_nVolume = level | level << 16;
+    {
+        // While a speed is being set the speed thread sets the volume after it.
+        std::lock_guard<std::mutex> g(m_speedLock);
+        if (m_bSpeedBusy || m_nSpeedAsked) {
+            m_bVolumeKept = true;
+            m_nVolumeAsked = m_nVolume;
+            return 1;
+        }
+    }
     AudioOutConfig audio = {};
     audio.flags = AUDIO_CONFIG_VOLUME;
     audio.fields[AUDIO_FIELD_VOLUME] = m_nVolume;
@@ -278,8 +393,55 @@ int CPlayerCtrl::SetVolume(int percent) {
 }
 
 int CPlayerCtrl::SetSpeed(int percent) {
-    m_api->setSpeed(m_hEngine, uint32_t(percent < 1 ? 10 : percent));
+    std::lock_guard<std::mutex> g(m_speedLock);
+    if (m_bSpeedQuit) return 1;  // the engine player is gone
+    m_nSpeedAsked = percent < 1 ? 10 : percent;
+    if (!m_speedThread.joinable()) m_speedThread = std::thread(&CPlayerCtrl::SpeedTask, this);
+    m_speedWake.notify_one();
     return 1;
+}
+
+bool CPlayerCtrl::IsSpeedUnderWay() {
+    std::lock_guard<std::mutex> g(m_speedLock);
+    return m_bSpeedBusy || m_nSpeedAsked != 0;
+}
+
+void CPlayerCtrl::SpeedTask() {
+    std::unique_lock<std::mutex> g(m_speedLock);
+    for (;;) {
+        m_speedWake.wait(g, [this] { return m_bSpeedQuit || m_nSpeedAsked != 0; });
+        if (m_bSpeedQuit) return;
+        const int percent = m_nSpeedAsked;
+        m_nSpeedAsked = 0;
+        m_bSpeedBusy = true;
+        g.unlock();
+        const int result = m_api->setSpeed(m_hEngine, uint32_t(percent));
+        g.lock();
+        if (m_bVolumeKept && !m_nSpeedAsked) {
+            m_bVolumeKept = false;
+            AudioOutConfig audio = {};
+            audio.flags = AUDIO_CONFIG_VOLUME;
+            audio.fields[AUDIO_FIELD_VOLUME] = m_nVolumeAsked;
+            g.unlock();
+            m_api->setAudioConfig(m_hEngine, &audio);
+            g.lock();
+        }
+        if (m_nSpeedAsked) continue;  // the next one first
+        m_bSpeedBusy = false;
+        // Unlocked: the window thread, when it handles this, asks the state.
+        g.unlock();
+        PostReady(CTRL_READY_SPEED, result);
+        g.lock();
+    }
+}
+
+void CPlayerCtrl::StopSpeedTask() {
+    {
+        std::lock_guard<std::mutex> g(m_speedLock);
+        m_bSpeedQuit = true;
+    }
+    m_speedWake.notify_one();
+    if (m_speedThread.joinable()) m_speedThread.join();
 }
 
 int CPlayerCtrl::SetWindows(CtrlWindow notifyWnd, CtrlWindow videoWnd) {
@@ -457,7 +619,7 @@ void CPlayerCtrl::Opened() {
     Seek(0);
     // (Refused by the engine while the clip opens; the first picture walks
     // from the start of the records in any case.)
-    m_bSought = false;
+    m_seek.Reset();
     g_frameTextTarget = this;
     if (m_api->setTextCallback) m_api->setTextCallback(&CPlayerCtrl::OnFrameText);
     m_nState = CTRL_STATE_PLAYING;
@@ -465,19 +627,14 @@ void CPlayerCtrl::Opened() {
 }
 
 void CPlayerCtrl::StatusChange() {
-    // Read before the status: a seek counted here was accepted before it.
-    const uint32_t accepted = m_nSeekSerial.load();
+    // Read before the status: a seek seen asked here was accepted before it.
+    const uint32_t seen = m_seek.Load();
     m_api->getStatus(m_hEngine, &m_status);
     KeepError(m_status);
-    if (accepted != m_nDoneSerial.load() && m_status.state != PLAYER_STATE_SEEK) {
+    if (SeekProgress::PhaseOf(seen) == SeekProgress::ASKED && m_status.state != PLAYER_STATE_SEEK) {
         // Carried out: no picture from before it is drawn any more, and
-        // the next one drawn is the seek's. A clip without pictures has
-        // none to wait for.
-        m_nDoneSerial = accepted;
-        if (m_info.videoCount == 0)
-            m_nShownSerial = accepted;
-        else
-            m_bSought = true;
+        // the next one drawn is the seek's.
+        m_seek.Advance(seen, PlaysPictures() ? SeekProgress::CARRIED_OUT : SeekProgress::SHOWN);
     }
     m_nPosition = m_status.positionMs;
     int state;
@@ -489,7 +646,12 @@ void CPlayerCtrl::StatusChange() {
         case PLAYER_STATE_READY: state = CTRL_STATE_BUSY; break;
         default: state = CTRL_STATE_PAUSED; break;
     }
+    if (state == CTRL_STATE_RANGE_END && m_nState.load() != CTRL_STATE_RANGE_END) ++m_nEnds;
     m_nState = state;
+    // A seek kept back waits for a state that takes it, or for the picture
+    // of the one before.
+    if (m_bSeekKept.load() && SeekProgress::PhaseOf(m_seek.Load()) == SeekProgress::SHOWN)
+        PostReady(CTRL_READY_SHOWN, 0);
     if (m_bPostTwice && state == CTRL_STATE_PLAYING) {
         m_bPostTwice = 0;
         RebuildTimeText();
@@ -500,6 +662,7 @@ void CPlayerCtrl::StatusChange() {
 }
 
 void CPlayerCtrl::EndOfStream() {
+    ++m_nEnds;
     m_nState = CTRL_STATE_PAUSED;
     m_port->Send(m_hNotifyWnd, WM_PLAYER_ENDOFSTREAM, 0, 0);
 }
@@ -511,9 +674,11 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     if (*length > DDRAW_TEXT_BUFFER_SIZE) *length = DDRAW_TEXT_BUFFER_SIZE;
     // The first picture after a seek shows the records due at its time;
     // the frames after it walk on from there.
-    if (m_bSought.exchange(false)) {
-        m_nShownSerial = m_nDoneSerial.load();
+    const uint32_t seen = m_seek.Load();
+    if (SeekProgress::PhaseOf(seen) == SeekProgress::CARRIED_OUT &&
+        m_seek.Advance(seen, SeekProgress::SHOWN)) {
         SoughtFrameText(*timeMs, text, length);
+        if (m_bSeekKept.load()) PostReady(CTRL_READY_SHOWN, 0);
         return;
     }
     const int32_t k = FindDueSample(*m_samples, *timeMs, &m_cursor);

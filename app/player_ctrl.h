@@ -9,7 +9,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 #include "app/recorder_records.h"
 #include "engine/media_info.h"
@@ -23,6 +26,16 @@ enum : uint32_t {
     WM_PLAYER_GPS = 0x2404,
     WM_PLAYER_GSENSOR = 0x2405,
     WM_PLAYER_BADFILE = 0x2406,
+    // Posted: work the controller kept back may go now (SendKeptSeek):
+    // wParam CTRL_READY_SHOWN, the last seek's picture is on the screen (or
+    // the engine draws none); CTRL_READY_SPEED, the speed asked last is set
+    // (lParam: the engine's result).
+    WM_PLAYER_READY = 0x2407,
+};
+
+enum : uintptr_t {
+    CTRL_READY_SHOWN = 0,
+    CTRL_READY_SPEED = 1,
 };
 
 enum : int {
@@ -46,8 +59,10 @@ enum : int {
 };
 
 // The engine operations the controller uses. `getState` (the engine state
-// without clearing the kept error) and `getPosition` (the position as it
-// stands, likewise) may be empty.
+// without clearing the kept error), `getPosition` (the position as it
+// stands, likewise) and `playsPictures` (whether the engine draws the open
+// clip's pictures: it plays only the sound of a clip whose video it cannot
+// decode) may be empty.
 struct PlayerEngineApi {
     PlayerContext* (*create)(const PlayerCreateConfig*);
     void (*destroy)(PlayerContext*);
@@ -70,6 +85,7 @@ struct PlayerEngineApi {
     void (*setTextCallback)(FrameTextCallback);
     int (*getState)(PlayerContext*, uint32_t* state);
     int (*getPosition)(PlayerContext*, uint32_t* positionMs);
+    int (*playsPictures)(PlayerContext*, uint32_t* yes);
 };
 
 // A window handle, pointer-sized.
@@ -98,10 +114,31 @@ enum : uint32_t {
     // CTRL_CLOSE_STEP_MS.
     CTRL_CLOSE_STEPS = 30000,
     CTRL_CLOSE_STEP_MS = 1,
-    // How long a key's step waits, in pump steps of CTRL_CLOSE_STEP_MS, for
-    // the step before it to be on the screen and for the engine to take a
-    // seek again.
-    CTRL_KEY_WAIT_STEPS = 1000,
+};
+
+// How far the last seek the engine took has come. One word holds the
+// seek's serial with its phase, so that a phase is never taken for another
+// seek's: asked (the engine accepted it; window thread), carried out (a
+// status report found the engine past it, so the next picture drawn is the
+// seek's own; status thread), shown (that picture drawn, or the engine
+// draws none; the drawing thread, or the status thread). The steps a phase
+// may take are in one table (SeekProgress::Advance).
+class SeekProgress {
+public:
+    enum Phase : uint32_t { SHOWN = 0, ASKED = 1, CARRIED_OUT = 2 };
+
+    // The engine accepted a new seek: asked, under the next serial.
+    void Asked();
+    // Moves the seek that read `seen` on to `to` when the table lets its
+    // phase go there and no seek was asked since; true when it moved.
+    bool Advance(uint32_t seen, Phase to);
+    // No engine thread runs: nothing is under way.
+    void Reset();
+    uint32_t Load() const { return m_word.load(); }
+    static Phase PhaseOf(uint32_t word) { return Phase(word & 3u); }
+
+private:
+    std::atomic<uint32_t> m_word{0};
 };
 
 enum : int32_t {
@@ -149,15 +186,42 @@ public:
     int Seek(int positionMs);
     int SeekFlagged(int positionMs);
     // Left and Right: `count` steps of deltaMs (a key's repeat count; below
-    // 1 counts as 1), each an exact seek from where the step before put the
-    // clip, once that step's picture is on the screen; `sliderMs` is the
-    // position used when the engine cannot say where it stands. Returns the
-    // steps the engine took.
-    int KeyStep(int deltaMs, int count, int sliderMs);
+    // 1 counts as 1), an exact seek from where the step before put the
+    // clip. The seek goes at once when the engine has shown the last one;
+    // otherwise the steps are kept, added to those kept before, and go as
+    // one seek when it has (WM_PLAYER_READY). `repeat`: the key was down
+    // before (a held key's repeat); once the clip has ended since the key
+    // went down, its repeats step no more. Returns the steps taken in, 0
+    // when closed or the held key has reached the end.
+    int KeyStep(int deltaMs, int count, bool repeat);
+    // The seek slider's thumb: a seek to positionMs that goes, as the keys'
+    // steps do, once the engine has shown the seek before it; of positions
+    // asked meanwhile only the latest goes, and it replaces kept steps. 0
+    // when closed.
+    int SeekLatest(int positionMs);
+    // Sends the seek kept back when the engine can take it: the window
+    // thread's answer to WM_PLAYER_READY (and to each new key or thumb
+    // position). A kept seek that the engine will not take any more (the
+    // clip ended or failed) is dropped.
+    void SendKeptSeek();
+    // True while a seek is kept back or not yet shown.
+    bool IsSeekUnderWay() const;
+    // True while a seek from the thumb is: the position reports until then
+    // are from before it.
+    bool IsThumbSeekUnderWay() const;
     int SetVolume(int percent);
+    // Hands the speed to the engine on a thread of the controller's own:
+    // the engine reopens its sound output at the new rate once the queued
+    // sound has played out, which takes up to a second. Returns at once;
+    // WM_PLAYER_READY (CTRL_READY_SPEED) follows when it is set. A speed
+    // asked while another is being set replaces any not yet begun.
     int SetSpeed(int percent);
     int SetWindows(CtrlWindow notifyWnd, CtrlWindow videoWnd);
     int GetState() const { return m_nState.load(); }
+    // True while a speed asked is not yet set: the engine holds its locks
+    // meanwhile, so the seeks and the volume asked then are kept until it
+    // is (a call would wait for it).
+    bool IsSpeedUnderWay();
     const char* GetTimeText() const { return m_szTimeText; }
     int GetPosition() const { return int(m_nPosition.load()); }
     const char* GetLastErrorText();
@@ -205,7 +269,8 @@ public:
     // A status report. A seek the engine has carried out since the last
     // one (the engine no longer in its seek state) marks its first picture:
     // that picture, not one decoded before the seek and drawn meanwhile,
-    // takes the records due at its time.
+    // takes the records due at its time. A clip whose pictures the engine
+    // does not draw has none to wait for: its seek is shown at once.
     void StatusChange();
     void EndOfStream();
     void FrameText(uint32_t* timeMs, char* text, uint32_t* length);
@@ -219,10 +284,14 @@ private:
     void RebuildTimeText();
     void ReadSamples();
     int SeekWith(int positionMs, uint32_t exact);
-    // Waits, handling sent messages, until the picture of the last key's
-    // step is drawn (or it draws none) and the engine takes a seek; false
-    // when the clip is closed or the engine ended.
-    bool WaitForKeyStep();
+    bool PlaysPictures();
+    void DropKeptSeek();
+    // Posts WM_PLAYER_READY unless one is still queued.
+    void PostReady(uintptr_t what, intptr_t result);
+    // The speed thread: sets each speed asked, then the volume kept while it
+    // did, and says so.
+    void SpeedTask();
+    void StopSpeedTask();
     // After a stop: waits until the engine's status thread has ended,
     // handling the messages it sends meanwhile.
     void WaitUntilIdle();
@@ -241,16 +310,36 @@ private:
     std::atomic<uint32_t> m_nPosition{0};
     std::atomic<bool> m_bRangeEndTaken{false};
     std::atomic<bool> m_bPictureDrawn{false};
-    // Seeks: accepted by the engine (window thread), carried out by it
-    // (status thread), and the last one whose picture was drawn (the
-    // thread that draws). The next picture drawn after a seek carried out
-    // takes the mark (m_bSought).
-    std::atomic<uint32_t> m_nSeekSerial{0};
-    std::atomic<uint32_t> m_nDoneSerial{0};
-    std::atomic<uint32_t> m_nShownSerial{0};
-    std::atomic<bool> m_bSought{false};
-    // The seek of the last key's step (window thread).
-    uint32_t m_nKeySerial = 0;
+    SeekProgress m_seek;
+    // The seek kept back until the engine has shown the last one (window
+    // thread): a position (the thumb's) or none, and the keys' steps added
+    // to it, or to where the clip then stands.
+    struct KeptSeek {
+        bool kept = false;
+        bool absolute = false;
+        bool exact = false;
+        int targetMs = 0;
+        int deltaMs = 0;
+    } m_kept;
+    // For the other threads: a seek is kept, and a WM_PLAYER_READY is queued.
+    std::atomic<bool> m_bSeekKept{false};
+    std::atomic<bool> m_bReadyPosted{false};
+    // The last seek sent came from the thumb (window thread).
+    bool m_bThumbAsked = false;
+    // Ends of clips the engine reported (the range end, the end of
+    // stream), and their count when the keys last went down (window
+    // thread).
+    std::atomic<uint32_t> m_nEnds{0};
+    uint32_t m_nKeyEnds = 0;
+    // The speed thread and what it is asked, under m_speedLock.
+    std::thread m_speedThread;
+    std::mutex m_speedLock;
+    std::condition_variable m_speedWake;
+    int m_nSpeedAsked = 0;  // 0: none
+    bool m_bSpeedBusy = false;
+    bool m_bVolumeKept = false;
+    uint32_t m_nVolumeAsked = 0;
+    bool m_bSpeedQuit = false;
     int m_nAuxFlag = 0;
     int m_nVideoParam = 1;
     CtrlWindow m_hNotifyWnd = nullptr;

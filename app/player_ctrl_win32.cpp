@@ -20,6 +20,15 @@ int PeekEnginePosition(PlayerContext* ctx, uint32_t* positionMs) {
     return 0;
 }
 
+// Whether the engine draws the open clip's pictures: it has a display open
+// only for a video track it decodes.
+int EnginePlaysPictures(PlayerContext* ctx, uint32_t* yes) {
+    PlayerPlaybackInfo info = {};
+    if (!Player_GetPlaybackInfo(ctx, &info)) return -1;
+    *yes = info.videoOutput;
+    return 0;
+}
+
 const PlayerEngineApi kEngineApi = {
     Player_Create,
     Player_Destroy,
@@ -42,6 +51,7 @@ const PlayerEngineApi kEngineApi = {
     DdrawRendererSetTextCallback,
     PeekEngineState,
     PeekEnginePosition,
+    EnginePlaysPictures,
 };
 
 class Win32Port : public PlayerWindowPort {

@@ -45,13 +45,24 @@ int32_t FindDueSample(const TextSampleTable& table, uint32_t frameMs, SampleCurs
         return found;
     }
 
-    // A legitimate walk visits each entry at most once (plus the one after a
-    // single sample); times that do not rise, or a frame before the first
-    // sample, would otherwise bounce between entries 0 and 1 for ever.
+    // A legitimate walk visits each entry at most once; times that do not
+    // rise, or a frame before the first sample, would otherwise bounce
+    // between entries 0 and 1 for ever.
     for (int32_t steps = 0; steps <= n; ++steps) {
-        if (k > 0 && k < n - 1) {
+        if (k >= n - 1) {
+            // The last record: due once the frame's time reaches its own, for
+            // the rest of the clip. (It has no later record to bracket it
+            // with, and a single record is its own last.)
+            cursor->index = n - 1;
+            return TimeAt(table, n - 1) <= t ? n - 1 : -1;
+        }
+        if (k > 0) {
             const uint32_t before = TimeAt(table, k - 1);
             const uint32_t after = TimeAt(table, k + 1);
+            if (k + 1 == n - 1 && after <= t) {
+                ++k;
+                continue;
+            }
             if (before <= t && t <= after) {
                 cursor->index = k;
                 return k;
@@ -65,16 +76,12 @@ int32_t FindDueSample(const TextSampleTable& table, uint32_t frameMs, SampleCurs
             } else {
                 ++k;
             }
-        } else if (k == 0) {
+        } else {
             if (TimeAt(table, 0) >= t && TimeAt(table, 1) <= t) {
                 cursor->index = 0;
                 return 0;
             }
             k = 1;
-        } else {
-            cursor->index = k;
-            if (TimeAt(table, k - 1) >= t && TimeAt(table, k) <= t) return k;
-            return -1;
         }
         cursor->index = k;
     }

@@ -33,8 +33,8 @@ struct SampleCursor {
 int32_t FindDueSample(const TextSampleTable& table, uint32_t frameMs, SampleCursor* cursor);
 
 // The records due at the first picture after a seek, which the walk from
-// where the clip stood would miss (past the last sample it finds nothing,
-// and a jump back starts again from the first sample): the last position
+// where the clip stood would miss (it finds one record, of either kind, and
+// a jump back starts again from the first sample): the last position
 // sample and the last G-sensor record whose times are not after frameMs
 // (-1 for a kind with none). The cursor is left at the later of the two,
 // so the frames after it walk on from there.

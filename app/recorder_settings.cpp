@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/platform/calendar.h"
+
 namespace recorder {
 
 const char kRecorderLabel[] = "D-UVUDOVID";
@@ -105,15 +107,8 @@ int ClockFieldValue(const char* text) {
     return static_cast<int>(v);
 }
 
-int DaysInMonth(int year, int month) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return 0;
-    const bool leap = year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 bool DateExists(int year, int month, int day) {
-    return day >= 1 && day <= DaysInMonth(year, month);
+    return day >= 1 && day <= Calendar_DaysInMonth(year, month);
 }
 
 bool ClockValid(const ClockFields& c) {

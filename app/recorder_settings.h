@@ -88,11 +88,8 @@ struct ClockFields {
 // gives 2010, text without leading digits 0); saturates instead of
 // overflowing.
 int ClockFieldValue(const char* text);
-// The Gregorian calendar: February has 29 days in a year divisible by 400,
-// or by 4 and not by 100 (2000, 2028: yes; 1900, 2100, 2027: no). 0 for a
-// month outside 1 to 12.
-int DaysInMonth(int year, int month);
-// A date the calendar has: month 1 to 12, day 1 to the month's length.
+// A date the calendar has (engine/platform/calendar.h): month 1 to 12, day
+// 1 to the month's length.
 bool DateExists(int year, int month, int day);
 // Year 2000 to 2050, a date that exists (no 31 April, no 29 February of
 // 2027), hour 0 to 23, minute and second 0 to 59.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process measures of the player under Wine, driven with uidrive:
-#   - start to the window with its list built, for the sample card and for a
-#     card of 2048 clips;
+#   - start to the window with its list built, for the sample card and for
+#     cards whose recorders looped past 2048 clips: 2,100 INFINITE clips and
+#     an EVENT clip, and 9,999 INFINITE clips and an EVENT clip;
 #   - double-click on a row to the first change of the video area's pixels;
 #   - CPU seconds per second of playback of the sample card's 1280x720 clip
 #     in the player, against playclip on the same clip;
@@ -52,23 +53,40 @@ main_ticks() { awk '{print $14 + $15}' "/proc/$1/task/$1/stat" 2>/dev/null || ec
 hz=$(getconf CLK_TCK)
 unix_pid() { dc_prefix_pids "$1" | tail -n1; }  # newest of this prefix whose command starts so
 
-# A card of 2048 clips: the sample card's smallest clip under 2048 names,
-# one a second (their times give the list's order).
-big=build/testdata/card2048
-if want start && [ ! -f "$big/.done" ]; then
-    rm -rf "$big" && mkdir -p "$big/RIVAVEZU"
-    src=$card/RIVAVEZU/INFINITE/INFI_20240315_093004.mp4
-    t0=$(date -u -d 2024-03-15T00:00:00 +%s)
-    for i in $(seq 0 2047); do
-        t=$((t0 + i * 60))
-        f=$big/RIVAVEZU/REC_$(date -u -d "@$((t + 9 * 3600))" +%Y%m%d_%H%M%S).mp4
-        cp "$src" "$f" && touch -d "@$t" "$f"
-    done
-    touch "$big/.done"
+# Cards of many clips, as a recorder that loops leaves them: INFINITE clips
+# one a minute, then one EVENT clip, the newest. The list reads only their
+# names, lengths and times, so each is the first 4 KiB of a sample clip.
+# big_card DIR COUNT: COUNT clips in all.
+big_card() {
+    local dir=$1 count=$2
+    [ -f "$dir/.done" ] && return
+    rm -rf "$dir" && mkdir -p "$dir/RIVAVEZU/INFINITE" "$dir/RIVAVEZU/EVENT"
+    python3 - "$card/RIVAVEZU/INFINITE/INFI_20240315_093004.mp4" "$dir/RIVAVEZU" "$count" <<'PY'
+import calendar, os, sys, time
+src, folder, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+head = open(src, "rb").read(4096)
+t0 = calendar.timegm((2024, 3, 15, 0, 0, 0))
+for i in range(count):
+    t = t0 + i * 60
+    stamp = time.strftime("%Y%m%d_%H%M%S", time.gmtime(t + 9 * 3600))
+    name = f"EVENT/EVT_{stamp}.mp4" if i == count - 1 else f"INFINITE/INFI_{stamp}.mp4"
+    path = os.path.join(folder, name)
+    with open(path, "wb") as f:
+        f.write(head)
+    os.utime(path, (t, t))
+PY
+    touch "$dir/.done"
+}
+if want start; then
+    big_card build/testdata/card2101 2101
+    big_card build/testdata/card10000 10000
 fi
 program=${PROGRAM:-$build/app}
 scripts/card-drive.sh "$card" "$program" "$cards/r"
-want start && scripts/card-drive.sh "$big" "$program" "$cards/u"
+if want start; then
+    scripts/card-drive.sh build/testdata/card2101 "$program" "$cards/u"
+    scripts/card-drive.sh build/testdata/card10000 "$program" "$cards/t"
+fi
 
 scripts/win-env.sh start
 trap 'scripts/win-env.sh stop' EXIT
@@ -80,7 +98,7 @@ close() {
 }
 
 want start && echo "== start to the window with its list built (ms, median of $runs)"
-want start && for c in "R 5 sample card" "U 2048 card of 2048 clips"; do
+want start && for c in "R 5 sample card" "U 2101 card of 2,101 clips" "T 10000 card of 10,000 clips"; do
     read -r drive rows name <<<"$c"
     win=() list=()
     for _ in $(seq "$runs"); do

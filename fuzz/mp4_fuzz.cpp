@@ -1,5 +1,6 @@
 // Fuzz target: a clip held in memory opened through the source and the MP4
-// reader, its media info read, every track read to its end and a few seeks.
+// reader, its media info and video decoder configuration read, every track
+// read to its end and a few seeks.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Source_GetInfo(src, &info) >= 0) {
         MediaInfoSummary summary;
         MediaInfo_Export(&summary, &info);
+        // The whole decoder configuration, every byte of it readable.
+        const uint8_t* config = nullptr;
+        uint32_t length = 0;
+        volatile uint32_t sum = 0;
+        if (Source_GetDecoderConfig(src, 2, &config, &length))
+            for (uint32_t i = 0; i < length; ++i) sum = sum + config[i];
         std::vector<uint8_t> buf(4096);
         for (int pass = 0; pass < 2; ++pass) {
             for (uint32_t type = 1; type <= 3; ++type) {

@@ -1,5 +1,6 @@
 #include "ThemeClass/lists/HeadRules.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -178,6 +179,32 @@ int NextSortType(int sortType, int* lastColumn, int column) {
     return kSortToggleUp;
 }
 
+namespace {
+
+// Keys of one kind (all numbers or all texts) that are pairwise distinct have
+// one sorted order, which any sort finds: the pairwise exchange below comes
+// to it too. Such keys are sorted in n log n; false (and no order) where the
+// kinds mix or two keys compare equal, whose order only the exchange decides.
+bool SortDistinctKeys(const std::vector<PreparedKey>& key, int sortType, std::vector<int>* order) {
+    const size_t n = key.size();
+    for (size_t i = 1; i < n; ++i)
+        if (key[i].isInt != key[0].isInt) return false;
+    const bool ascending = sortType == kSortAscending || sortType == kSortToggleUp;
+    const bool descending = sortType == kSortDescending || sortType == kSortToggleDown;
+    if (!ascending && !descending) return false;
+    const auto less = [&key](int a, int b) {
+        return key[a].isInt ? key[a].value < key[b].value : key[a].text.compare(key[b].text) < 0;
+    };
+    std::sort(order->begin(), order->end(),
+              [&](int a, int b) { return ascending ? less(a, b) : less(b, a); });
+    for (size_t i = 1; i < n; ++i)
+        if (!less((*order)[i - 1], (*order)[i]) && !less((*order)[i], (*order)[i - 1]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 std::vector<int> ExchangeSortOrder(const std::vector<std::string>& keys, int sortType) {
     const size_t n = keys.size();
     std::vector<int> order(n);
@@ -186,6 +213,8 @@ std::vector<int> ExchangeSortOrder(const std::vector<std::string>& keys, int sor
         order[i] = static_cast<int>(i);
         key[i] = Prepare(keys[i]);
     }
+    if (SortDistinctKeys(key, sortType, &order)) return order;
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
     for (size_t i = 0; i + 1 < n; ++i)
         for (size_t j = i + 1; j < n; ++j)
             if (ComparePrepared(key[i], key[j], sortType) == 1) {

@@ -364,8 +364,7 @@ int M4vH263AccessUnit(Mp4vDecoder* d) {
     StreamHeader* h = d->hdr;
     while (VbUnread(b) >= 1) {
         if (d->state <= 1) {
-            int fmt = 0;
-            if (M4vParseH263PictureHeader(b, h, &fmt, d->print) < 0) {
+            if (M4vParseH263PictureHeader(b, h, &d->h263, d->print) < 0) {
                 if (VbUnread(b) < 22) break;
                 continue;
             }
@@ -378,7 +377,6 @@ int M4vH263AccessUnit(Mp4vDecoder* d) {
                     continue;
                 }
             }
-            d->h263Format = fmt;
             M4vFrameSetup(d);
             d->state = 2;
         } else if (d->state == 2) {

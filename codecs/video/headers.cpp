@@ -403,8 +403,16 @@ static int FindPictureStart(VBits* b) {
     }
 }
 
-int M4vParseH263PictureHeader(VBits* b, StreamHeader* h, int* format, Mp4vDecPrintFn print) {
+// Optional modes that the decoder does not decode make the picture
+// unusable: refused with the message, as the standard's other extensions.
+static int Unsupported(Mp4vDecPrintFn print) {
+    Say(print, "Not supported H263 features\n");
+    return -1;
+}
+
+int M4vParseH263PictureHeader(VBits* b, StreamHeader* h, H263Modes* modes, Mp4vDecPrintFn print) {
     if (FindPictureStart(b) < 0) return -1;
+    H263Modes m = modes ? *modes : H263Modes{};
     int tr = int(VbGet(b, 8));
     VbSkip(b, 5);
     int fmt = int(VbGet(b, 3));
@@ -414,25 +422,26 @@ int M4vParseH263PictureHeader(VBits* b, StreamHeader* h, int* format, Mp4vDecPri
         width = kH263Sizes[fmt][0];
         height = kH263Sizes[fmt][1];
         type = int(VbGet1(b));
-        VbSkip(b, 4);
+        // Unrestricted vectors, arithmetic coding, advanced prediction,
+        // PB-frames.
+        uint32_t options = VbGet(b, 4);
+        if (options & 5) return Unsupported(print);
+        m.umv = (options & 8) ? 1 : 0;
+        m.advancedPrediction = (options & 2) ? 1 : 0;
+        m.customClock = 0;
         int q = int(VbGet(b, 5));
         if (q == 0) return -1;
         h->quant = q;
-        if (VbGet1(b)) {
-            Say(print, "Not supported H263 features\n");
-            return -1;
-        }
+        if (VbGet1(b)) return Unsupported(print);
     } else if (fmt == 7) {
         int ufep = int(VbGet(b, 3));
-        int custom = 0, customClock = 0;
+        int custom = 0;
         if (ufep == 1) {
             int f = int(VbGet(b, 3));
-            customClock = int(VbGet1(b));
-            VbSkip(b, 1);
-            if (VbGet(b, 9) != 0) {
-                Say(print, "Not supported H263 features\n");
-                return -1;
-            }
+            m.customClock = int(VbGet1(b));
+            m.umv = VbGet1(b) ? 2 : 0;
+            m.advancedPrediction = 0;
+            if (VbGet(b, 9) != 0) return Unsupported(print);
             VbSkip(b, 4);
             if (f == 6) {
                 custom = 1;
@@ -443,20 +452,11 @@ int M4vParseH263PictureHeader(VBits* b, StreamHeader* h, int* format, Mp4vDecPri
             }
         }
         type = int(VbGet(b, 3));
-        if (type > 1) {
-            Say(print, "Not supported H263 features\n");
-            return -1;
-        }
-        if (VbGet(b, 2) != 0) {
-            Say(print, "Not supported H263 features\n");
-            return -1;
-        }
+        if (type > 1) return Unsupported(print);
+        if (VbGet(b, 2) != 0) return Unsupported(print);
         rounding = int(VbGet1(b));
         VbSkip(b, 3);
-        if (VbGet1(b)) {
-            Say(print, "Not supported H263 features\n");
-            return -1;
-        }
+        if (VbGet1(b)) return Unsupported(print);
         if (custom) {
             int par = int(VbGet(b, 4));
             width = (int(VbGet(b, 9)) + 1) * 4;
@@ -464,10 +464,13 @@ int M4vParseH263PictureHeader(VBits* b, StreamHeader* h, int* format, Mp4vDecPri
             height = int(VbGet(b, 9)) * 4;
             if (par == 15) VbSkip(b, 16);
         }
-        if (customClock) {
+        if (m.customClock) {
             if (ufep == 1) VbSkip(b, 8);
             VbSkip(b, 2);
         }
+        // The vector range indicator: 1 limited by the picture size, 01
+        // unlimited. Either way each difference codes one value.
+        if (ufep == 1 && m.umv && !VbGet1(b)) VbSkip(b, 1);
         int q = int(VbGet(b, 5));
         if (q == 0) return -1;
         h->quant = q;
@@ -489,7 +492,8 @@ int M4vParseH263PictureHeader(VBits* b, StreamHeader* h, int* format, Mp4vDecPri
     h->quantType = 0;
     h->interlaced = 0;
     h->altVertScan = 0;
-    if (format) *format = fmt;
+    m.format = fmt;
+    if (modes) *modes = m;
     return 0;
 }
 

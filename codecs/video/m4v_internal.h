@@ -164,6 +164,15 @@ struct StreamHeader {
     int32_t lavc;  // made by libavcodec (user data "Lavc"); set, never cleared
 };
 
+// Optional modes of H.263 pictures. A PLUSPTYPE header whose UFEP is 0
+// repeats none of them: they stay as the last header that set them left them.
+struct H263Modes {
+    int32_t format;              // source format code of the last header
+    int32_t customClock;         // custom picture clock: an extended temporal reference follows
+    int32_t umv;                 // unrestricted vectors: 0 off, 1 baseline header, 2 PLUSPTYPE
+    int32_t advancedPrediction;  // four vectors and overlapped luma prediction
+};
+
 struct FrameRec {
     uint8_t* y;
     uint8_t* u;
@@ -253,7 +262,7 @@ struct Mp4vDecoder {
     // Timing of the output.
     int32_t prevSeconds, prevIncrement, prevTr;
     int32_t h263Tr;
-    int32_t h263Format;
+    H263Modes h263;
     // B-VOP distances.
     int32_t trd, trb, trdRecip;
     int32_t fieldTrd, fieldTrb;  // interlaced direct mode, in field periods
@@ -320,7 +329,9 @@ void M4vParseUserData(VBits* b, StreamHeader* h);
 // warp, when given, receives the sprite trajectory of an S-VOP.
 int M4vParseVopHeader(VBits* b, StreamHeader* h, int16_t (*warp)[2] = nullptr);
 int M4vParseVideoPacketHeader(Mp4vDecoder* d);
-int M4vParseH263PictureHeader(VBits* b, StreamHeader* h, int* format, Mp4vDecPrintFn print);
+// modes: the modes in force before the header (kept where it repeats none),
+// and after it; null for a probe that starts from none.
+int M4vParseH263PictureHeader(VBits* b, StreamHeader* h, H263Modes* modes, Mp4vDecPrintFn print);
 int M4vParseH263GobHeader(Mp4vDecoder* d);
 int M4vFindStartCode(VBits* b);  // returns the code byte or -1
 int M4vSearchVolHeaders(VBits* b, StreamHeader* h, Mp4vDecPrintFn print);
@@ -346,6 +357,10 @@ int M4vDecodeMvd(VBits* b, int fcode, int* out);
 void M4vPredictMv(Mp4vDecoder* d, int block, int* px, int* py);
 int M4vWrapMv(int v, int fcode);
 int M4vReadVectors(Mp4vDecoder* d, int four, int fcode);
+// The one or four vectors of an H.263 macroblock, by the picture's vector
+// mode: the default range, the unrestricted vectors of the baseline header,
+// or those of PLUSPTYPE with their own difference code.
+int M4vReadH263Vectors(Mp4vDecoder* d, int four);
 // Reconstruction of the current macroblock, frame or field DCT placement.
 void M4vPutIntra(Mp4vDecoder* d);
 void M4vAddInter(Mp4vDecoder* d, int cbp);
@@ -471,6 +486,9 @@ void M4vMcBlock(Mp4vDecoder* d, uint8_t* dst, int dstStride, const uint8_t* ref,
 void M4vMcMacroblock(Mp4vDecoder* d, const int16_t* mv, int fourVectors);
 void M4vMcPredict(Mp4vDecoder* d, const FrameRec* ref, uint8_t* dy, uint8_t* du, uint8_t* dv,
                   int ys, int cs, const int16_t* mv, int fourVectors);
+// The chroma part of M4vMcPredict alone.
+void M4vMcPredictChroma(Mp4vDecoder* d, const FrameRec* ref, uint8_t* du, uint8_t* dv, int cs,
+                        const int16_t* mv, int fourVectors);
 void M4vMcAverage(uint8_t* dst, int ds, const uint8_t* src, int ss, int w, int h);
 int M4vChromaVector1(int v);
 int M4vChromaVector4(int sum);
@@ -502,6 +520,17 @@ static inline void MirrorEnds3(T* a, int n) {
     a[n + 1] = a[n - 2];
     a[n + 2] = a[n - 3];
 }
+
+// mc_obmc.cpp: H.263 advanced prediction. The luma prediction of the
+// current macroblock (its vectors and mode stored) by overlapped blocks, from
+// the older reference into the decode target, and its chroma by its one or
+// four vectors; rightKnown: the macroblock to the right has its mode and
+// vectors stored for this picture (else it counts as absent).
+void M4vObmcMacroblock(Mp4vDecoder* d, int rightKnown);
+// One 8x8 block from the predictions with its own vector and with those of
+// its neighbours (8x8 each, row pitch 8), by the standard's weights.
+void M4vObmcCombine(uint8_t* dst, int ds, const uint8_t* own, const uint8_t* above,
+                    const uint8_t* below, const uint8_t* left, const uint8_t* right);
 
 // mc_qpel.cpp: quarter-pel luma prediction with the 8-tap half-sample filter
 // of a w x h block (w 8 or 16, h 8 or 16; 8 for field halves) at (x, y) of a

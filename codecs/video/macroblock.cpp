@@ -308,45 +308,152 @@ void M4vDecodeH263I(Mp4vDecoder* d) {
     }
 }
 
+// A vector component of the baseline header's unrestricted vector mode,
+// in half-pel units, from its predictor and the difference as coded (-32..32;
+// each code stands for it and for the value 64 away on the other side).
+// With the predictor within -31..32 the difference lies in -32..31; beyond,
+// the vector takes the predictor's sign (or 0) within -63..63.
+static int UmvComponent(int pred, int mvd) {
+    if (pred >= -31 && pred <= 32) return pred + (mvd == 32 ? -32 : mvd);
+    int v = pred + mvd;
+    if (pred < 0) return v < -63 ? v + 64 : v > 0 ? v - 64 : v;
+    return v > 63 ? v - 64 : v < 0 ? v + 64 : v;
+}
+
+// A vector difference of PLUSPTYPE's unrestricted vector mode: 1 for 0;
+// else a 0, then the bits of the magnitude after its leading one, each
+// followed by a 1, then the sign followed by a 0. -1 for a code longer than
+// any picture needs.
+static int ReadUmvPlusMvd(VBits* b, int* out) {
+    if (VbGet1(b)) {
+        *out = 0;
+        return 0;
+    }
+    int mag = 1;
+    for (int n = 0; n < 14; ++n) {
+        VbRefill(b);
+        uint32_t pair = VbPeek(b, 2);
+        VbDrop(b, 2);
+        if (!(pair & 1)) {
+            *out = (pair >> 1) ? -mag : mag;
+            return 0;
+        }
+        mag = mag << 1 | int(pair >> 1);
+    }
+    return -1;
+}
+
+static inline int16_t ClampVector(int v) {
+    return int16_t(v < -8192 ? -8192 : v > 8191 ? 8191 : v);
+}
+
+int M4vReadH263Vectors(Mp4vDecoder* d, int four) {
+    VBits* b = &d->bs;
+    int16_t* mv = d->mvs + d->mbIndex * 8;
+    const int umv = d->h263.umv;
+    for (int k = 0, n = four ? 4 : 1; k < n; ++k) {
+        int px, py, dx, dy;
+        M4vPredictMv(d, k, &px, &py);
+        if (umv == 2) {
+            if (ReadUmvPlusMvd(b, &dx) < 0 || ReadUmvPlusMvd(b, &dy) < 0) return -1;
+            // Two half-pel differences of +1 would end in six zeros: a 1 is
+            // stuffed after them against start code emulation.
+            if (dx == 1 && dy == 1) VbSkip(b, 1);
+            mv[k * 2] = ClampVector(px + dx);
+            mv[k * 2 + 1] = ClampVector(py + dy);
+            continue;
+        }
+        if (M4vDecodeMvd(b, 1, &dx) < 0 || M4vDecodeMvd(b, 1, &dy) < 0) return -1;
+        if (umv == 1) {
+            mv[k * 2] = int16_t(UmvComponent(px, dx));
+            mv[k * 2 + 1] = int16_t(UmvComponent(py, dy));
+        } else {
+            mv[k * 2] = int16_t(M4vWrapMv(px + dx, 1));
+            mv[k * 2 + 1] = int16_t(M4vWrapMv(py + dy, 1));
+        }
+    }
+    if (!four)
+        for (int k = 1; k < 4; ++k) {
+            mv[k * 2] = mv[0];
+            mv[k * 2 + 1] = mv[1];
+        }
+    return 0;
+}
+
+// With advanced prediction an inter macroblock's luma needs the vectors of
+// the macroblock to its right, which come after its own texture: it is
+// predicted and reconstructed once they are read (or when there are none),
+// from the texture still held in the block buffer.
+static void FinishHeldMacroblock(Mp4vDecoder* d, int* held, int cbp, int rightKnown) {
+    if (*held < 0) return;
+    int index = d->mbIndex, x = d->mbx, y = d->mby;
+    M4vSetPosition(d, *held);
+    M4vObmcMacroblock(d, rightKnown);
+    M4vAddInter(d, cbp);
+    d->mbIndex = index;
+    d->mbx = x;
+    d->mby = y;
+    *held = -1;
+}
+
 void M4vDecodeH263P(Mp4vDecoder* d) {
     VBits* b = &d->bs;
+    const int obmc = d->h263.advancedPrediction;
+    int held = -1, heldCbp = 0;
     while (d->mbIndex < d->mbCount) {
-        if (VbUnread(b) <= 0) return;
+        if (VbUnread(b) <= 0) break;
         // A GOB start code ahead: stop before COD eats its first bit.
-        if (VbShow(b, 17) <= 1) return;
+        if (VbShow(b, 17) <= 1) break;
         int i = d->mbIndex;
         if (VbGet1(b)) {
             d->mbMode[i] = MB_NOTCODED;
             memset(d->mvs + i * 8, 0, 16);
-            M4vCopyMacroblock(d, d->olderRef);
+            if (obmc) {
+                FinishHeldMacroblock(d, &held, heldCbp, 1);
+                held = i;
+                heldCbp = 0;
+            } else {
+                M4vCopyMacroblock(d, d->olderRef);
+            }
             M4vFinishMacroblock(d, 0);
             continue;
         }
         int v = VlcRead(b, kMcbpcInter, 9);
-        if (v < 0) return;
+        if (v < 0) break;
         if (v == 255) continue;
         int mode = v >> 2, cbpc = v & 3;
         int c = VlcRead(b, kCbpy, 6);
-        if (c < 0) return;
+        if (c < 0) break;
         int intra = mode >= MB_INTRA;
         int cbp = (intra ? c : 15 - c) << 2 | cbpc;
         if (mode == MB_INTERQ || mode == MB_INTRAQ) d->qp = ReadDquant(b, d->qp);
         if (intra) {
-            if (M4vIntraBlockShortHdr(d, d->qp, cbp) < 0) return;
-            M4vPutIntra(d);
             d->mbMode[i] = uint8_t(mode);
             memset(d->mvs + i * 8, 0, 16);
+            FinishHeldMacroblock(d, &held, heldCbp, 1);
+            if (M4vIntraBlockShortHdr(d, d->qp, cbp) < 0) break;
+            M4vPutIntra(d);
             M4vFinishMacroblock(d, 1);
             continue;
         }
         ComputeAvail(d);
-        if (M4vReadVectors(d, mode == MB_INTER4V, 1) < 0) return;
-        if (M4vInterBlockShortHdr(d, d->qp, cbp) < 0) return;
+        if (M4vReadH263Vectors(d, mode == MB_INTER4V) < 0) break;
         d->mbMode[i] = uint8_t(mode);
-        M4vMcMacroblock(d, d->mvs + i * 8, mode == MB_INTER4V);
-        M4vAddInter(d, cbp);
+        FinishHeldMacroblock(d, &held, heldCbp, 1);
+        if (M4vInterBlockShortHdr(d, d->qp, cbp) < 0) break;
+        if (obmc) {
+            held = i;
+            heldCbp = cbp;
+        } else {
+            M4vMcMacroblock(d, d->mvs + i * 8, mode == MB_INTER4V);
+            M4vAddInter(d, cbp);
+        }
         M4vFinishMacroblock(d, 0);
     }
+    // The decoder stopped (a GOB, the picture's end, an error): the
+    // macroblock after the held one, if any, is not this picture's to lend
+    // its vectors.
+    FinishHeldMacroblock(d, &held, heldCbp, 0);
 }
 
 // ---- B-VOPs -----------------------------------------------------------------

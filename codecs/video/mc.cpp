@@ -92,37 +92,41 @@ static void McBlockHeld(Mp4vDecoder* d, uint8_t* dst, int dstStride, const uint8
     McBlockAt(d, dst, dstStride, ref, refStride, planeW, planeH, ix, iy, frac, size);
 }
 
+void M4vMcPredictChroma(Mp4vDecoder* d, const FrameRec* ref, uint8_t* du, uint8_t* dv, int cs,
+                        const int16_t* mv, int fourVectors) {
+    int rcs = d->stride / 2;
+    int cw = d->stride >> 1, ch = d->codedHeight >> 1;
+    int cx = d->mbx * 8, cy = d->mby * 8;
+    if (fourVectors) {
+        int cvx = M4vChromaVector4(mv[0] + mv[2] + mv[4] + mv[6]);
+        int cvy = M4vChromaVector4(mv[1] + mv[3] + mv[5] + mv[7]);
+        int vw = d->layoutW >> 1, vh = d->layoutH >> 1;
+        McBlockHeld(d, du, cs, ref->u, rcs, cw, ch, vw, vh, cx, cy, cvx, cvy, 8);
+        McBlockHeld(d, dv, cs, ref->v, rcs, cw, ch, vw, vh, cx, cy, cvx, cvy, 8);
+    } else {
+        int cvx = M4vChromaVector1(mv[0]), cvy = M4vChromaVector1(mv[1]);
+        M4vMcBlock(d, du, cs, ref->u, rcs, cw, ch, cx, cy, cvx, cvy, 8);
+        M4vMcBlock(d, dv, cs, ref->v, rcs, cw, ch, cx, cy, cvx, cvy, 8);
+    }
+}
+
 // Prediction of the current macroblock from a reference into the given
 // planes (luma stride ys, chroma stride cs).
 void M4vMcPredict(Mp4vDecoder* d, const FrameRec* ref, uint8_t* dy, uint8_t* du, uint8_t* dv,
                   int ys, int cs, const int16_t* mv, int fourVectors) {
-    int s = d->stride, rcs = s / 2;
+    int s = d->stride;
     int W = d->stride, H = d->codedHeight;
     int x = d->mbx * 16, y = d->mby * 16;
-    int cvx, cvy;
     if (!fourVectors) {
         M4vMcBlock(d, dy, ys, ref->y, s, W, H, x, y, mv[0], mv[1], 16);
-        cvx = M4vChromaVector1(mv[0]);
-        cvy = M4vChromaVector1(mv[1]);
     } else {
         for (int k = 0; k < 4; ++k) {
             int ox = (k & 1) * 8, oy = (k >> 1) * 8;
             McBlockHeld(d, dy + oy * ys + ox, ys, ref->y, s, W, H, d->layoutW, d->layoutH, x + ox,
                         y + oy, mv[2 * k], mv[2 * k + 1], 8);
         }
-        cvx = M4vChromaVector4(mv[0] + mv[2] + mv[4] + mv[6]);
-        cvy = M4vChromaVector4(mv[1] + mv[3] + mv[5] + mv[7]);
     }
-    int cx = x / 2, cy = y / 2;
-    int cw = W >> 1, ch = H >> 1;
-    if (fourVectors) {
-        int vw = d->layoutW >> 1, vh = d->layoutH >> 1;
-        McBlockHeld(d, du, cs, ref->u, rcs, cw, ch, vw, vh, cx, cy, cvx, cvy, 8);
-        McBlockHeld(d, dv, cs, ref->v, rcs, cw, ch, vw, vh, cx, cy, cvx, cvy, 8);
-    } else {
-        M4vMcBlock(d, du, cs, ref->u, rcs, cw, ch, cx, cy, cvx, cvy, 8);
-        M4vMcBlock(d, dv, cs, ref->v, rcs, cw, ch, cx, cy, cvx, cvy, 8);
-    }
+    M4vMcPredictChroma(d, ref, du, dv, cs, mv, fourVectors);
 }
 
 void M4vMcMacroblock(Mp4vDecoder* d, const int16_t* mv, int fourVectors) {

@@ -27,33 +27,6 @@ int32_t AdtsFrameLength(const uint8_t* p, int32_t n) {
     return ((p[3] & 3) << 11) | (p[4] << 3) | (p[5] >> 5);
 }
 
-// Object types of the AAC family that the decoder plays: AAC LC, and LC
-// with SBR (5) or with SBR and parametric stereo (29) signalled
-// explicitly.
-enum { kObjectLc = 2, kObjectSbr = 5, kObjectPs = 29 };
-
-// Reads an AudioSpecificConfig's leading fields; bits past its end read 0.
-struct ConfigBits {
-    const uint8_t* p;
-    uint32_t n;
-    uint32_t bit;
-    uint32_t Get(uint32_t count) {
-        uint32_t v = 0;
-        for (uint32_t i = 0; i < count; ++i, ++bit) {
-            const uint32_t byte = bit / 8;
-            v = (v << 1) | (byte < n ? (p[byte] >> (7 - bit % 8)) & 1u : 0u);
-        }
-        return v;
-    }
-    uint32_t ObjectType() {
-        const uint32_t type = Get(5);
-        return type == 31 ? 32 + Get(6) : type;
-    }
-    void SkipRate() {
-        if (Get(4) == 15) Get(24);  // an explicit rate
-    }
-};
-
 // The decoder's set-up gives no verdict on a stream it cannot play: AAC
 // Main's prediction, LTP or SSR frames pass its probe when their first
 // frame happens not to use the tool and come out as silent or broken
@@ -61,19 +34,17 @@ struct ConfigBits {
 // Such a stream is refused here, from its configuration (the
 // AudioSpecificConfig of the track, or the ADTS header of the first
 // frame), and so is MP3 sound in an AAC entry, so that the clip plays
-// without sound as with any other codec it has no decoder for. An ADIF stream or a raw one without configuration is
-// left to the probe.
+// without sound as with any other codec it has no decoder for. An ADIF
+// stream or a raw one without configuration is left to the probe.
 bool Playable(const AacAdapterTrack* track, const uint8_t* packet, int32_t length, int transport) {
     uint32_t object = 0, channels = 0;
     if (track->configLength >= 2) {
-        ConfigBits c = {track->config, (uint32_t)track->configLength, 0};
-        object = c.ObjectType();
-        c.SkipRate();
-        channels = c.Get(4);
-        if (object == kObjectSbr || object == kObjectPs) {
-            c.SkipRate();  // the extension's rate, then the core's object type
-            object = c.ObjectType();
-        }
+        // Under SBR or parametric stereo signalled explicitly, the core's
+        // object type decides; a configuration cut short names none.
+        AacConfig asc = {};
+        Aac_ReadConfig(track->config, (uint32_t)track->configLength, &asc);
+        object = asc.objectType;
+        channels = asc.channelConfig;
     } else if (transport == kAdts && length >= 7) {
         // The sync word with a layer of 1 to 3 starts an MPEG audio frame
         // (MP3, MP2): no AAC at all.
@@ -85,7 +56,7 @@ bool Playable(const AacAdapterTrack* track, const uint8_t* packet, int32_t lengt
     }
     // Channel configuration 0 leaves the layout to a program config
     // element, which the probe reads.
-    return object == kObjectLc && channels <= 2;
+    return object == AAC_OBJECT_LC && channels <= 2;
 }
 
 }  // namespace

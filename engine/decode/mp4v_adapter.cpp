@@ -30,6 +30,43 @@ void FreeState(Mp4vState* s) {
     OS_Free(s);
 }
 
+// What is left of a sample after a picture is another picture only when it
+// holds a picture's start: a VOP start code, or an H.263 picture start code
+// (byte-aligned, as the decoder looks for it). Padding (zeros, 0xFF bytes, a
+// muxer's fill up to a uniform sample size) is not, and decoding it would
+// spend the next frame's time on no picture.
+bool HoldsPicture(const uint8_t* p, uint32_t n, int shortHeader) {
+    for (uint32_t i = 0; i + 4 < n; ++i) {
+        if (p[i] != 0 || p[i + 1] != 0) continue;
+        if (shortHeader ? (p[i + 2] & 0xFC) == 0x80 : p[i + 2] == 1 && p[i + 3] == 0xB6)
+            return true;
+    }
+    return false;
+}
+
+// The type of the H.263 picture that starts at `p` (a picture start code,
+// byte-aligned): 1 intra, 2 inter; 0 for any other, and for a header cut
+// short. Bits are counted from the start code: the temporal reference ends
+// at 30, the source format is bits 35-37; the baseline header's coding type
+// is bit 38, PLUSPTYPE's picture type the three bits after UFEP and, when
+// UFEP is 1, after the 18 optional-mode bits.
+int H263PictureType(const uint8_t* p, uint32_t n) {
+    auto bits = [&](uint32_t at, int count) {
+        uint32_t v = 0;
+        for (int k = 0; k < count; ++k, ++at) v = v << 1 | ((p[at >> 3] >> (7 - (at & 7))) & 1u);
+        return v;
+    };
+    if (n < 8) return 0;
+    uint32_t type;
+    if (bits(35, 3) != 7) {
+        type = bits(38, 1);
+    } else {
+        uint32_t at = bits(38, 3) == 1 ? 41 + 18 : 41;
+        type = bits(at, 3);
+    }
+    return type == 0 ? 1 : type == 1 ? 2 : 0;
+}
+
 }  // namespace
 
 const VideoAdapterOps kMp4vAdapterOps = {Mp4vAdapter_Init, Mp4vAdapter_Close,
@@ -45,8 +82,13 @@ PlayerResult Mp4vAdapter_Init(VideoDecoder* dec, MediaSample* first, VideoTrackI
     uint32_t configSize = 0;
     uint32_t recLen = track->configLength;
     if (recLen > sizeof(track->config)) recLen = sizeof(track->config);
-    if (recLen >= 3 && track->config[0] == 0 && track->config[1] == 0 && track->config[2] == 1) {
-        config = track->config;
+    const uint8_t* held = track->config;
+    if (dec->wholeConfig && dec->wholeConfigLength > recLen) {
+        held = dec->wholeConfig;  // the record holds only the first 128 bytes
+        recLen = dec->wholeConfigLength;
+    }
+    if (recLen >= 3 && held[0] == 0 && held[1] == 0 && held[2] == 1) {
+        config = held;
         configSize = recLen;
     } else if (first && first->data && first->length) {
         config = first->data;
@@ -146,13 +188,25 @@ void Mp4vAdapter_Close(VideoDecoder* dec) {
 
 int Mp4vAdapter_IsKeyFrame(VideoDecoder* dec, const MediaSample* packet) {
     Mp4vState* s = static_cast<Mp4vState*>(dec->adapterState);
-    if (!s || s->shortHeader || !packet->data) return 0;
+    if (!s || !packet->data) return 0;
     const uint8_t* p = packet->data;
+    // H.263 is gated as MPEG-4 is: a seek that lands on an inter picture (a
+    // clip whose index marks every sample a key frame) would draw it, and
+    // every one after it up to the next intra picture, from the pictures
+    // the decoder held before the seek.
+    if (s->shortHeader) {
+        for (uint32_t i = 0; i + 2 < packet->length; ++i)
+            if (p[i] == 0 && p[i + 1] == 0 && (p[i + 2] & 0xFC) == 0x80)
+                return H263PictureType(p + i, packet->length - i);
+        return 0;
+    }
     for (uint32_t i = 0; i + 4 < packet->length; ++i)
         if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1 && p[i + 3] == 0xB6) {
             int type = p[i + 4] >> 6;
             if (type == 2) dec->sawBPictures = 1;
-            return type == 0 ? 1 : type == 3 ? 0 : 2;
+            // An S-picture (global motion, or a sprite's) is drawn from the
+            // picture before it, as a P-picture is.
+            return type == 0 ? 1 : type == 2 ? 4 : 2;
         }
     return 0;
 }
@@ -182,7 +236,7 @@ PlayerResult Mp4vAdapter_Decode(VideoDecoder* dec, MediaSample* packet, DecodedF
         packet->data += used;
         packet->length -= used;
         frame->time = s->shortHeader ? ownTime : dec->prevTime;
-        if (packet->length > 4) return 0;
+        if (HoldsPicture(packet->data, packet->length, s->shortHeader)) return 0;
     }
     packet->data += packet->length;
     packet->length = 0;

@@ -31,7 +31,7 @@ PlayerResult VideoDecoder_SelectCodec(VideoDecoder* dec) {
 }
 
 PlayerResult VideoDecoder_Create(VideoDecoder** out, MediaSample* first, VideoTrackInfo* track,
-                                 int createAdapter) {
+                                 int createAdapter, const uint8_t* config, uint32_t configLength) {
     *out = nullptr;
     VideoDecoder* dec = static_cast<VideoDecoder*>(OS_MallocZero(sizeof(VideoDecoder)));
     if (!dec) return PLAYER_E_OUT_OF_MEMORY;
@@ -49,7 +49,11 @@ PlayerResult VideoDecoder_Create(VideoDecoder** out, MediaSample* first, VideoTr
         return PLAYER_E_UNSUPPORTED_VIDEO_CODEC;
     }
     if (createAdapter) {
+        dec->wholeConfig = config;
+        dec->wholeConfigLength = config ? configLength : 0;
         PlayerResult r = dec->ops->init(dec, first, track);
+        dec->wholeConfig = nullptr;
+        dec->wholeConfigLength = 0;
         if (r != 0) {
             OS_Free(dec);
             return r;
@@ -79,6 +83,15 @@ void VideoDecoder_Flush(VideoDecoder* dec) {
     dec->holding = 0;
 }
 
+// The gate after a flush. The pictures before the next key frame are
+// dropped, and so are the B-pictures that follow the key frame before the
+// next P-picture or key frame: they refer to a picture before the key frame,
+// which the decoder does not hold (open groups of pictures). Once a second
+// picture that others refer to follows the key frame, every later B-picture
+// finds both its pictures decoded, and the gate opens. A B-picture dropped
+// after the key frame keeps its place in time: the key frame, which leaves
+// the decoder with the next picture decoded, takes the time of the packet
+// before that one, as every picture does.
 PlayerResult VideoDecoder_Decode(VideoDecoder* dec, MediaSample* packet) {
     if (!packet->data || packet->length == 0) return PLAYER_E_FRAME_LATE;
     if (!dec->waitingForKey) return 0;
@@ -89,6 +102,8 @@ PlayerResult VideoDecoder_Decode(VideoDecoder* dec, MediaSample* packet) {
     }
     int k = dec->ops->isKeyFrame(dec, packet);
     if (k == 1) {
+        // A second key frame is the second picture a B-picture may refer to.
+        if (dec->keySeen) dec->waitingForKey = 0;
         dec->keySeen = 1;
         return 0;
     }
@@ -101,7 +116,8 @@ PlayerResult VideoDecoder_Decode(VideoDecoder* dec, MediaSample* packet) {
         dec->waitingForKey = 0;
         return 0;
     }
-    if (k == 3) {
+    if (k == 3 || k == 4) {
+        if (k == 4 && dec->keySeen && !dec->firstAfterFlush) dec->prevTime = packet->time;
         packet->data += packet->length;
         packet->length = 0;
         return PLAYER_E_FRAME_LATE;

@@ -20,7 +20,9 @@ struct VideoDecoder;
 struct VideoAdapterOps {
     PlayerResult (*init)(VideoDecoder* dec, MediaSample* first, VideoTrackInfo* track);
     void (*close)(VideoDecoder* dec);
-    // 1 I picture, 2 P or B picture, 3 drop it, anything else: no answer.
+    // 1 I picture, 2 P picture (or another that refers to the picture
+    // before it), 4 B picture (it refers to a picture before and one after
+    // it), 3 drop it, anything else: no answer.
     int (*isKeyFrame)(VideoDecoder* dec, const MediaSample* packet);
     PlayerResult (*decode)(VideoDecoder* dec, MediaSample* packet, DecodedFrame* frame);
     // The picture still held back at the end of the stream (none: y stays
@@ -42,6 +44,11 @@ struct VideoDecoder {
     uint32_t waitingForKey;
     uint32_t keySeen;
     uint32_t ownsAdapter;
+    // The stream's whole decoder configuration while the adapter is set up
+    // (the track record holds up to 128 bytes of it); null when the record
+    // holds all there is.
+    const uint8_t* wholeConfig;
+    uint32_t wholeConfigLength;
     uint32_t holding;  // a packet was decoded since the last flush or drain
     // B-pictures came: a key frame may be decoded before pictures shown
     // ahead of it (which then refer to pictures before it).
@@ -60,8 +67,11 @@ constexpr uint32_t VideoFourCC(char a, char b, char c, char d) {
            uint32_t(uint8_t(d)) << 24;
 }
 
+// `config` is the stream's whole decoder configuration, where the container
+// gives more than the track record holds (the adapter keeps a copy).
 PlayerResult VideoDecoder_Create(VideoDecoder** out, MediaSample* first, VideoTrackInfo* track,
-                                 int createAdapter);
+                                 int createAdapter, const uint8_t* config = nullptr,
+                                 uint32_t configLength = 0);
 PlayerResult VideoDecoder_SelectCodec(VideoDecoder* dec);
 void VideoDecoder_Destroy(VideoDecoder* dec);
 void VideoDecoder_Flush(VideoDecoder* dec);

@@ -2,18 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "engine/input/codec_names.h"
 
-enum : uint32_t {
-    kTagMpeg = 0x50,
-    kTagAc3Spdif = 0x92,
-    kTagAac = 0xFF,
-    kTagQcelp = 0x3331,
-    kTagEvrc = 0x5645,
-    kTagAmr = 0x6173,
-    kTagAmrWb = 0x6177,
-    kTagVorbis = 0x674F,
-};
+namespace {
 
 uint32_t be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -105,17 +96,74 @@ struct Bits {
 
 uint32_t Aac_SampleRate(uint32_t index) { return kAacRates[index & 15]; }
 
-int Aac_ParseAsc(const uint8_t* data, uint32_t length, AudioFrameConfig* config) {
+namespace {
+
+// audioObjectType, with its escape to 32 and above.
+uint32_t object_type(Bits& b) {
+    const uint32_t type = b.get(5);
+    return type == 31 ? 32 + b.get(6) : type;
+}
+
+// samplingFrequencyIndex, or the rate written out after index 15.
+uint32_t sampling_frequency(Bits& b) {
+    const uint32_t index = b.get(4);
+    return index == 15 ? b.get(24) : kAacRates[index];
+}
+
+// The general audio coders, whose GASpecificConfig opens with the
+// frameLengthFlag.
+bool general_audio(uint32_t type) {
+    switch (type) {
+        case AAC_OBJECT_MAIN:
+        case AAC_OBJECT_LC:
+        case AAC_OBJECT_SSR:
+        case AAC_OBJECT_LTP:
+        case AAC_OBJECT_SCALABLE:
+        case AAC_OBJECT_TWINVQ:
+        case AAC_OBJECT_ER_LC:
+        case AAC_OBJECT_ER_LTP:
+        case AAC_OBJECT_ER_SCALABLE:
+        case AAC_OBJECT_ER_TWINVQ:
+        case AAC_OBJECT_ER_BSAC:
+        case AAC_OBJECT_ER_LD: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+int Aac_ReadConfig(const uint8_t* data, uint32_t length, AacConfig* config) {
     if (!data) return 0;
     Bits b(data, length);
-    uint32_t object_type = b.get(5);
-    if (object_type == 31) b.get(6);  // escaped object type
-    uint32_t index = b.get(4);
-    uint32_t rate = index == 15 ? b.get(24) : kAacRates[index];
-    uint32_t channel_config = b.get(4);
+    AacConfig c = {};
+    c.objectType = object_type(b);
+    c.coreRate = sampling_frequency(b);
+    c.outputRate = c.coreRate;
+    c.channelConfig = b.get(4);
     if (b.overrun) return 0;
-    config->sample_rate = rate;
-    config->channels = channel_config;
+    *config = c;
+    if (c.objectType == AAC_OBJECT_SBR || c.objectType == AAC_OBJECT_PS) {
+        c.extension = c.objectType;
+        c.outputRate = sampling_frequency(b);
+        c.objectType = object_type(b);
+        if (b.overrun) return 1;
+    }
+    if (general_audio(c.objectType)) {
+        // ER AAC LD has frames of 512 or 480; the others 1024 or 960.
+        const uint32_t full = c.objectType == AAC_OBJECT_ER_LD ? 512 : 1024;
+        c.frameLength = b.get(1) ? full * 15 / 16 : full;
+        if (b.overrun) return 1;
+    }
+    c.complete = 1;
+    *config = c;
+    return 1;
+}
+
+int Aac_ParseAsc(const uint8_t* data, uint32_t length, AudioFrameConfig* config) {
+    AacConfig c;
+    if (!Aac_ReadConfig(data, length, &c)) return 0;
+    config->sample_rate = c.coreRate;
+    config->channels = c.channelConfig;
     return 1;
 }
 
@@ -154,7 +202,7 @@ const uint8_t* Adts_ParseHeader(const uint8_t* data, uint32_t length, AudioFrame
     if (!protection_absent && length < 9) return nullptr;
     uint32_t sf_index = (p[2] >> 2) & 15;
     uint32_t channel_config = ((p[2] & 1) << 2) | (p[3] >> 6);
-    config->codec_tag = kTagAac;
+    config->codec_tag = AUDIO_TAG_AAC;
     config->sample_rate = kAacRates[sf_index];
     config->channels = channel_config;
     config->bitrate = 0;
@@ -189,7 +237,7 @@ const uint8_t* Adif_ParseHeader(const uint8_t* data, uint32_t length, AudioFrame
     b.align();
     b.skip(uint64_t(b.get(8)) * 8);  // comment
     if (b.overrun) return nullptr;
-    config->codec_tag = kTagAac;
+    config->codec_tag = AUDIO_TAG_AAC;
     config->sample_rate = kAacRates[sf_index];
     config->channels = channels;
     config->bitrate = bitrate;
@@ -234,7 +282,7 @@ const uint8_t* Ac3_ParseHeader(const uint8_t* data, uint32_t length, AudioFrameC
     // acmod 0 is two independent mono channels (1+1).
     static const uint8_t channels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
     config->channels = channels[acmod] + ((p[6] & lfe_mask[acmod]) ? 1 : 0);
-    config->codec_tag = kTagAc3Spdif;
+    config->codec_tag = AUDIO_TAG_AC3_SPDIF;
     return p;
 }
 
@@ -331,7 +379,7 @@ const uint8_t* MpegAudio_ParseHeader(const uint8_t* data, uint32_t length, Audio
     if (!MpegAudio_FindSync(&p, &left, &size, &spf)) return nullptr;
     MpegAudioHeader h;
     MpegAudio_DecodeHeader(be32(p), &h);
-    config->codec_tag = kTagMpeg;
+    config->codec_tag = AUDIO_TAG_MPEG;
     config->sample_rate = h.sample_rate;
     config->channels = h.channels;
     config->bitrate = h.bitrate_kbps * 1000;
@@ -360,12 +408,12 @@ static const uint8_t* amr_file_header(const uint8_t* data, uint32_t length,
 }
 
 const uint8_t* Amr_ParseFileHeader(const uint8_t* data, uint32_t length, AudioFrameConfig* config) {
-    return amr_file_header(data, length, config, "#!AMR\n", "#!AMR_MC1.0\n", kTagAmr, 8000);
+    return amr_file_header(data, length, config, "#!AMR\n", "#!AMR_MC1.0\n", AUDIO_TAG_AMR, 8000);
 }
 
 const uint8_t* AmrWb_ParseFileHeader(const uint8_t* data, uint32_t length,
                                      AudioFrameConfig* config) {
-    return amr_file_header(data, length, config, "#!AMR-WB\n", "#!AMR-WB_MC1.0\n", kTagAmrWb,
+    return amr_file_header(data, length, config, "#!AMR-WB\n", "#!AMR-WB_MC1.0\n", AUDIO_TAG_AMR_WB,
                            16000);
 }
 
@@ -401,13 +449,13 @@ const uint8_t* Qcelp_FrameSize(const uint8_t** data, uint32_t* remaining, uint32
 }
 
 void Evrc_DefaultConfig(AudioFrameConfig* config) {
-    config->codec_tag = kTagEvrc;
+    config->codec_tag = AUDIO_TAG_EVRC;
     config->sample_rate = 8000;
     config->channels = 1;
 }
 
 void Qcelp_DefaultConfig(AudioFrameConfig* config) {
-    config->codec_tag = kTagQcelp;
+    config->codec_tag = AUDIO_TAG_QCELP;
     config->sample_rate = 8000;
     config->channels = 1;
 }
@@ -418,7 +466,7 @@ const uint8_t* Vorbis_ParseIdHeader(const uint8_t* data, uint32_t length,
     config->channels = data[11];
     config->sample_rate = le32(data + 12);
     config->bitrate = le32(data + 20);
-    config->codec_tag = kTagVorbis;
+    config->codec_tag = AUDIO_TAG_VORBIS;
     return data;
 }
 

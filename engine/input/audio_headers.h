@@ -52,8 +52,45 @@ struct MpegAudioHeader {
 // AAC sampling frequency by index; 0 for the reserved indices 12-15.
 uint32_t Aac_SampleRate(uint32_t index);
 
-// Sample rate and channel count from an AudioSpecificConfig. 1, or 0 when
-// the bytes end before the channel configuration.
+// MPEG-4 audio object types (ISO/IEC 14496-3 Table 1.1) that the engine
+// tells apart.
+enum AacObjectType : uint32_t {
+    AAC_OBJECT_MAIN = 1,
+    AAC_OBJECT_LC = 2,
+    AAC_OBJECT_SSR = 3,
+    AAC_OBJECT_LTP = 4,
+    AAC_OBJECT_SBR = 5,
+    AAC_OBJECT_SCALABLE = 6,
+    AAC_OBJECT_TWINVQ = 7,
+    AAC_OBJECT_ER_LC = 17,
+    AAC_OBJECT_ER_LTP = 19,
+    AAC_OBJECT_ER_SCALABLE = 20,
+    AAC_OBJECT_ER_TWINVQ = 21,
+    AAC_OBJECT_ER_BSAC = 22,
+    AAC_OBJECT_ER_LD = 23,
+    AAC_OBJECT_PS = 29,
+};
+
+// The leading fields of an AudioSpecificConfig. An extension signalled
+// explicitly (SBR, or SBR with parametric stereo) stands before the core's
+// own object type; with implicit signalling it is found only in the frames.
+struct AacConfig {
+    uint32_t objectType;     // of the core coder
+    uint32_t extension;      // AAC_OBJECT_SBR or AAC_OBJECT_PS, or 0
+    uint32_t coreRate;       // Hz; 0 for a reserved index
+    uint32_t outputRate;     // the extension's rate, or the core rate without one
+    uint32_t channelConfig;  // 0: a program config element gives the layout
+    uint32_t frameLength;    // samples per frame of a general audio coder; 0 for others
+    uint32_t complete;       // every field above was there; else those after the
+                             // channel configuration are as without an extension
+};
+
+// 1 when the bytes hold the fields up to the channel configuration (the
+// config is then filled), else 0.
+int Aac_ReadConfig(const uint8_t* data, uint32_t length, AacConfig* config);
+
+// Sample rate (the core's) and channel count from an AudioSpecificConfig. 1,
+// or 0 when the bytes end before the channel configuration.
 int Aac_ParseAsc(const uint8_t* data, uint32_t length, AudioFrameConfig* config);
 
 // ADTS: the next frame start (0xFFF sync) at or after *data, with the

@@ -21,6 +21,9 @@ struct PcmBlock {
 };
 
 // One decoded I420 picture and its time.
+// A planar 4:2:0 picture. Its chroma planes are (width / 2) x (height / 2)
+// with the pitch stride / 2: an odd last luma row or column has no chroma
+// of its own.
 struct DecodedFrame {
     uint8_t* y;  // null: no picture
     uint8_t* u;

@@ -1,18 +1,48 @@
-// MP4 reader. Walks the box tree once at open and then reads samples by
-// walking the sample tables in the file through buffered cursors; nothing
-// of the tables is loaded, so memory does not grow with the clip.
+// How the MP4 reader reads the tables of a damaged clip. Recorders that
+// lose power leave lengths of 0, headers written before their tables, the
+// tables of an older clip and bytes of garbage. Two tables are judged as a
+// whole, once, when the clip opens; every sample keeps its place and bytes.
 //
-// Clips come from cards pulled out while recording: every size, count and
-// offset read from the file is checked against its box, the file size and
-// the limits below before it is used.
+// Time. A track whose time table agrees, within a second, with its own
+// media header and with the movie header, both set, and that its format
+// does not contradict, was written with those headers and is intact: its
+// steps play as written, however long (a slide show, a pause), whatever
+// the other tracks say. Damage leaves a table apart from the headers
+// written with it. The track header does not count here: it is the
+// movie's account of the track, from which the movie header (the longest
+// of them) is written, so it adds no witness of its own. Any other track's
+// length is judged against the lengths it does not supply itself: the
+// length its format fixes (its sample count at the step of its AAC or
+// MPEG audio frames, or of its VOL's fixed rate), the other tracks' time
+// tables (but one that its own format contradicts), and the headers
+// (movie, track, media, edit list). In a clip that gives no length at all
+// they are the tracks' likely lengths, its own too: its sample count at its
+// typical step where that is one its kind has (counting twice, as table
+// and as likelihood), else at its kind's usual step. Its reference is what
+// they agree on: of the groups of lengths within a factor of two of their
+// shortest, the one that counts most (a format's length twice; of two
+// alike, the shorter), reaching to the longest length within a factor of
+// two of it (headers written halfway stand beside tables of the whole);
+// not the largest of all. So a header far from all the others is
+// outvoted, as a step is. A track whose steps run more than a second past
+// its reference has its longest steps broken, the fewest that bring it
+// within; one that falls short of half its reference has its steps under a
+// millisecond broken (two samples at one time). A broken step takes the
+// track's typical step where that fits the reference, else its format's
+// step, else an even share of the reference (of its own header, where that
+// is among those).
+//
+// Sample to chunk. The table is made sound: a first chunk of 0 is read as
+// 1, the entries (each one whole) are put in order of their first chunk,
+// and entries that still do not move forward are dropped.
 #include "engine/input/mp4_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/input/audio_headers.h"
-#include "engine/input/bitio.h"
 #include "engine/input/codec_names.h"
 #include "engine/input/codec_probe.h"
 #include "engine/player_result.h"
@@ -31,27 +61,16 @@ constexpr uint32_t kMaxExtension = 64u << 10;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kAudioBufferCap = 8192;
 constexpr uint32_t kVideoBufferCap = 0x28000;
-// Time steps are judged by data other than the sum of the table under
-// test. Recorders that lose power leave durations of 0, headers that are
-// short, and time-to-sample entries of garbage (0xFFFFFFFF, or the bytes
-// of an older clip), sometimes all at once. A step longer than a minute
-// that leads more than a second past the clip's reference length is
-// broken: the sample it leads to would never come due. It is replaced by
-// the track's typical step (the median of its steps of a minute or less),
-// or, where the track has none, by an even share of its length, so that
-// every sample plays in order and the clip ends near its length. The
-// reference length is the longest of the movie header, the tracks' own
-// headers (tkhd, mdhd, edit list) and each track's ordinary span, its
-// sample count times its typical (median) step; a track whose typical
-// step is itself longer than a minute vouches for nothing. A still
-// picture, a slow frame rate or a pause of a variable-rate track keeps its
-// samples' times: a step of a minute or less is always taken, and a longer
-// one within the clip's length.
-constexpr double kLongStepMs = 60000;
-// How far past its header a track's samples may run before its length is
-// taken from them: an edit list that trims the encoder's priming leaves
-// the media a little longer than the presentation.
+// How far a track's samples may run past its reference, or its header
+// differ from its samples: an edit list that trims the encoder's priming
+// leaves the media a little longer than the presentation.
 constexpr uint32_t kPastEndMs = 1000;
+
+// A run of the sample-to-chunk table: from its first chunk (1-based) on,
+// each chunk holds `per` samples.
+struct Run {
+    uint32_t first, per;
+};
 
 struct Table {
     uint32_t cursor;
@@ -68,8 +87,7 @@ struct ReadState {
     uint32_t sttsUsed;       // stts entries read
     uint32_t sttsLeft;       // samples left in the current stts entry
     uint32_t delta;          // current sample delta
-    uint32_t stscRead;       // stsc entries read
-    uint32_t stscHeld;       // an entry read ahead of its turn (index), kNone when none
+    uint32_t run;            // the next run of the sample-to-chunk table
     uint32_t nextStscChunk;  // chunk at which the next run starts, kNone after the last
     uint32_t nextPerChunk;   // and its samples per chunk
     uint32_t perChunk;
@@ -91,23 +109,29 @@ struct Mp4Track {
     uint32_t codec;
     uint32_t entryType;  // of the (last) sample entry
     uint32_t timescale;
-    uint32_t duration;  // ms
+    uint32_t duration;  // ms, as judged
     uint32_t channels, sampleRate, bitsPerSample;
     uint32_t width, height;
     uint8_t* extension;
     uint32_t extensionLength;
+    uint8_t* config;  // the whole decoder configuration (the record keeps up to 128 bytes)
+    uint32_t configLength;
     uint32_t nalLengthSize;
     uint32_t dataTrack;  // handler "sdsm" named "XBLB"
     Table stsz, stts, stsc, chunkOffsets, stss;
+    uint32_t sizeBits;         // of a sample size entry: 32 (stsz), or 4, 8, 16 (stz2)
     uint32_t chunkOffsetSize;  // 4 (stco) or 8 (co64)
+    Run* runs;                 // the sample-to-chunk table put in order, null when it was
+    uint32_t runCount;
     uint32_t constantSize;
     uint32_t sampleCount;
-    uint32_t firstDelta;    // first non-zero delta of the first two stts entries
-    uint32_t editDuration;  // ms of the edit list's segments, 0 without one
-    uint32_t infoSlot;      // its record in the MediaInfo of its type, kNone when not entered
-    double limitMs;         // a step longer than a minute that leads past it is broken
-    uint32_t fixDelta;      // the step a broken one takes (timescale units)
-    uint32_t fixAll;        // every step takes it: the media header gives no time scale
+    uint32_t firstDelta;                // first non-zero delta of the first two stts entries
+    uint32_t trackMs, mediaMs, editMs;  // the lengths its headers give; 0: none
+    uint32_t infoSlot;  // its record in the MediaInfo of its type, kNone when not entered
+    // How its time-to-sample steps are read (timescale units): a step longer
+    // than longStep or shorter than shortStep is broken and takes standIn;
+    // with fixAll every step does (the media header gives no time scale).
+    uint32_t longStep, shortStep, standIn, fixAll;
     ReadState live;
 };
 
@@ -122,6 +146,7 @@ struct Mp4Reader {
     uint32_t hasTrack[4];
     uint32_t majorBrand;
     uint32_t movieTimescale;
+    uint32_t movieMs;  // the movie header's length; 0: none
     uint32_t mdatPos;
     uint32_t mdatFound;
 };
@@ -274,6 +299,8 @@ void FreeTrack(Mp4Reader* r, Mp4Track* t) {
     for (Table* tb : tables) CloseTable(r, tb);
     if (t->stream) Stream_Close(t->stream);
     std::free(t->extension);
+    std::free(t->config);
+    std::free(t->runs);
     std::free(t);
 }
 
@@ -323,12 +350,12 @@ int32_t ParseStsd(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end) {
                 t->sampleRate = ent.Read(4);
                 ent.Skip(2);
                 switch (type) {
-                    case Tag(".mp3"): t->codec = 0x50; break;
-                    case Tag("mp4a"): t->codec = 0xFF; break;
-                    case Tag("samr"): t->codec = 0x6173; break;
-                    case Tag("sawb"): t->codec = 0x6177; break;
-                    case Tag("sevc"): t->codec = 0x5645; break;
-                    default: t->codec = 0x3331; break;
+                    case Tag(".mp3"): t->codec = AUDIO_TAG_MPEG; break;
+                    case Tag("mp4a"): t->codec = AUDIO_TAG_AAC; break;
+                    case Tag("samr"): t->codec = AUDIO_TAG_AMR; break;
+                    case Tag("sawb"): t->codec = AUDIO_TAG_AMR_WB; break;
+                    case Tag("sevc"): t->codec = AUDIO_TAG_EVRC; break;
+                    default: t->codec = AUDIO_TAG_QCELP; break;
                 }
                 if (type != Tag("mp4a") && type != Tag(".mp3")) t->channels = 1;
                 break;
@@ -397,6 +424,7 @@ int32_t ParseStbl(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end) {
                 uint32_t constant = in.Read(4);
                 uint32_t n = in.Read(4);
                 if (in.bad) break;
+                t->sizeBits = 32;
                 if (constant) {
                     // Constant-size samples still have to fit in the file.
                     uint32_t fit = constant <= kMaxSampleSize ? r->size / constant : 0;
@@ -407,6 +435,19 @@ int32_t ParseStbl(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end) {
                     rc = OpenTable(r, &t->stsz, in.pos, cend, n, 4);
                     t->sampleCount = t->stsz.count;
                 }
+                break;
+            }
+            case Tag("stz2"): {
+                // Compact sample sizes: fields of 4, 8 or 16 bits.
+                if (t->stsz.open) break;
+                const uint32_t bits = in.Read(4) & 0xFF;
+                const uint32_t n = in.Read(4);
+                if (in.bad || (bits != 4 && bits != 8 && bits != 16)) break;
+                const uint64_t fits = uint64_t(cend - in.pos) * 8 / bits;
+                rc = OpenTable(r, &t->stsz, in.pos, cend, 0, 1);
+                t->stsz.count = n < fits ? n : uint32_t(fits);
+                t->sizeBits = bits;
+                t->sampleCount = t->stsz.count;
                 break;
             }
             case Tag("stsc"): {
@@ -432,19 +473,22 @@ int32_t ParseStbl(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end) {
     return 0;
 }
 
-void ParseSampleEntry(Mp4Track* t, MediaInfo* info, AudioTrackInfo* a, VideoTrackInfo* v,
-                      TextTrackInfo* x) {
+// Reads the decoder configuration from the kept sample-entry children into
+// the track (whole) and its record (up to the record's 128 bytes).
+int32_t ParseSampleEntry(Mp4Track* t, AudioTrackInfo* a, VideoTrackInfo* v, TextTrackInfo* x) {
     // Find the configuration box among the entry's children.
     MemIn all{t->extension, t->extensionLength, false};
     while (all.left >= 8) {
-        const uint8_t* boxStart = all.p;
         uint32_t size = all.Read(4);
         uint32_t type = all.Read(4);
         if (size < 8 || size - 8 > all.left) break;
         MemIn in{all.p, size - 8, false};
         all.Skip(size - 8);
-        (void)boxStart;
         if (type == Tag("avcC") && v) {
+            // The parameter sets, each behind its 2-byte length: all of them
+            // for the decoder, the whole sets that fit for the record.
+            t->config = static_cast<uint8_t*>(std::malloc(in.left ? in.left : 1));
+            if (!t->config) return PLAYER_E_OUT_OF_MEMORY;
             in.Skip(4);
             t->nalLengthSize = (in.Read(1) & 3) + 1;
             uint32_t used = 0;
@@ -452,15 +496,16 @@ void ParseSampleEntry(Mp4Track* t, MediaInfo* info, AudioTrackInfo* a, VideoTrac
             for (int kind = 0; kind < 2 && !in.bad; ++kind) {
                 uint32_t n = kind == 0 ? (in.Read(1) & 31) : in.Read(1);
                 for (uint32_t i = 0; i < n && !in.bad; ++i) {
+                    const uint8_t* at = in.p;
                     uint32_t len = in.Read(2);
                     if (in.left < len) {
                         in.bad = true;
                         break;
                     }
+                    std::memcpy(t->config + t->configLength, at, 2 + len);
+                    t->configLength += 2 + len;
                     if (!full && used + 2 + len <= MEDIAINFO_CONFIG_BYTES) {
-                        v->config[used] = uint8_t(len >> 8);
-                        v->config[used + 1] = uint8_t(len);
-                        std::memcpy(v->config + used + 2, in.p, len);
+                        std::memcpy(v->config + used, at, 2 + len);
                         used += 2 + len;
                     } else {
                         full = true;
@@ -469,7 +514,7 @@ void ParseSampleEntry(Mp4Track* t, MediaInfo* info, AudioTrackInfo* a, VideoTrac
                 }
             }
             v->configLength = used;
-            return;
+            return 0;
         }
         if (type != Tag("esds")) continue;
         in.Skip(4);  // version and flags
@@ -488,14 +533,14 @@ void ParseSampleEntry(Mp4Track* t, MediaInfo* info, AudioTrackInfo* a, VideoTrac
         in.DescLength();
         uint32_t objectType = in.Read(1);
         in.Skip(1);  // streamType
-        if (in.bad) return;
+        if (in.bad) return 0;
         switch (objectType) {
             case 211: t->codec = CODEC_TAG_BLBX; break;
-            case 225: t->codec = 0x3331; break;
-            case 226: t->codec = 146; break;
-            case 227: t->codec = 6; break;
-            case 228: t->codec = 7; break;
-            case 229: t->codec = 291; break;
+            case 225: t->codec = AUDIO_TAG_QCELP; break;
+            case 226: t->codec = AUDIO_TAG_AC3_SPDIF; break;
+            case 227: t->codec = AUDIO_TAG_ALAW; break;
+            case 228: t->codec = AUDIO_TAG_MULAW; break;
+            case 229: t->codec = AUDIO_TAG_G723; break;
             case 240: t->codec = MakeFourCC('Y', 'V', '1', '2'); break;
             case 241: t->codec = MakeFourCC('A', 'V', 'C', '1'); break;
             case 242: t->codec = MakeFourCC('H', '2', '6', '3'); break;
@@ -504,7 +549,7 @@ void ParseSampleEntry(Mp4Track* t, MediaInfo* info, AudioTrackInfo* a, VideoTrac
         uint32_t bufferSize = in.Read(3);
         in.Skip(4);  // maxBitrate
         uint32_t avgBitrate = in.Read(4);
-        if (in.bad) return;
+        if (in.bad) return 0;
         uint8_t* config = nullptr;
         uint32_t* configLength = nullptr;
         if (a) {
@@ -524,14 +569,36 @@ void ParseSampleEntry(Mp4Track* t, MediaInfo* info, AudioTrackInfo* a, VideoTrac
         if (config && in.Read(1) == 5) {
             uint32_t len = in.DescLength();
             if (len > in.left) len = in.left;
-            if (len > MEDIAINFO_CONFIG_BYTES) len = MEDIAINFO_CONFIG_BYTES;
-            if (!in.bad) {
-                std::memcpy(config, in.p, len);
-                *configLength = len;
+            if (!in.bad && len) {
+                t->config = static_cast<uint8_t*>(std::malloc(len));
+                if (!t->config) return PLAYER_E_OUT_OF_MEMORY;
+                std::memcpy(t->config, in.p, len);
+                t->configLength = len;
+                *configLength = len < MEDIAINFO_CONFIG_BYTES ? len : MEDIAINFO_CONFIG_BYTES;
+                std::memcpy(config, in.p, *configLength);
             }
         }
-        (void)info;
-        return;
+        return 0;
+    }
+    return 0;
+}
+
+uint32_t SampleSize(Mp4Reader* r, Mp4Track* t, uint32_t index) {
+    if (t->constantSize) return t->constantSize;
+    switch (t->sizeBits) {
+        case 16:
+            Stream_Seek(r->stream, t->stsz.cursor, t->stsz.pos + 2 * index);
+            return Stream_ReadBE16(r->stream, t->stsz.cursor);
+        case 8:
+            Stream_Seek(r->stream, t->stsz.cursor, t->stsz.pos + index);
+            return Stream_ReadU8(r->stream, t->stsz.cursor);
+        case 4: {
+            // Two to a byte, the first in the high half.
+            Stream_Seek(r->stream, t->stsz.cursor, t->stsz.pos + index / 2);
+            const uint32_t b = Stream_ReadU8(r->stream, t->stsz.cursor);
+            return index & 1 ? b & 15 : b >> 4;
+        }
+        default: return TableRead32(r, t->stsz, 4 * index);
     }
 }
 
@@ -541,97 +608,122 @@ uint32_t LargestSample(Mp4Reader* r, Mp4Track* t) {
     if (t->constantSize) return t->constantSize <= kMaxSampleSize ? t->constantSize : 0;
     uint32_t largest = 0;
     for (uint32_t i = 0; i < t->sampleCount; ++i) {
-        uint32_t s =
-            i == 0 ? TableRead32(r, t->stsz, 0) : Stream_ReadBE32(r->stream, t->stsz.cursor);
+        const uint32_t s = SampleSize(r, t, i);
         if (s > largest && s <= kMaxSampleSize) largest = s;
     }
     return largest;
 }
 
-// The sample-to-chunk runs in the order they apply, from the run whose
-// first chunk (1-based) is `after` (0 before the first run). Writers list
-// them by rising first chunk; a damaged table may hold two entries
-// swapped, or one that does not move forward. Of the next two entries the
-// one that starts first is taken and the other held back for after it; an
-// entry at or before the run in use is dropped. A swap then reads as it
-// was written, and a stray entry cannot stop the runs after it.
-bool NextRun(Mp4Reader* r, Mp4Track* t, uint32_t* read, uint32_t* held, uint32_t after,
-             uint32_t* first, uint32_t* per) {
-    uint32_t index = kNone, aFirst = 0;
-    if (*held != kNone) {
-        index = *held;
-        aFirst = TableRead32(r, t->stsc, 12 * index);
-        *held = kNone;
-        if (aFirst <= after) index = kNone;
+// Run k of the sample-to-chunk table as it is read: put in order at open
+// where the file's was not, else straight from the file.
+bool RunAt(Mp4Reader* r, Mp4Track* t, uint32_t k, Run* run) {
+    if (t->runs) {
+        if (k >= t->runCount) return false;
+        *run = t->runs[k];
+        return true;
     }
-    while (index == kNone && *read < t->stsc.count) {
-        aFirst = TableRead32(r, t->stsc, 12 * *read);
-        if (aFirst > after) index = *read;
-        ++*read;
-    }
-    if (index == kNone) return false;
-    if (*read < t->stsc.count) {
-        uint32_t bFirst = TableRead32(r, t->stsc, 12 * *read);
-        if (bFirst > after && bFirst < aFirst) {
-            *held = index;
-            index = (*read)++;
-        }
-    }
-    *first = TableRead32(r, t->stsc, 12 * index);
-    *per = Stream_ReadBE32(r->stream, t->stsc.cursor);
+    if (k >= t->stsc.count) return false;
+    run->first = TableRead32(r, t->stsc, 12 * k);
+    run->per = Stream_ReadBE32(r->stream, t->stsc.cursor);
+    if (run->first == 0) run->first = 1;
     return true;
+}
+
+// At most this many sample-to-chunk entries are put in order (8 bytes
+// each); a table beyond it is damage past any clip's chunk count.
+constexpr uint32_t kMaxRuns = 1u << 20;
+
+// Makes the sample-to-chunk table sound, once: a first chunk of 0 is read
+// as 1, the entries (each one whole) are put in order of their first
+// chunk, and those that still do not move forward are dropped. A table
+// already in order is read from the file as it is.
+int32_t MendRuns(Mp4Reader* r, Mp4Track* t) {
+    uint32_t last = 0;
+    bool ordered = true;
+    Run run;
+    for (uint32_t k = 0; ordered && RunAt(r, t, k, &run); ++k) {
+        ordered = run.first > last;
+        last = run.first;
+    }
+    if (ordered) return 0;
+    const uint32_t n = t->stsc.count < kMaxRuns ? t->stsc.count : kMaxRuns;
+    Run* runs = static_cast<Run*>(std::malloc(sizeof(Run) * n));
+    if (!runs) return PLAYER_E_OUT_OF_MEMORY;
+    for (uint32_t k = 0; k < n; ++k) RunAt(r, t, k, &runs[k]);
+    std::stable_sort(runs, runs + n, [](const Run& a, const Run& b) { return a.first < b.first; });
+    uint32_t kept = 0;
+    for (uint32_t k = 0; k < n; ++k)
+        if (kept == 0 || runs[k].first > runs[kept - 1].first) runs[kept++] = runs[k];
+    t->runs = runs;
+    t->runCount = kept;
+    return 0;
+}
+
+// Takes the run at s->run as the next one to start.
+void NextRun(Mp4Reader* r, Mp4Track* t, ReadState* s) {
+    Run run;
+    s->nextStscChunk = kNone;
+    if (RunAt(r, t, s->run, &run)) {
+        s->nextStscChunk = run.first - 1;
+        s->nextPerChunk = run.per;
+        s->run++;
+    }
 }
 
 void ResetLive(Mp4Reader* r, Mp4Track* t) {
     std::memset(&t->live, 0, sizeof t->live);
-    t->live.stscHeld = kNone;
-    t->live.nextStscChunk = kNone;
-    uint32_t first, per;
-    if (NextRun(r, t, &t->live.stscRead, &t->live.stscHeld, 0, &first, &per)) {
-        t->live.nextStscChunk = first - 1;
-        t->live.nextPerChunk = per;
-    }
+    NextRun(r, t, &t->live);
 }
 
 double StepMs(uint32_t delta, uint32_t timescale) { return double(delta) * 1000.0 / timescale; }
 
-// Steps in bins of an eighth of an octave of ms.
-constexpr int kStepBins = 8 * 44;
-
-int StepBin(double ms) {
-    if (ms < 1) return 0;
-    int b = 1 + int(8 * std::log2(ms));
-    return b < kStepBins ? b : kStepBins - 1;
+uint32_t Ticks(double ms, uint32_t timescale) {
+    const double t = ms * timescale / 1000.0;
+    return t < 1 ? 1 : t >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(t + 0.5);
 }
 
-// The median step of a track in timescale units, taken as the longest step
-// of the bin that holds the median (exact when the steps are all alike,
-// within a tenth of it otherwise); 0 when no step counts. With `plausible`
-// only the steps taken as they are whatever the clip's length count: more
-// than 0 and at most a minute. Samples past the end of the table keep its
-// last step, as they are read.
-uint32_t MedianDelta(Mp4Reader* r, Mp4Track* t, bool plausible) {
-    if (!t->timescale || !t->sampleCount || !t->stts.count) return 0;
-    uint64_t samples[kStepBins] = {};
-    uint32_t longest[kStepBins] = {};
-    uint64_t left = t->sampleCount, counted = 0;
+// The step a sample takes to the next: its time table's delta, or the
+// track's stand-in where that step is broken (JudgeTimes).
+uint32_t StepOf(const Mp4Track* t, uint32_t delta) {
+    return t->fixAll || delta > t->longStep || delta < t->shortStep ? t->standIn : delta;
+}
+
+// The track's steps as runs of samples with one delta each: the time
+// table's entries cut to the sample count, then the samples past the
+// table's end with its last delta, as they are read.
+template <typename F>
+void ForEachStep(Mp4Reader* r, Mp4Track* t, F f) {
+    uint64_t left = t->sampleCount;
     uint32_t delta = 0;
-    auto add = [&](uint32_t d, uint64_t n) {
-        const double ms = StepMs(d, t->timescale);
-        if (n == 0 || (plausible && (d == 0 || ms > kLongStepMs))) return;
-        const int b = StepBin(ms);
-        samples[b] += n;
-        counted += n;
-        if (d > longest[b]) longest[b] = d;
-    };
     for (uint32_t k = 0; k < t->stts.count && left > 0; ++k) {
         uint64_t n = TableRead32(r, t->stts, 8 * k);
         delta = Stream_ReadBE32(r->stream, t->stts.cursor);
         if (n > left) n = left;
-        add(delta, n);
+        if (n) f(n, delta);
         left -= n;
     }
-    add(delta, left);
+    if (left) f(left, delta);
+}
+
+// Steps in bins of an eighth of an octave of timescale units.
+constexpr int kStepBins = 8 * 33;
+
+int StepBin(uint32_t delta) { return delta ? 1 + int(8 * std::log2(double(delta))) : 0; }
+
+// The median of the track's steps of at least `floor` (timescale units),
+// taken as the longest step of the bin that holds it (exact when the steps
+// are alike, within a tenth otherwise); 0 when no step counts.
+uint32_t MedianStep(Mp4Reader* r, Mp4Track* t, uint32_t floor) {
+    uint64_t samples[kStepBins] = {};
+    uint32_t longest[kStepBins] = {};
+    uint64_t counted = 0;
+    ForEachStep(r, t, [&](uint64_t n, uint32_t d) {
+        if (d < floor) return;
+        const int b = StepBin(d);
+        samples[b] += n;
+        counted += n;
+        if (d > longest[b]) longest[b] = d;
+    });
     uint64_t seen = 0;
     for (int b = 0; b < kStepBins && counted; ++b) {
         seen += samples[b];
@@ -640,199 +732,256 @@ uint32_t MedianDelta(Mp4Reader* r, Mp4Track* t, bool plausible) {
     return 0;
 }
 
-// The step a sample takes to the next: the delta of its time table, or,
-// where that step is broken, the track's stand-in step. A step is broken
-// when it is longer than a minute and leads past the track's limit from
-// where the sample stands (its corrected time), so reading and seeking,
-// which both walk from the track's start, give every sample the same time.
-uint32_t StepAt(const Mp4Track* t, uint64_t decodeTime, uint32_t delta) {
-    if (t->fixAll) return t->fixDelta;
-    if (!t->timescale) return delta;
-    const double step = StepMs(delta, t->timescale);
-    if (step <= kLongStepMs) return delta;
-    const double at = double(decodeTime) * 1000.0 / t->timescale;
-    return at + step > t->limitMs ? t->fixDelta : delta;
-}
-
-// Whether a run of samples whose delta is `delta` can change steps after
-// the current one: a long step still taken as it is may lead past the
-// limit from a later sample. Once broken, every later step of the run is
-// broken too (the samples only move on), so such a run is walked a sample
-// at a time only while its steps are taken, at most once a minute of the
-// limit.
-bool StepMayBreak(const Mp4Track* t, uint32_t delta, uint32_t step) {
-    return !t->fixAll && t->timescale && step == delta && StepMs(delta, t->timescale) > kLongStepMs;
-}
-
-// The time a track's samples reach with their corrected steps: the end of
+// The time the track's samples reach with their steps as read: the end of
 // the last one's step.
 uint32_t SpanMs(Mp4Reader* r, Mp4Track* t) {
     if (!t->timescale) return 0;
-    uint64_t ticks = 0, i = 0;
-    uint32_t delta = 0;
-    for (uint32_t k = 0; i < t->sampleCount; ++k) {
-        uint64_t n = t->sampleCount - i;
-        if (k < t->stts.count) {
-            uint64_t count = TableRead32(r, t->stts, 8 * k);
-            delta = Stream_ReadBE32(r->stream, t->stts.cursor);
-            if (count < n) n = count;
-        }
-        while (n > 0) {
-            const uint32_t step = StepAt(t, ticks, delta);
-            const uint64_t m = StepMayBreak(t, delta, step) ? 1 : n;
-            const uint64_t add = m * step;
-            ticks = ticks > ~add ? ~uint64_t(0) : ticks + add;
-            n -= m;
-            i += m;
-        }
-    }
+    uint64_t ticks = 0;
+    ForEachStep(r, t, [&](uint64_t n, uint32_t d) {
+        const uint64_t add = n * StepOf(t, d);
+        ticks = ticks > ~add ? ~uint64_t(0) : ticks + add;
+    });
     return MsFrom(ticks, t->timescale);
 }
 
 // The time scale taken by a track whose media header gives none.
 constexpr uint32_t kStandInTimescale = 90000;
 
-// A track's step as its own format fixes it, in ms; 0 when the format
-// leaves it open. An AAC frame holds 1024 samples (960 where the
-// configuration says so) at the core rate, the first rate of its
-// AudioSpecificConfig: with SBR the output has twice as many, at twice the
-// rate, and a sample entry may give either rate, so it is the fallback
-// only. An MPEG audio frame holds 1152 samples, 576 below 32 kHz. MPEG-4
-// pictures have a step only where their VOL header fixes the rate.
-double FormatStepMs(const Mp4Track* t, const MediaInfo* info) {
-    if (t->infoSlot == kNone) return 0;
+// A track's step as its own format fixes it, in ms; 0 where the format
+// leaves it open. An AAC frame holds 1024 samples (960, or those of a low
+// delay coder, where the configuration says so) at the core rate, the
+// first rate of its AudioSpecificConfig: with SBR the output has twice as
+// many at twice the rate, and a sample entry may give either rate, so it
+// is the fallback only. An MPEG audio frame holds 1152 samples, 576 below
+// 32 kHz. MPEG-4 pictures have a step only where their VOL fixes the rate.
+double FormatStepMs(const Mp4Track* t) {
     if (t->type == TRACK_TYPE_AUDIO) {
-        const AudioTrackInfo& a = info->audio[t->infoSlot];
-        if (a.codec == 0x50) {
+        if (t->codec == AUDIO_TAG_MPEG) {
             if (!t->sampleRate) return 0;
             return (t->sampleRate >= 32000 ? 1152000.0 : 576000.0) / t->sampleRate;
         }
-        if (a.codec != 0xFF) return 0;
-        BitReader br;
-        BitReader_Init(&br, a.config, a.configLength);
-        auto objectType = [&br] {
-            const uint32_t aot = BitReader_GetBits(&br, 5);
-            return aot == 31 ? 32 + BitReader_GetBits(&br, 6) : aot;
-        };
-        auto rate = [&br] {
-            const uint32_t index = BitReader_GetBits(&br, 4);
-            return index == 15 ? BitReader_GetBits(&br, 24) : Aac_SampleRate(index);
-        };
-        uint32_t aot = objectType();
-        const uint32_t core = rate();
-        BitReader_SkipBits(&br, 4);  // channel configuration
-        if (aot == 5 || aot == 29) {
-            rate();  // the output rate
-            aot = objectType();
-        }
-        uint32_t frame = 1024;
-        const bool general =
-            (aot >= 1 && aot <= 4) || aot == 6 || aot == 7 || aot == 17 || (aot >= 19 && aot <= 23);
-        if (general && BitReader_GetBit(&br)) frame = 960;
-        if (a.configLength && !br.overrun && core) return frame * 1000.0 / core;
+        if (t->codec != AUDIO_TAG_AAC) return 0;
+        AacConfig asc;
+        if (Aac_ReadConfig(t->config, t->configLength, &asc) && asc.complete && asc.coreRate &&
+            asc.frameLength)
+            return asc.frameLength * 1000.0 / asc.coreRate;
         return t->sampleRate ? 1024000.0 / t->sampleRate : 0;
     }
-    if (t->type == TRACK_TYPE_VIDEO) {
-        const VideoTrackInfo& v = info->video[t->infoSlot];
+    if (t->type == TRACK_TYPE_VIDEO && t->codec == MakeFourCC('M', 'P', '4', 'V')) {
         Mp4vVolInfo vol;
-        if (v.codec != MakeFourCC('M', 'P', '4', 'V') ||
-            !Mp4vVol_Probe(v.config, v.configLength, nullptr, &vol))
-            return 0;
+        if (!Mp4vVol_Probe(t->config, t->configLength, nullptr, &vol)) return 0;
         if (!vol.fixed_vop_time_increment || !vol.vop_time_increment_resolution) return 0;
         return vol.fixed_vop_time_increment * 1000.0 / vol.vop_time_increment_resolution;
     }
     return 0;
 }
 
-// For a clip that gives no length anywhere, and no track with steps to go
-// by: the length of the tracks whose own format fixes their steps (the
-// longest of them: the sound, or pictures of a fixed rate); without such a
-// track, a guess, taken in this order because the first is the likeliest
-// to hold: 30 pictures a second, else sound frames of 1024 samples at the
-// sample entry's rate (44.1 kHz without one), else one data record a
-// second. A guess never outweighs a track
-// whose format is known (a recorder writes its data records at a rate of
-// its own, two a second on some).
-double DefaultLengthMs(const Mp4Reader* r, const MediaInfo* info) {
-    double known = 0;
-    for (uint32_t i = 0; i < r->trackCount; ++i) {
-        const Mp4Track* t = r->tracks[i];
-        const double length = FormatStepMs(t, info) * t->sampleCount;
-        if (length > known) known = length;
+// What the file says of one track's length, apart from its headers.
+struct TrackFacts {
+    double spanMs;        // its time table as written
+    double formatStepMs;  // its format's step; 0: the format leaves it open
+    double likelyMs;      // its likely length, for a clip that gives no length at all
+    uint32_t likelyWeight;
+};
+
+// The steps a track of each kind is likely to have, in ms (the shortest and
+// longest), and its usual one: pictures 0.1 to 120 a second (30), data
+// records one a minute to 100 a second (one a second), sound frames of 5 to
+// 200 ms (1024 samples at the sample entry's rate, or at 44.1 kHz).
+void LikelySteps(const Mp4Track* t, double* shortest, double* longest, double* usual) {
+    if (t->type == TRACK_TYPE_VIDEO) {
+        *shortest = 1000.0 / 120, *longest = 10000, *usual = 1000.0 / 30;
+    } else if (t->type == TRACK_TYPE_AUDIO) {
+        *shortest = 5, *longest = 200;
+        *usual = 1024000.0 / (t->sampleRate ? t->sampleRate : 44100);
+    } else {
+        *shortest = 10, *longest = 60000, *usual = 1000;
     }
-    if (known > 0) return known;
-    const uint32_t order[] = {TRACK_TYPE_VIDEO, TRACK_TYPE_AUDIO, TRACK_TYPE_TEXT};
-    for (uint32_t type : order) {
-        double length = 0;
-        for (uint32_t i = 0; i < r->trackCount; ++i) {
-            const Mp4Track* t = r->tracks[i];
-            if (t->type != type) continue;
-            const double step = type == TRACK_TYPE_VIDEO ? 1000.0 / 30
-                                : type == TRACK_TYPE_AUDIO
-                                    ? 1024000.0 / (t->sampleRate ? t->sampleRate : 44100)
-                                    : 1000;
-            if (step * t->sampleCount > length) length = step * t->sampleCount;
-        }
-        if (length > 0) return length;
-    }
-    return 0;
 }
 
-// What a broken step of the track takes: its typical step, the median of
-// its plausible steps, where it has some and they keep the track within
-// twice the clip's length; else, for a track without a length of its own,
-// the step its format fixes, where that keeps it within twice the clip's
-// length too; else an even share of the track's length (its own header's,
-// or the clip's reference length), so that its samples are spread over
-// it. A track without a time scale has no step that can be read as a
-// time: every step takes the stand-in, on a time scale of its own.
-void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference, const MediaInfo* info) {
-    t->limitMs = reference + kPastEndMs;
-    if (!t->timescale && !t->fixAll && t->sampleCount && t->stts.count) {
+TrackFacts FactsOf(Mp4Reader* r, Mp4Track* t, bool known) {
+    TrackFacts f = {};
+    const double n = t->sampleCount;
+    if (t->timescale) {
+        double ticks = 0;
+        ForEachStep(r, t, [&](uint64_t k, uint32_t d) { ticks += double(k) * d; });
+        f.spanMs = ticks * 1000.0 / t->timescale;
+    }
+    f.formatStepMs = FormatStepMs(t);
+    if (known) return f;
+    // Its sample count at its typical step, where that is a step its kind
+    // has (the table and the likelihood agree: it counts twice); else at
+    // its kind's usual step.
+    double shortest, longest, usual;
+    LikelySteps(t, &shortest, &longest, &usual);
+    const uint32_t typical = t->timescale ? MedianStep(r, t, 1) : 0;
+    const double typicalMs = typical ? StepMs(typical, t->timescale) : 0;
+    const bool likely = typicalMs >= shortest && typicalMs <= longest;
+    f.likelyMs = n * (likely ? typicalMs : usual);
+    f.likelyWeight = likely ? 2 : 1;
+    return f;
+}
+
+// Whether the track's format contradicts its time table: the length its
+// format fixes lies more than a factor of two from the table's.
+bool FormatContradicts(const Mp4Track* t, const TrackFacts& f) {
+    const double format = f.formatStepMs * t->sampleCount;
+    return format > 0 && (f.spanMs > 2 * format || 2 * f.spanMs < format);
+}
+
+// Whether the track's time table was written with its headers: its length
+// as written agrees, within kPastEndMs, with its own media header and with
+// the movie header, both set, and its format does not contradict it.
+bool WrittenWithItsHeaders(const Mp4Reader* r, const Mp4Track* t, const TrackFacts& f) {
+    if (!t->timescale || !t->mediaMs || !r->movieMs || FormatContradicts(t, f)) return false;
+    return std::fabs(f.spanMs - t->mediaMs) <= kPastEndMs &&
+           std::fabs(f.spanMs - r->movieMs) <= kPastEndMs;
+}
+
+// A length the file gives, and how much it counts.
+struct Witness {
+    double ms;
+    uint32_t weight;
+};
+
+// What a set of lengths agrees on: of the groups of lengths that lie within
+// a factor of two of their shortest, the one that counts most (of two that
+// count alike, the shorter), as its shortest length, and as the longest
+// length within a factor of two of its longest (headers written halfway
+// through a clip stand beside tables of the whole). False when there is no
+// length.
+bool Agreement(const Witness* w, uint32_t n, double* lo, double* hi) {
+    uint32_t best = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (w[i].ms <= 0) continue;
+        uint32_t weight = 0;
+        double top = 0;
+        for (uint32_t j = 0; j < n; ++j) {
+            if (w[j].ms < w[i].ms || w[j].ms > 2 * w[i].ms) continue;
+            weight += w[j].weight;
+            top = w[j].ms > top ? w[j].ms : top;
+        }
+        if (weight > best || (weight == best && w[i].ms < *lo)) {
+            best = weight;
+            *lo = w[i].ms;
+            *hi = top;
+        }
+    }
+    const double reach = 2 * *hi;
+    for (uint32_t j = 0; j < n; ++j)
+        if (w[j].ms > *hi && w[j].ms <= reach) *hi = w[j].ms;
+    return best > 0;
+}
+
+// Plans how a track's steps are read, against its reference length (what
+// the lengths it does not supply itself agree on) and the length over
+// which an even share spreads its samples (its own header, where that is
+// among them). See JudgeTimes.
+void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference, double spread, const TrackFacts& f) {
+    t->longStep = kNone;
+    t->shortStep = 0;
+    t->fixAll = 0;
+    const uint64_t n = t->sampleCount;
+    if (!n || reference <= 0) return;
+    if (!t->timescale) {
+        if (!t->stts.count) return;
         t->timescale = kStandInTimescale;
         t->fixAll = 1;
-    }
-    if (!t->timescale) return;
-    const uint32_t typical = t->fixAll ? 0 : MedianDelta(r, t, true);
-    if (typical && StepMs(typical, t->timescale) * t->sampleCount <= 2 * reference) {
-        t->fixDelta = typical;
+        t->standIn = Ticks(spread / double(n), t->timescale);
         return;
     }
-    const double format = t->duration ? 0 : FormatStepMs(t, info);
-    double stepMs;
-    if (format > 0 && format * t->sampleCount <= 2 * reference)
-        stepMs = format;
-    else
-        stepMs = (t->duration ? t->duration : reference) / (t->sampleCount ? t->sampleCount : 1);
-    const double step = stepMs * t->timescale / 1000.0;
-    t->fixDelta = step < 1 ? 1 : step >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(step + 0.5);
+    const double limit = reference + kPastEndMs;
+    const bool fallsShort = f.spanMs < reference / 2;
+    if (f.spanMs <= limit && !fallsShort) return;
+    // Below a millisecond two samples stand at one time: no step at all.
+    const uint32_t floor = t->timescale >= 1000 ? (t->timescale + 999) / 1000 : 1;
+    auto fits = [&](double stepMs) {
+        return stepMs > 0 && stepMs * double(n) >= reference / 2 && stepMs * double(n) <= limit;
+    };
+    const uint32_t typical = MedianStep(r, t, floor);
+    double stepMs = spread / double(n);
+    if (typical && fits(StepMs(typical, t->timescale)))
+        stepMs = StepMs(typical, t->timescale);
+    else if (fits(f.formatStepMs))
+        stepMs = f.formatStepMs;
+    t->standIn = Ticks(stepMs, t->timescale);
+    if (fallsShort) t->shortStep = floor;
+    // The longest steps, fewest first, that bring it within its limit: by
+    // bins, from the longest bin down, a bin at a time.
+    double excess = -limit * t->timescale / 1000.0;
+    double saved[kStepBins] = {};
+    uint32_t shortest[kStepBins] = {};
+    ForEachStep(r, t, [&](uint64_t k, uint32_t d) {
+        excess += double(k) * StepOf(t, d);
+        if (d <= t->standIn || d < t->shortStep) return;
+        const int b = StepBin(d);
+        saved[b] += double(k) * (d - t->standIn);
+        if (!shortest[b] || d < shortest[b]) shortest[b] = d;
+    });
+    for (int b = kStepBins - 1; b >= 0 && excess > 0; --b) {
+        if (!shortest[b]) continue;
+        excess -= saved[b];
+        t->longStep = shortest[b] - 1;
+    }
 }
 
-// Once every track is known: the clip's reference length, each track's
-// steps, the lengths of the tracks and of the clip, and what follows from
-// them.
+// Once every track is known, their times are judged: each track's time
+// table against the lengths it does not supply itself, the track's own
+// step fixed where a step is broken; then the lengths of the tracks and of
+// the clip.
 void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
-    double reference = info->duration;
-    for (uint32_t i = 0; i < r->trackCount; ++i) {
-        Mp4Track* t = r->tracks[i];
-        // The presentation length: an edit list trims the encoder's priming.
-        if (t->editDuration) t->duration = t->editDuration;
-        if (t->duration > reference) reference = t->duration;
-        if (t->fixAll) continue;
-        const double typical = StepMs(MedianDelta(r, t, false), t->timescale ? t->timescale : 1);
-        if (typical <= kLongStepMs && typical * t->sampleCount > reference)
-            reference = typical * t->sampleCount;
+    const uint32_t count = r->trackCount;
+    TrackFacts facts[MP4_MAX_TRACKS];
+    bool known = r->movieMs != 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Mp4Track* t = r->tracks[i];
+        known = known || t->trackMs || t->mediaMs || t->editMs || FormatStepMs(t) > 0;
     }
-    // No length anywhere, and no track with steps to go by.
-    if (reference == 0) reference = DefaultLengthMs(r, info);
-    uint32_t longest = 0;
-    for (uint32_t i = 0; i < r->trackCount; ++i) {
+    for (uint32_t i = 0; i < count; ++i) facts[i] = FactsOf(r, r->tracks[i], known);
+    for (uint32_t i = 0; i < count; ++i) {
         Mp4Track* t = r->tracks[i];
-        PlanSteps(r, t, reference, info);
-        // A track that gives no length of its own, or one its samples run
-        // past, has the length of its samples.
+        if (WrittenWithItsHeaders(r, t, facts[i])) continue;  // its steps as written
+        Witness w[1 + 6 * MP4_MAX_TRACKS];
+        uint32_t n = 0;
+        w[n++] = {double(r->movieMs), 1};
+        for (uint32_t j = 0; j < count; ++j) {
+            const Mp4Track* u = r->tracks[j];
+            const TrackFacts& f = facts[j];
+            const double format = f.formatStepMs * u->sampleCount;
+            w[n++] = {double(u->trackMs), 1};
+            w[n++] = {double(u->mediaMs), 1};
+            w[n++] = {double(u->editMs), 1};
+            w[n++] = {format, 2};
+            // Another track's table, unless its own format says otherwise;
+            // where the clip gives no length at all, each track's likely
+            // length, its own too.
+            if (known && j != i && !FormatContradicts(u, f)) w[n++] = {f.spanMs, 1};
+            if (!known) w[n++] = {f.likelyMs, f.likelyWeight};
+        }
+        double lo = 0, hi = 0;
+        if (!Agreement(w, n, &lo, &hi)) continue;
+        double spread = hi;
+        for (uint32_t own : {t->editMs, t->mediaMs, t->trackMs}) {
+            if (own >= lo && own <= 2 * lo) {
+                spread = own;
+                break;
+            }
+        }
+        PlanSteps(r, t, hi, spread, facts[i]);
+    }
+    uint32_t longest = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        Mp4Track* t = r->tracks[i];
+        // Its own header where that agrees with its samples (an edit list
+        // trims the encoder's priming), else the length of its samples.
         const uint32_t span = SpanMs(r, t);
-        if (t->duration == 0 || span > uint64_t(t->duration) + kPastEndMs) t->duration = span;
+        t->duration = span;
+        for (uint32_t own : {t->editMs, t->mediaMs, t->trackMs}) {
+            if (own && uint64_t(own) + kPastEndMs >= span && own <= uint64_t(span) + kPastEndMs) {
+                t->duration = own;
+                break;
+            }
+        }
         if (t->duration > longest) longest = t->duration;
         if (t->infoSlot == kNone) continue;
         if (t->type == TRACK_TYPE_AUDIO) info->audio[t->infoSlot].duration = t->duration;
@@ -853,8 +1002,11 @@ void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
             v->codec = MakeFourCC(char(t->entryType >> 24), char(t->entryType >> 16),
                                   char(t->entryType >> 8), char(t->entryType));
     }
-    // The clip lasts as long as the movie header says, or as its longest track.
-    if (longest > info->duration) info->duration = longest;
+    // The clip lasts as long as its longest track, or as the movie header
+    // says where that agrees with it.
+    if (count == 0) return;
+    const bool agrees = r->movieMs >= longest && r->movieMs <= uint64_t(longest) + kPastEndMs;
+    info->duration = agrees ? r->movieMs : longest;
 }
 
 int32_t FillInfo(Mp4Reader* r, Mp4Track* t, MediaInfo* info) {
@@ -868,7 +1020,10 @@ int32_t FillInfo(Mp4Reader* r, Mp4Track* t, MediaInfo* info) {
         v = &info->video[t->infoSlot = info->videoCount++];
     if (t->type == TRACK_TYPE_TEXT && info->textCount < MEDIAINFO_MAX_TEXT)
         x = &info->text[t->infoSlot = info->textCount++];
-    if (t->extension) ParseSampleEntry(t, info, a, v, x);
+    if (t->extension) {
+        const int32_t rc = ParseSampleEntry(t, a, v, x);
+        if (rc < 0) return rc;
+    }
     if (a) {
         a->codec = t->codec;
         a->sampleRate = t->sampleRate;
@@ -944,7 +1099,7 @@ int32_t ParseMdia(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end, MediaIn
                     t->timescale = in.Read(4);
                     duration = in.Read(4);
                 }
-                if (!in.bad) t->duration = MsFrom(duration, t->timescale);
+                if (!in.bad) t->mediaMs = MsFrom(duration, t->timescale);
                 break;
             }
             case Tag("minf"): {
@@ -953,7 +1108,10 @@ int32_t ParseMdia(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end, MediaIn
                 if (t->type != TRACK_TYPE_NONE && !*described) {
                     *described = true;
                     // Tracks are described in the record only while they are kept.
-                    if (r->trackCount < MP4_MAX_TRACKS) FillInfo(r, t, info);
+                    if (r->trackCount < MP4_MAX_TRACKS) {
+                        const int32_t rc = FillInfo(r, t, info);
+                        if (rc < 0) return rc;
+                    }
                 }
                 break;
             }
@@ -967,6 +1125,7 @@ int32_t ParseTrak(Mp4Reader* r, uint32_t pos, uint32_t end, MediaInfo* info) {
     Mp4Track* t = static_cast<Mp4Track*>(std::calloc(1, sizeof(Mp4Track)));
     if (!t) return PLAYER_E_OUT_OF_MEMORY;
     t->infoSlot = kNone;
+    t->longStep = kNone;  // every step taken until the times are judged
     bool described = false;
     Child c;
     int32_t rc = 0;
@@ -987,7 +1146,7 @@ int32_t ParseTrak(Mp4Reader* r, uint32_t pos, uint32_t end, MediaInfo* info) {
                 in.Skip(4);
                 duration = in.Read(4);
             }
-            if (!in.bad) t->duration = MsFrom(duration, r->movieTimescale);
+            if (!in.bad) t->trackMs = MsFrom(duration, r->movieTimescale);
         } else if (c.type == Tag("edts")) {
             uint32_t epos = c.payload;
             Child e;
@@ -1006,7 +1165,7 @@ int32_t ParseTrak(Mp4Reader* r, uint32_t pos, uint32_t end, MediaInfo* info) {
                         version == 1 ? mediaTime == ~uint64_t(0) : mediaTime == 0xFFFFFFFFu;
                     if (!el.bad && !empty) total += seg;
                 }
-                if (!el.bad && total) t->editDuration = MsFrom(total, r->movieTimescale);
+                if (!el.bad && total) t->editMs = MsFrom(total, r->movieTimescale);
             }
         } else if (c.type == Tag("mdia")) {
             rc = ParseMdia(r, t, c.payload, c.start + c.size, info, &described);
@@ -1024,6 +1183,11 @@ int32_t ParseTrak(Mp4Reader* r, uint32_t pos, uint32_t end, MediaInfo* info) {
         return rc;
     }
     t->dataCursorOpen = 1;
+    rc = MendRuns(r, t);
+    if (rc < 0) {
+        FreeTrack(r, t);
+        return rc;
+    }
     ResetLive(r, t);
     r->tracks[r->trackCount++] = t;
     return 0;
@@ -1046,7 +1210,7 @@ int32_t ParseMoov(Mp4Reader* r, uint32_t pos, uint32_t end, MediaInfo* info) {
                 r->movieTimescale = in.Read(4);
                 duration = in.Read(4);
             }
-            if (!in.bad) info->duration = MsFrom(duration, r->movieTimescale);
+            if (!in.bad) info->duration = r->movieMs = MsFrom(duration, r->movieTimescale);
         } else if (c.type == Tag("trak")) {
             int32_t rc = ParseTrak(r, c.payload, c.start + c.size, info);
             if (rc < 0) return rc;
@@ -1059,10 +1223,6 @@ Mp4Track* Selected(Mp4Reader* r, uint32_t type) {
     if (type < 1 || type > 3 || !r->hasTrack[type]) return nullptr;
     uint32_t i = r->selected[type];
     return i < r->trackCount ? r->tracks[i] : nullptr;
-}
-
-uint32_t SampleSize(Mp4Reader* r, Mp4Track* t, uint32_t index) {
-    return t->constantSize ? t->constantSize : TableRead32(r, t->stsz, 4 * index);
 }
 
 // The file position of a chunk. A 64-bit entry may name a position past
@@ -1078,12 +1238,7 @@ void EnterChunk(Mp4Reader* r, Mp4Track* t, ReadState* s) {
     while (s->chunkLeft == 0 && s->chunk < t->chunkOffsets.count) {
         if (s->chunk == s->nextStscChunk) {
             s->perChunk = s->nextPerChunk;
-            uint32_t first, per;
-            s->nextStscChunk = kNone;
-            if (NextRun(r, t, &s->stscRead, &s->stscHeld, s->chunk + 1, &first, &per)) {
-                s->nextStscChunk = first - 1;
-                s->nextPerChunk = per;
-            }
+            NextRun(r, t, s);
         }
         s->chunkLeft = s->perChunk;
         const uint64_t offset = ChunkOffset(r, t, s->chunk);
@@ -1223,8 +1378,8 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
         // Step over the samples that change nothing: up to the end of the
         // stts run, the first one that reaches the time, the next sync, or
         // a step that may be found broken.
-        const uint32_t delta = StepAt(t, s.decodeTime, s.delta);
-        uint64_t k = StepMayBreak(t, s.delta, delta) ? 1 : s.sttsLeft;
+        const uint32_t delta = StepOf(t, s.delta);
+        uint64_t k = s.sttsLeft;
         if (!reached && delta) {
             uint64_t have = s.decodeTime * 1000;
             uint64_t step = uint64_t(delta) * 1000;
@@ -1243,28 +1398,27 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
     ReadState st = *chosen;
     uint64_t ms = TimeMs(st.decodeTime, t->timescale);
     if (ms > 0xFFFFFFFFu) return false;
-    // The chunk holding the sample, from the stsc runs in the order the
-    // reading walk takes them.
+    // The chunk holding the sample, from the sample-to-chunk runs.
     uint64_t before = 0;
     bool located = false;
-    uint32_t read = 0, held = kNone, first = 0, per = 0;
-    bool more = NextRun(r, t, &read, &held, 0, &first, &per);
+    uint32_t k = 0;
+    Run run = {0, 0}, following = {0, 0};
+    bool more = RunAt(r, t, k++, &run);
     while (more && !located && before < t->sampleCount) {
-        uint32_t nextFirst = 0, nextPer = 0;
-        const bool next = NextRun(r, t, &read, &held, first, &nextFirst, &nextPer);
-        const uint32_t start = first - 1;
+        const bool next = RunAt(r, t, k++, &following);
+        const uint32_t start = run.first - 1;
+        const uint32_t per = run.per;
         const uint32_t chunks = t->chunkOffsets.count;
         if (start >= chunks) break;
-        const uint32_t end = next && nextFirst - 1 < chunks ? nextFirst - 1 : chunks;
+        const uint32_t end = next && following.first - 1 < chunks ? following.first - 1 : chunks;
         const uint64_t runSamples = uint64_t(end - start) * per;
         if (st.sample < before + runSamples) {
             uint64_t into = st.sample - before;
             uint32_t chunk = start + uint32_t(into / per);
             uint32_t within = uint32_t(into % per);
-            st.stscRead = read;
-            st.stscHeld = held;
-            st.nextStscChunk = next ? nextFirst - 1 : kNone;
-            st.nextPerChunk = nextPer;
+            st.run = k;
+            st.nextStscChunk = next ? following.first - 1 : kNone;
+            st.nextPerChunk = following.per;
             st.perChunk = per;
             st.chunkLeft = per - within;
             st.chunk = chunk + 1;
@@ -1277,8 +1431,7 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
         }
         before += runSamples;
         more = next;
-        first = nextFirst;
-        per = nextPer;
+        run = following;
     }
     if (!located) return false;
     st.ended = 0;
@@ -1451,7 +1604,7 @@ PlayerResult Mp4Reader_ReadSample(Mp4Reader* r, MediaSample* sample) {
     }
     if (rewrite) RewriteNals(sample->data, size, outSize, t->nalLengthSize);
     sample->time = ms > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(ms);
-    const uint32_t step = StepAt(t, s.decodeTime, s.delta);
+    const uint32_t step = StepOf(t, s.delta);
     sample->duration = MsFrom(step, t->timescale);
     sample->length = outSize;
     s.decodeTime += step;
@@ -1538,6 +1691,17 @@ bool Mp4Reader_FindMoov(Mp4Reader* r) {
     r->walkPos = pos;
     Stream_Seek(r->stream, r->topCursor, pos);
     return 0;
+}
+
+bool Mp4Reader_DecoderConfig(const Mp4Reader* r, uint32_t type, const uint8_t** data,
+                             uint32_t* length) {
+    if (type < 1 || type > 3 || !r->hasTrack[type] || r->selected[type] >= r->trackCount)
+        return false;
+    const Mp4Track* t = r->tracks[r->selected[type]];
+    if (!t->config || !t->configLength) return false;
+    *data = t->config;
+    *length = t->configLength;
+    return true;
 }
 
 uint32_t Mp4Reader_TrackCount(const Mp4Reader* r) { return r ? r->trackCount : 0; }

@@ -39,6 +39,11 @@ bool Mp4Reader_SeekByText(Mp4Reader* r, uint32_t* time, uint32_t forward);
 bool Mp4Reader_SeekTrack(Mp4Reader* r, uint32_t* time, uint32_t type);
 bool Mp4Reader_SelectTrack(Mp4Reader* r, uint32_t index, uint32_t time, uint32_t type);
 bool Mp4Reader_FindMoov(Mp4Reader* r);
+// The whole decoder configuration of the selected track of a type (the
+// MediaInfo record holds up to 128 bytes of it); false when it has none.
+// The bytes live as long as the reader.
+bool Mp4Reader_DecoderConfig(const Mp4Reader* r, uint32_t type, const uint8_t** data,
+                             uint32_t* length);
 
 // Per-track facts the reader found (for tools and tests): sample count and
 // the index of the next sample to read. 0 when there is no such track.

@@ -71,6 +71,9 @@ bool Mp4SeekTrack(void* r, uint32_t* p, uint32_t t) {
 bool Mp4Select(void* r, uint32_t i, uint32_t time, uint32_t t) {
     return Mp4Reader_SelectTrack(static_cast<Mp4Reader*>(r), i, time, t);
 }
+bool Mp4DecoderConfig(void* r, uint32_t t, const uint8_t** data, uint32_t* length) {
+    return Mp4Reader_DecoderConfig(static_cast<Mp4Reader*>(r), t, data, length);
+}
 
 void InstallMp4(ReaderOps* ops) {
     std::memset(ops, 0, sizeof *ops);
@@ -83,6 +86,7 @@ void InstallMp4(ReaderOps* ops) {
     ops->seekText = Mp4SeekText;
     ops->seekTrack = Mp4SeekTrack;
     ops->selectTrack = Mp4Select;
+    ops->decoderConfig = Mp4DecoderConfig;
 }
 
 bool ValidType(uint32_t type) { return type >= TRACK_TYPE_AUDIO && type <= TRACK_TYPE_TEXT; }
@@ -109,16 +113,61 @@ uint32_t IndexTask(void* arg) {
 
 }  // namespace
 
+namespace {
+
+uint32_t Be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The 16 bytes at pos (zeros past the end of the file): from the head when
+// they lie in it, else through a cursor of their own.
+bool BytesAt(Stream* stream, const uint8_t* head, uint32_t got, uint64_t pos, uint8_t out[16]) {
+    std::memset(out, 0, 16);
+    if (pos + 8 <= got) {
+        std::memcpy(out, head + pos, got - pos < 16 ? got - pos : 16);
+        return true;
+    }
+    if (pos + 8 > Stream_GetSize(stream)) return false;
+    uint32_t cursor;
+    if (Stream_OpenCursor(stream, &cursor, 0) < 0) return false;
+    const bool read = Stream_Seek(stream, cursor, uint32_t(pos)) >= 0 &&
+                      Stream_Read(stream, cursor, out, 16) >= 8;
+    Stream_CloseCursor(stream, cursor);
+    return read;
+}
+
+// Boxes that may stand before an MP4 file's first box of substance:
+// padding (free, skip), QuickTime's room for a 64-bit size (wide), and a
+// writer's own extensions (uuid).
+bool Leading(const uint8_t* type) {
+    return !std::memcmp(type, "free", 4) || !std::memcmp(type, "skip", 4) ||
+           !std::memcmp(type, "wide", 4) || !std::memcmp(type, "uuid", 4);
+}
+
+}  // namespace
+
 PlayerResult Source_ProbeContainer(Stream* stream, ReaderOps* ops) {
     uint8_t head[4096];
     std::memset(head, 0, sizeof head);
     int32_t got = Stream_ReadHead(stream, head, sizeof head);
     if (got < 0) return Stream_GetSize(stream) < 8 ? PLAYER_E_UNSUPPORTED_FILE : got;
     if (got < 8) return PLAYER_E_UNSUPPORTED_FILE;
-    if (!std::memcmp(head + 4, "ftyp", 4) || !std::memcmp(head + 4, "mdat", 4) ||
-        !std::memcmp(head + 4, "moov", 4)) {
-        InstallMp4(ops);
-        return 0;
+    // The first box of substance is ftyp, mdat or moov; only the boxes
+    // that may lead are walked past to it.
+    uint64_t pos = 0;
+    uint8_t box[16];
+    while (BytesAt(stream, head, uint32_t(got), pos, box)) {
+        const uint8_t* type = box + 4;
+        if (!std::memcmp(type, "ftyp", 4) || !std::memcmp(type, "mdat", 4) ||
+            !std::memcmp(type, "moov", 4)) {
+            InstallMp4(ops);
+            return 0;
+        }
+        if (!Leading(type)) break;
+        uint64_t size = Be32(box);
+        if (size == 1) size = uint64_t(Be32(box + 8)) << 32 | Be32(box + 12);
+        if (size < 8) break;  // 0 runs to the end: nothing follows it
+        pos += size;
     }
     return PLAYER_E_UNSUPPORTED_FILE;
 }
@@ -304,6 +353,13 @@ bool Source_SelectTrack(MediaSource* src, uint32_t index, uint32_t type) {
 }
 
 PlayerResult Source_CanReopenText(MediaSource*, uint32_t, void*) { return 0; }
+
+bool Source_GetDecoderConfig(MediaSource* src, uint32_t type, const uint8_t** data,
+                             uint32_t* length) {
+    if (!src || !src->ops.decoderConfig || !ValidType(type)) return false;
+    OsLockGuard g(src->lock);
+    return src->ops.decoderConfig(src->reader, type, data, length);
+}
 
 PlayerResult Source_GetProgress(MediaSource* src, SourceProgress* p) {
     std::memset(p, 0, sizeof *p);

@@ -48,6 +48,9 @@ struct ReaderOps {
     bool (*selectTrack)(void* reader, uint32_t index, uint32_t time, uint32_t type);
     int32_t (*progress)(void* reader, SourceProgress* progress);
     int32_t (*control)(void* reader, uint32_t code);
+    // The whole decoder configuration of the type's selected track, which
+    // the MediaInfo record holds only up to 128 bytes of.
+    bool (*decoderConfig)(void* reader, uint32_t type, const uint8_t** data, uint32_t* length);
 };
 
 struct MediaSource;
@@ -75,6 +78,11 @@ PlayerResult Source_SetRange(MediaSource* src, uint32_t start, uint32_t end, uin
                              uint32_t force);
 PlayerResult Source_AddTimeOffset(MediaSource* src, int32_t ms, uint32_t type);
 PlayerResult Source_ProbeFileInfo(SourceOpenWords* words, MediaInfo* info);
+// The whole decoder configuration of the type's selected track (the bytes
+// belong to the reader and live until the source closes); false when the
+// reader gives none, and the record's bytes are all there is.
+bool Source_GetDecoderConfig(MediaSource* src, uint32_t type, const uint8_t** data,
+                             uint32_t* length);
 bool Source_IsHttpUrl(const char16_t* text);
 
 // The reader's own handle (for tools that ask the reader directly).

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include "engine/platform/calendar.h"
+
 static uint32_t SystemTicks(void*) { return OS_GetTickCount(); }
 
 static uint32_t Now(const MediaClock* c) { return c->tick(c->tickUser); }
@@ -147,19 +149,6 @@ uint32_t Clock_GetTime(MediaClock* c) {
 
 // ---- packed dates ----
 
-static bool IsLeap(uint32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-static uint32_t MonthDays(uint32_t year, uint32_t month) {
-    switch (month) {
-        case 4:
-        case 6:
-        case 9:
-        case 11: return 30;
-        case 2: return IsLeap(year) ? 29 : 28;
-        default: return 31;
-    }
-}
-
 static const uint32_t kDayMs = 86400000u;
 
 static uint32_t TimeToMs(uint32_t t) {
@@ -181,7 +170,7 @@ void DateTime_AddMs(uint32_t* date, uint32_t* time, uint32_t ms) {
         ++y;
     }
     for (uint64_t i = 0; i < days; ++i) {
-        if (++d > MonthDays(y, m)) {
+        if (++d > uint32_t(Calendar_DaysInMonth(y, int(m)))) {
             d = 1;
             if (++m > 12) {
                 m = 1;
@@ -200,9 +189,7 @@ static int64_t DayNumber(uint32_t date) {
         m = 1;
         ++y;
     }
-    int64_t n = (int64_t)y * 365 + (y + 3) / 4 - (y + 99) / 100 + (y + 399) / 400;
-    for (uint32_t i = 1; i < m; ++i) n += MonthDays(y, i);
-    return n + d;
+    return Calendar_DayNumber(y, int(m), int(d));
 }
 
 int64_t DateTime_DiffMs(uint32_t date1, uint32_t time1, uint32_t date2, uint32_t time2) {

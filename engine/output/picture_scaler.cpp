@@ -36,7 +36,9 @@ void AreaTaps::Prepare(int from, int to) {
 }
 
 bool PictureScaler::Prepare(int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
-    const int chromaWidth = std::max(1, srcWidth / 2), chromaHeight = std::max(1, srcHeight / 2);
+    // The chroma planes are srcWidth / 2 x srcHeight / 2: a picture one
+    // pixel wide or high has none, and shows without colour.
+    const int chromaWidth = srcWidth / 2, chromaHeight = srcHeight / 2;
     const int pairs = (dstWidth + 1) / 2;
     if (lumaAcross_.from() == srcWidth && lumaAcross_.to() == dstWidth &&
         lumaDown_.from() == srcHeight && lumaDown_.to() == dstHeight)
@@ -44,8 +46,13 @@ bool PictureScaler::Prepare(int srcWidth, int srcHeight, int dstWidth, int dstHe
     try {
         lumaAcross_.Prepare(srcWidth, dstWidth);
         lumaDown_.Prepare(srcHeight, dstHeight);
-        chromaAcross_.Prepare(chromaWidth, pairs);
-        chromaDown_.Prepare(chromaHeight, (dstHeight + 1) / 2);
+        if (chromaWidth > 0 && chromaHeight > 0) {
+            chromaAcross_.Prepare(chromaWidth, pairs);
+            chromaDown_.Prepare(chromaHeight, (dstHeight + 1) / 2);
+        } else {
+            chromaAcross_ = AreaTaps();
+            chromaDown_ = AreaTaps();
+        }
         sums_.resize(size_t(srcWidth));
         // Two luma rows of whole pairs, a U and a V row, two RGB rows.
         lines_.resize(size_t(pairs) * (4 + 2 + 8));
@@ -104,8 +111,12 @@ bool PictureScaler::ToRgb565(const PlanarPicture& src, int srcWidth, int srcHeig
             y0[dstWidth] = y0[dstWidth - 1];
             y1[dstWidth] = y1[dstWidth - 1];
         }
-        ScaleRow(src.u, src.stride / 2, chromaDown_, chromaAcross_, y / 2, u);
-        ScaleRow(src.v, src.stride / 2, chromaDown_, chromaAcross_, y / 2, v);
+        if (chromaAcross_.to() > 0) {
+            ScaleRow(src.u, src.stride / 2, chromaDown_, chromaAcross_, y / 2, u);
+            ScaleRow(src.v, src.stride / 2, chromaDown_, chromaAcross_, y / 2, v);
+        } else {
+            std::memset(u, 128, size_t(2 * pairs));  // both rows, U then V
+        }
         YuvToRgbKernel565(rgb0, rgb1, y0, y1, u, v, even);
         if (y >= top) std::memcpy(dst + size_t(y - top) * size_t(dstPitch), rgb0 + 2 * left, copy);
         if (y + 1 < bottom)

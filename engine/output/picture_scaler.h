@@ -41,13 +41,14 @@ private:
 class PictureScaler {
 public:
     // Shrinks the picture (srcWidth x srcHeight luma; chroma planes of
-    // srcWidth / 2 x srcHeight / 2, pitch src.stride / 2) to dstWidth x
-    // dstHeight and writes the part of it in columns [left, right) and rows
-    // [top, bottom) as RGB 5-6-5 (BT.601 video range, as the colour
-    // conversions): `dst` is that part's first pixel, `dstPitch` bytes a
-    // row. All sizes at least 1; the part inside the destination. The tables
-    // are kept for the next picture of the same sizes. False when memory
-    // runs out (nothing written then).
+    // srcWidth / 2 x srcHeight / 2, pitch src.stride / 2, read no further:
+    // a picture one pixel wide or high has none and shows without colour)
+    // to dstWidth x dstHeight and writes the part of it in columns
+    // [left, right) and rows [top, bottom) as RGB 5-6-5 (BT.601 video range,
+    // as the colour conversions): `dst` is that part's first pixel,
+    // `dstPitch` bytes a row. All sizes at least 1; the part inside the
+    // destination. The tables are kept for the next picture of the same
+    // sizes. False when memory runs out (nothing written then).
     bool ToRgb565(const PlanarPicture& src, int srcWidth, int srcHeight, int dstWidth,
                   int dstHeight, int left, int top, int right, int bottom, uint8_t* dst,
                   int dstPitch);

@@ -173,7 +173,13 @@ int Player_OpenVideoPath(PlayerContext* ctx) {
     if (!ctx->videoDecoder) {
         if (!PacketQueue_Peek(ctx->videoQueue, &first)) return 0;
         VideoDecoder* dec = nullptr;
-        int32_t r = VideoDecoder_Create(&dec, &first, track, 1);
+        // The record holds up to 128 bytes of the decoder configuration;
+        // the decoder takes the whole of it (quantiser matrices can make a
+        // VOL longer).
+        const uint8_t* whole = nullptr;
+        uint32_t wholeLength = 0;
+        Source_GetDecoderConfig(ctx->source, PLAYER_TRACK_VIDEO, &whole, &wholeLength);
+        int32_t r = VideoDecoder_Create(&dec, &first, track, 1, whole, wholeLength);
         if (r < 0 || !dec) {
             Player_SetError(ctx, r < 0 ? r : PLAYER_E_FAIL);
             return 0;

@@ -1,6 +1,8 @@
 // The play list's rules: date texts of clips, the search patterns of the
-// three passes, which matches become records (length, dots, the record
-// cap), and the row bookkeeping of Next and of removing an unplayable clip.
+// three passes, which matches become records (length, dots, every clip
+// however many), the row bookkeeping of Next and of removing an unplayable
+// clip, and what a failing clip's answers say of its card.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,7 +111,7 @@ TEST(PlayList, BuildTakesClipsLongerThan1024Bytes) {
         File(dir + "INFINITE\\", "INFI1.mp4", 2000, {2011, 12, 31, 20, 30, 0})};
     f.folders["R:\\RIVAVEZU\\EVENT\\EVT*.mp4"] = {File(dir + "EVENT\\", "EVT1.mp4", 2000)};
     std::vector<PlayListEntry> rec(PLAYLIST_RECORDS);
-    const int n = PlayList_Build("R:\\RIVAVEZU", f, rec.data(), int(rec.size()));
+    const int n = PlayList_Build("R:\\RIVAVEZU", f, &rec);
     ASSERT_EQ(n, 4);
     struct Row {
         const char* path;
@@ -131,42 +133,52 @@ TEST(PlayList, BuildTakesClipsLongerThan1024Bytes) {
     EXPECT_EQ(f.asked.size(), 3u);
 }
 
-TEST(PlayList, BuildStopsAtTheRecordCapacity) {
+// Every clip becomes a record, in the passes' order, however many there
+// are; the records grow from where they stand and never shrink.
+TEST(PlayList, BuildHoldsEveryClip) {
     struct Case {
         const char* name;
         int inFolder, inInfinite, inEvent;
-        int capacity;
-        int expected;
+        size_t records;  // the records before the build
     };
     const Case cases[] = {
-        {"2048 in the folder", 2048, 0, 0, PLAYLIST_RECORDS, 2048},
-        {"2049 in the folder", 2049, 0, 0, PLAYLIST_RECORDS, 2048},
-        {"spread over passes", 1000, 1000, 1000, PLAYLIST_RECORDS, 2048},
-        {"small table", 3, 3, 3, 5, 5},
-        {"none", 0, 0, 0, PLAYLIST_RECORDS, 0},
+        {"2048 in the folder", 2048, 0, 0, PLAYLIST_RECORDS},
+        {"2049 in the folder", 2049, 0, 0, PLAYLIST_RECORDS},
+        {"2,100 INFINITE clips and one EVENT clip", 0, 2100, 1, PLAYLIST_RECORDS},
+        {"spread over passes", 1000, 1000, 1000, PLAYLIST_RECORDS},
+        {"10,000 from no records", 4000, 5000, 1000, 0},
+        {"fewer than the records", 3, 3, 3, 20},
+        {"none", 0, 0, 0, PLAYLIST_RECORDS},
     };
     for (const Case& c : cases) {
         FakeFinder f;
         const int counts[3] = {c.inFolder, c.inInfinite, c.inEvent};
+        std::vector<std::string> paths;
         for (int p = 0; p < 3; ++p) {
             auto& v = f.folders[PlayList_SearchPattern("F:\\", p)];
-            for (int i = 0; i < counts[p]; ++i)
+            for (int i = 0; i < counts[p]; ++i) {
                 v.push_back(
                     File("F:\\", "c" + std::to_string(p) + "_" + std::to_string(i) + ".mp4", 4096));
+                paths.push_back(v.back().path);
+            }
         }
-        // A guard record past the capacity must stay untouched.
-        std::vector<PlayListEntry> rec(size_t(c.capacity) + 1);
-        rec[size_t(c.capacity)].strPath = "guard";
-        EXPECT_EQ(PlayList_Build("F:\\", f, rec.data(), c.capacity), c.expected) << c.name;
-        EXPECT_EQ(rec[size_t(c.capacity)].strPath, "guard") << c.name;
+        std::vector<PlayListEntry> rec(c.records);
+        for (PlayListEntry& e : rec) e.strPath = "before";
+        const int n = PlayList_Build("F:\\", f, &rec);
+        ASSERT_EQ(n, int(paths.size())) << c.name;
+        EXPECT_GE(rec.size(), std::max(c.records, paths.size())) << c.name;
+        for (int i = 0; i < n; ++i) ASSERT_EQ(rec[size_t(i)].strPath, paths[size_t(i)]) << c.name;
+        for (size_t i = size_t(n); i < c.records; ++i)
+            ASSERT_EQ(rec[i].strPath, "before") << c.name << ": record " << i;
     }
 }
 
 TEST(PlayList, MissingFoldersGiveNoRecords) {
     FakeFinder f;
     std::vector<PlayListEntry> rec(4);
-    EXPECT_EQ(PlayList_Build("Q:\\NOWHERE", f, rec.data(), 4), 0);
-    EXPECT_EQ(PlayList_Build("Q:\\NOWHERE", f, nullptr, 4), 0);
+    EXPECT_EQ(PlayList_Build("Q:\\NOWHERE", f, &rec), 0);
+    EXPECT_EQ(rec.size(), 4u);
+    EXPECT_EQ(PlayList_Build("Q:\\NOWHERE", f, nullptr), 0);
 }
 
 TEST(PlayList, NextRow) {
@@ -247,23 +259,86 @@ TEST(PlayList, ClipFolder) {
     for (const auto& c : cases) EXPECT_EQ(PlayList_ClipFolder(c.path), c.folder) << c.path;
 }
 
-// A clip that failed: a file gone from a folder that is still there was
-// deleted (the card is in); a file whose folder is gone too went with its
-// card; a file that is there, or an answer that says neither, leaves the
-// verdict to the engine.
+// The volume whose serial tells one card from another.
+TEST(PlayList, VolumeRoot) {
+    const struct {
+        const char* path;
+        const char* root;
+    } cases[] = {
+        {"R:\\RIVAVEZU\\REC_1.mp4", "R:\\"},
+        {"r:\\RIVAVEZU", "R:\\"},
+        {"R:\\", "R:\\"},
+        {"R:", "R:\\"},
+        {"\\\\server\\card\\RIVAVEZU\\REC_1.mp4", "\\\\SERVER\\CARD\\"},
+        {"\\\\Server\\Card", "\\\\SERVER\\CARD\\"},
+        {"\\\\server\\", ""},
+        {"\\\\server", ""},
+        {"\\\\\\card", ""},
+        {"\\RIVAVEZU", ""},
+        {"RIVAVEZU\\REC_1.mp4", ""},
+        {":\\RIVAVEZU", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlayList_VolumeRoot(c.path), c.root) << c.path;
+}
+
+// The volumes noted when the list is built: the first answer of each stays.
+TEST(PlayList, VolumesKeepTheirFirstAnswer) {
+    PlayListVolumes v;
+    EXPECT_FALSE(v.Has("R:\\"));
+    EXPECT_FALSE(v.Of("R:\\").known);
+    v.Note("R:\\", {true, 0x1234});
+    v.Note("S:\\", {false, 0});
+    v.Note("R:\\", {true, 0x5678});
+    EXPECT_TRUE(v.Has("R:\\"));
+    EXPECT_TRUE(v.Has("S:\\"));
+    EXPECT_EQ(v.Of("R:\\").serial, 0x1234u);
+    EXPECT_TRUE(v.Of("R:\\").known);
+    EXPECT_FALSE(v.Of("S:\\").known);
+    v.Clear();
+    EXPECT_FALSE(v.Has("R:\\"));
+}
+
+// A clip that failed. Only a file that opens, on the card the list was
+// built from, leaves the verdict to the engine; only "not found" from a
+// folder that is still there means the file alone was deleted; everything
+// else (a drive or share out of reach, a refusal, another card under the
+// same letter) stops the list and keeps its rows.
 TEST(PlayList, ClipReach) {
     const struct {
         const char* name;
         PathState clip, folder;
+        bool sameCard;
         ClipReach reach;
     } cases[] = {
-        {"file there", PATH_FILE, PATH_FOLDER, CLIP_REACHABLE},
-        {"file unreadable", PATH_UNKNOWN, PATH_FOLDER, CLIP_REACHABLE},
-        {"file deleted, folder there", PATH_ABSENT, PATH_FOLDER, CLIP_FILE_GONE},
-        {"a folder where the file was", PATH_FOLDER, PATH_FOLDER, CLIP_FILE_GONE},
-        {"folder gone", PATH_ABSENT, PATH_ABSENT, CLIP_CARD_GONE},
-        {"folder unreadable", PATH_ABSENT, PATH_UNKNOWN, CLIP_CARD_GONE},
-        {"a file where the folder was", PATH_ABSENT, PATH_FILE, CLIP_CARD_GONE},
+        {"file there", PATH_FILE, PATH_FOLDER, true, CLIP_REACHABLE},
+        {"file deleted, folder there", PATH_NOT_FOUND, PATH_FOLDER, true, CLIP_FILE_GONE},
+        {"file failing, folder there", PATH_FAILED, PATH_FOLDER, true, CLIP_CARD_GONE},
+        {"file failing", PATH_FAILED, PATH_FAILED, true, CLIP_CARD_GONE},
+        {"folder gone", PATH_NOT_FOUND, PATH_NOT_FOUND, true, CLIP_CARD_GONE},
+        {"folder failing", PATH_NOT_FOUND, PATH_FAILED, true, CLIP_CARD_GONE},
+        {"a file where the folder was", PATH_NOT_FOUND, PATH_FILE, true, CLIP_CARD_GONE},
+        {"a folder where the file was", PATH_FOLDER, PATH_FOLDER, true, CLIP_CARD_GONE},
+        {"another card, file not found", PATH_NOT_FOUND, PATH_FOLDER, false, CLIP_CARD_GONE},
+        {"another card, file there", PATH_FILE, PATH_FOLDER, false, CLIP_CARD_GONE},
     };
-    for (const auto& c : cases) EXPECT_EQ(PlayList_ClipReach(c.clip, c.folder), c.reach) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(PlayList_ClipReach(c.clip, c.folder, c.sameCard), c.reach) << c.name;
+}
+
+// The card now against the card the list was built from.
+TEST(PlayList, SameCard) {
+    const struct {
+        const char* name;
+        VolumeId built, now;
+        bool same;
+    } cases[] = {
+        {"same serial", {true, 0xA1B2C3D4}, {true, 0xA1B2C3D4}, true},
+        {"another serial", {true, 0xA1B2C3D4}, {true, 0x0BADF00D}, false},
+        {"no answer now", {true, 0xA1B2C3D4}, {false, 0}, false},
+        {"serial 0 both times", {true, 0}, {true, 0}, true},
+        {"no answer then", {false, 0}, {true, 0x0BADF00D}, true},
+        {"no answer either time", {false, 0}, {false, 0}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlayList_SameCard(c.built, c.now), c.same) << c.name;
 }

@@ -3,10 +3,14 @@
 // end, the close that must not hang, the samples read at open and the
 // per-frame records.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -144,10 +148,32 @@ struct Message {
     bool sent;
 };
 
+// Ends a wait for another thread that would hang; never a speed goal.
+const auto kBound = std::chrono::seconds(20);
+
 class FakePort : public PlayerWindowPort {
 public:
+    // Also from the controller's speed thread.
     void Post(CtrlWindow, uint32_t msg, uintptr_t w, intptr_t l) override {
+        std::lock_guard<std::mutex> g(lock);
         messages.push_back({msg, w, l, false});
+        posted.notify_all();
+    }
+    // Takes the posted messages of one kind out of the queue, waiting up to
+    // the bound for one when `wait`; how many there were.
+    int Take(uint32_t msg, bool wait) {
+        std::unique_lock<std::mutex> g(lock);
+        auto has = [&] {
+            return std::any_of(messages.begin(), messages.end(),
+                               [&](const Message& m) { return m.msg == msg; });
+        };
+        if (wait) posted.wait_for(g, kBound, has);
+        const auto n = std::count_if(messages.begin(), messages.end(),
+                                     [&](const Message& m) { return m.msg == msg; });
+        messages.erase(std::remove_if(messages.begin(), messages.end(),
+                                      [&](const Message& m) { return m.msg == msg; }),
+                       messages.end());
+        return int(n);
     }
     void Send(CtrlWindow, uint32_t msg, uintptr_t w, intptr_t l) override {
         messages.push_back({msg, w, l, true});
@@ -170,6 +196,8 @@ public:
     }
     void Trace(const char* line) override { traces.push_back(line); }
 
+    std::mutex lock;
+    std::condition_variable posted;
     std::vector<Message> messages;
     std::vector<std::string> traces;
     uint32_t waited = 0;
@@ -326,6 +354,9 @@ TEST(PlayerCtrl, VolumeAndSpeed) {
     for (const Case& c : speeds) {
         Fixture f;
         EXPECT_EQ(f.ctrl->SetSpeed(c.percent), 1) << c.name;
+        // Set on the controller's own thread, which says so when done.
+        ASSERT_EQ(f.port.Take(WM_PLAYER_READY, true), 1) << c.name;
+        EXPECT_FALSE(f.ctrl->IsSpeedUnderWay()) << c.name;
         EXPECT_EQ(f.engine.speed, c.volume) << c.name;
     }
 }
@@ -578,7 +609,9 @@ TEST(PlayerCtrl, OpenedReadsSamplesAndFramesPostRecords) {
         {0, WM_PLAYER_GPS, 0, "previous", 4096},
         {66, WM_PLAYER_GSENSOR, 1, "2024/03/09 14:05:59", 19},
         {231, WM_PLAYER_GPS, 2, "previous", 4096},
-        {330, 0, 0, "", 0},
+        // The last record, from its own time to the end of the clip.
+        {300, WM_PLAYER_GSENSOR, 3, "2024/03/09 14:05:59", 19},
+        {330, WM_PLAYER_GSENSOR, 3, "2024/03/09 14:05:59", 19},
     };
     for (const Frame& fr : frames) {
         f.port.messages.clear();
@@ -629,9 +662,9 @@ TEST(PlayerCtrl, APictureDrawnIsTheOpenClipsOwn) {
 
 // The first picture after a seek shows the records due at its time, the
 // last position sample and the last G-sensor record not after it: a seek to
-// the end shows the last record (the walk on from where the clip stood
-// finds none past it), a seek back the records before the picture (a jump
-// back would start from the first record). Pictures from before the seek,
+// the end shows the last of each kind (played on, the last record alone is
+// due), a seek back the records before the picture (a jump back would start
+// from the first record). Pictures from before the seek,
 // drawn until the engine has carried it out (the one shown, drawn again,
 // and the next one, decoded ahead while playing), are looked up as before:
 // the seek's own picture is the first one drawn after a status report
@@ -647,7 +680,11 @@ TEST(PlayerCtrl, APictureAfterASeekShowsTheRecordsAtItsTime) {
         const char* overlay;
     };
     const Case cases[] = {
-        {"played on past the last record", false, 2066, {}, ""},
+        {"played on past the last record",
+         false,
+         2066,
+         {{WM_PLAYER_GSENSOR, 4}},
+         "2024/03/09 14:05:59"},
         {"sought to the end",
          true,
          2066,
@@ -874,16 +911,19 @@ namespace {
 
 // The engine as the keys see it, on a clip whose pictures come every
 // frameMs: a seek is taken only while the engine plays or rests paused;
-// carried out, it is reported and its picture drawn, one pass at each
-// pump, while the window thread waits. The paused clip stands at the
-// target, on the last picture not after it, but a step never shows the
+// carried out, it is reported and its picture drawn, one step at each pass
+// of the engine's threads, which the test runs. The paused clip stands at
+// the target, on the last picture not after it, but a step never shows the
 // picture it started from again: it goes on to the next picture in its
-// direction and stands at that picture's time.
+// direction and stands at that picture's time. The engine may play only
+// the clip's sound (a video track it cannot decode): it draws no picture.
 struct SteppingEngine {
     static void Install(PlayerEngineApi* api) {
         api->seek = [](PlayerContext*, uint32_t pos, uint32_t exact) {
             FakeEngine& e = *g_engine;
-            if (e.state != PLAYER_STATE_PAUSED && e.state != PLAYER_STATE_PLAYING) return 0;
+            if (e.state != PLAYER_STATE_PAUSED && e.state != PLAYER_STATE_PLAYING &&
+                e.state != PLAYER_STATE_RANGE_END)
+                return 0;
             e.seekPos = pos;
             e.seekExact = exact;
             e.calls.push_back("seek " + std::to_string(pos));
@@ -894,38 +934,48 @@ struct SteppingEngine {
             *pos = g_engine->status.positionMs;
             return 0;
         };
+        api->playsPictures = [](PlayerContext*, uint32_t* yes) {
+            *yes = g_drawsPictures ? 1 : 0;
+            return 0;
+        };
     }
+    static bool g_drawsPictures;
 };
+bool SteppingEngine::g_drawsPictures = true;
 
 struct StepFixture : Fixture {
-    explicit StepFixture(uint32_t frame, bool pictures = true) : Fixture(Api()), frameMs(frame) {
-        engine.info.videoCount = pictures ? 1 : 0;
+    explicit StepFixture(uint32_t frame, bool draws = true, const PlayerEngineApi& api = Api())
+        : Fixture(api), frameMs(frame) {
+        SteppingEngine::g_drawsPictures = draws;
+        // A video track in any case: the engine decides whether it is drawn.
+        engine.info.videoCount = 1;
         engine.info.audioCount = 1;
         OpenClip();
-        port.onPump = [this] { Pass(); };
     }
     static PlayerEngineApi Api() {
         PlayerEngineApi api = WithGetState();
         SteppingEngine::Install(&api);
         return api;
     }
+    bool Draws() const { return SteppingEngine::g_drawsPictures; }
     // Paused at the picture at atMs, on the screen.
     void PausedAt(uint32_t atMs) {
         shownMs = atMs;
         Report(PLAYER_STATE_PAUSED, atMs);
-        Draw(atMs);
+        if (Draws()) Draw(atMs);
+        port.Take(WM_PLAYER_READY, false);
     }
     void Draw(uint32_t timeMs) {
         char text[DDRAW_TEXT_BUFFER_SIZE] = {};
         uint32_t time = timeMs, length = DDRAW_TEXT_BUFFER_SIZE;
         engine.textCallback(&time, text, &length);
     }
-    // One pass of the engine's threads.
-    void Pass() {
+    // One pass of the engine's threads; false when nothing moved.
+    bool Pass() {
         if (engine.state == PLAYER_STATE_SEEK) {
             const uint32_t target = engine.seekPos, from = engine.status.positionMs;
             uint32_t picture = target / frameMs * frameMs, stand = target;
-            if (!engine.info.videoCount) picture = kNone;
+            if (!Draws()) picture = kNone;
             if (picture == shownMs && target > from) stand = picture = shownMs + frameMs;
             if (picture == shownMs && target < from && shownMs >= frameMs)
                 stand = picture = shownMs - frameMs;
@@ -934,11 +984,29 @@ struct StepFixture : Fixture {
             engine.status.positionMs = stand;
         } else if (engine.state == PLAYER_STATE_READY) {
             Report(PLAYER_STATE_PAUSED, engine.status.positionMs);
-        } else if (pending != kNone && engine.info.videoCount) {
+        } else if (pending != kNone) {
             shownMs = pending;
             pending = kNone;
             Draw(shownMs);
+        } else {
+            return false;
         }
+        return true;
+    }
+    // The window thread's turn: WM_PLAYER_READY taken as the main dialog
+    // takes it. False when none was queued.
+    bool Ready() {
+        if (!port.Take(WM_PLAYER_READY, false)) return false;
+        ctrl->SendKeptSeek();
+        return true;
+    }
+    // Passes and the window thread's turns until nothing moves.
+    void Settle() {
+        for (int i = 0; i < 1000; ++i) {
+            const bool passed = Pass();
+            if (!Ready() && !passed) return;
+        }
+        ADD_FAILURE() << "the steps did not come to rest";
     }
     std::vector<uint32_t> Seeks() const {
         std::vector<uint32_t> out;
@@ -953,50 +1021,91 @@ struct StepFixture : Fixture {
 
 }  // namespace
 
-// A key held down: its events come faster than the engine carries a step
-// out, and the slider, moved by the reports, still shows where the clip
-// stood before them. Each step goes from where the step before put the
-// clip (its target, or the picture it went on to), after waiting for that
-// step's picture: none is refused or lost, and as many steps back as on
-// come back to the picture they started from.
-TEST(PlayerCtrl, AHeldKeyStepsFromTheLastStep) {
+// Left and Right. Each step goes from where the step before put the clip
+// (its target, or the picture it went on to), once that step is shown: its
+// picture drawn, or, when the engine draws none (a video track it cannot
+// decode), carried out. Keys that come meanwhile, as a key held down sends
+// them, are kept and go as one step of their sum. The window thread never
+// waits for any of it: the controller neither waits nor pumps messages
+// while the keys come, and the engine's threads, run between the keys,
+// carry the steps out. As many steps back as on come back to where they
+// started.
+TEST(PlayerCtrl, KeysStepWithoutWaiting) {
     struct Case {
         const char* name;
         uint32_t frameMs;
-        bool pictures;
+        bool draws;
         uint32_t startMs;
         int steps;
+        int passesBetweenKeys;        // the engine's passes between two keys
         std::vector<uint32_t> seeks;  // the first ones on and back
-        uint32_t endMs;               // where the steps back end
+        size_t mostSeeks;             // of the 2 * steps keys
+        uint32_t farMs, backMs;       // where the steps on and back end
     };
     const Case cases[] = {
-        {"ten pictures a second", 100, true, 5000, 25, {5100, 5200, 5300}, 5000},
-        {"pictures longer than a step", 200, true, 400, 3, {500, 700, 900, 900, 800, 500}, 500},
-        {"sound only", 100, false, 5000, 25, {5100, 5200, 5300}, 5000},
+        {"one key at a time", 100, true, 5000, 25, 100, {5100, 5200, 5300}, 50, 7500, 5000},
+        {"held: keys while a step is under way", 100, true, 5000, 25, 1, {5100}, 30, 7500, 5000},
+        {"pictures longer than a step",
+         200,
+         true,
+         400,
+         3,
+         100,
+         {500, 700, 900, 900, 800, 500},
+         6,
+         1000,
+         500},
+        {"no picture drawn, one key at a time",
+         100,
+         false,
+         5000,
+         10,
+         100,
+         {5100, 5200},
+         20,
+         6000,
+         5000},
+        {"no picture drawn, held", 100, false, 5000, 10, 1, {5100}, 12, 6000, 5000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StepFixture f(c.frameMs, c.pictures);
+        StepFixture f(c.frameMs, c.draws);
         f.PausedAt(c.startMs);
         f.engine.calls.clear();
-        const int slider = int(c.startMs);  // no report reaches the slider meanwhile
-        for (int i = 0; i < c.steps; ++i) EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, slider));
-        for (int i = 0; i < c.steps; ++i) EXPECT_EQ(1, f.ctrl->KeyStep(-100, 1, slider));
-        for (int i = 0; i < 4; ++i) f.Pass();  // the last step is carried out
+        std::vector<std::pair<uint32_t, bool>> inTurn;  // the picture after each burst
+        for (int dir : {100, -100}) {
+            for (int i = 0; i < c.steps; ++i) {
+                EXPECT_EQ(1, f.ctrl->KeyStep(dir, 1, i > 0));
+                for (int k = 0; k < c.passesBetweenKeys; ++k) {
+                    const bool passed = f.Pass();
+                    if (!f.Ready() && !passed) break;
+                }
+            }
+            f.Settle();
+            if (dir > 0) {
+                EXPECT_EQ(f.engine.status.positionMs, c.farMs) << "where the steps on end";
+            }
+        }
+        EXPECT_EQ(f.port.pumps, 0) << "the window thread pumped messages for the engine";
+        EXPECT_EQ(f.port.waited, 0u) << "the window thread waited for the engine";
         const std::vector<uint32_t> seeks = f.Seeks();
-        ASSERT_EQ(seeks.size(), size_t(2 * c.steps));
+        EXPECT_LE(seeks.size(), c.mostSeeks);
         const size_t n = std::min(c.seeks.size(), seeks.size());
         EXPECT_EQ(std::vector<uint32_t>(seeks.begin(), seeks.begin() + long(n)), c.seeks);
         EXPECT_EQ(f.engine.seekExact, 1u);
-        EXPECT_EQ(f.engine.status.positionMs, c.endMs) << "where the steps back end";
-        if (c.pictures) {
-            EXPECT_EQ(f.shownMs, c.startMs) << "the picture shown at the end";
+        EXPECT_EQ(f.engine.status.positionMs, c.backMs) << "where the steps back end";
+        if (c.draws) {
+            EXPECT_EQ(f.shownMs, c.backMs / c.frameMs * c.frameMs)
+                << "the picture shown at the end";
         }
     }
 }
 
-// A key's repeat count makes as many steps; a key while the clip is closed
-// or the engine has ended makes none, and does not wait.
+// A key's repeat count makes as many steps, in one seek; a key while the
+// clip is closed or the engine has ended the clip makes none. A key held
+// on past the clip's end steps no more, though the engine has gone back to
+// the start: its repeats would step through the clip again. Pressed anew,
+// it steps.
 TEST(PlayerCtrl, KeyStepsCountedAndRefused) {
     struct Case {
         const char* name;
@@ -1004,13 +1113,13 @@ TEST(PlayerCtrl, KeyStepsCountedAndRefused) {
         uint32_t engineState;  // 0: paused as the fixture leaves it
         bool close;
         int taken;
-        int maxPumps;
+        std::vector<uint32_t> seeks;
     };
     const Case cases[] = {
-        {"repeat count 3", 3, 0, false, 3, 100},
-        {"repeat count 0 counts once", 0, 0, false, 1, 100},
-        {"closed", 1, 0, true, 0, 0},
-        {"the engine ended the clip", 1, PLAYER_STATE_FINISHED, false, 0, 0},
+        {"repeat count 3", 3, 0, false, 3, {1300}},
+        {"repeat count 0 counts once", 0, 0, false, 1, {1100}},
+        {"closed", 1, 0, true, 0, {}},
+        {"the engine ended the clip", 1, PLAYER_STATE_FINISHED, false, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1018,15 +1127,138 @@ TEST(PlayerCtrl, KeyStepsCountedAndRefused) {
         f.PausedAt(1000);
         if (c.close) {
             f.engine.pumpsUntilIdle = 1;
-            f.port.onPump = nullptr;
             f.ctrl->Close();
         }
         if (c.engineState) f.engine.state = c.engineState;
-        f.port.pumps = 0;
-        EXPECT_EQ(c.taken, f.ctrl->KeyStep(100, c.count, 1000));
-        EXPECT_LE(f.port.pumps, c.maxPumps);
-        if (c.taken) {
-            EXPECT_EQ(f.engine.seekPos, 1000u + 100u * uint32_t(c.taken));
-        }
+        f.engine.calls.clear();
+        EXPECT_EQ(c.taken, f.ctrl->KeyStep(100, c.count, false));
+        f.Settle();
+        EXPECT_EQ(f.Seeks(), c.seeks);
     }
+
+    StepFixture f(100);
+    const uint32_t end = f.engine.info.duration;
+    f.PausedAt(end - 200);
+    f.engine.calls.clear();
+    EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, false));
+    f.Settle();
+    EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, true));
+    f.Settle();
+    // The engine ends the clip there, and goes back to its start.
+    f.Report(PLAYER_STATE_RANGE_END, end);
+    f.Report(PLAYER_STATE_PAUSED, 0);
+    EXPECT_EQ(0, f.ctrl->KeyStep(100, 1, true)) << "a repeat after the end";
+    f.Settle();
+    EXPECT_EQ(f.Seeks(), (std::vector<uint32_t>{end - 100, end}));
+    EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, false)) << "pressed anew";
+    f.Settle();
+    EXPECT_EQ(f.Seeks(), (std::vector<uint32_t>{end - 100, end, 100}));
+    // Steps kept when the clip ends (it played on to its end meanwhile) do
+    // not go from where the engine then puts it.
+    f.engine.calls.clear();
+    EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, false));
+    EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, true)) << "kept while the step before is under way";
+    f.Report(PLAYER_STATE_RANGE_END, end);
+    f.Draw(end);  // the last picture
+    f.Report(PLAYER_STATE_PAUSED, 0);
+    f.Settle();
+    EXPECT_EQ(f.Seeks(), (std::vector<uint32_t>{200}));
+}
+
+// The thumb dragged: each position goes once the one before is shown; of
+// those that come meanwhile only the latest goes, and it is where the clip
+// ends up. Until then the thumb's seek is under way (the reports are from
+// before it), and a kept step of the keys gives way to it.
+TEST(PlayerCtrl, TheThumbsLatestPositionGoes) {
+    StepFixture f(100);
+    f.PausedAt(1000);
+    f.engine.calls.clear();
+    EXPECT_FALSE(f.ctrl->IsThumbSeekUnderWay());
+    EXPECT_EQ(1, f.ctrl->SeekLatest(2000));
+    EXPECT_TRUE(f.ctrl->IsThumbSeekUnderWay());
+    EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, false));
+    for (int at : {3000, 8000, 16000}) {
+        EXPECT_EQ(1, f.ctrl->SeekLatest(at));
+        f.Pass();
+    }
+    f.Settle();
+    EXPECT_EQ(f.Seeks(), (std::vector<uint32_t>{2000, 16000}));
+    EXPECT_EQ(f.engine.seekExact, 0u) << "the thumb's seek is not exact";
+    EXPECT_EQ(f.engine.status.positionMs, 16000u);
+    EXPECT_FALSE(f.ctrl->IsThumbSeekUnderWay());
+    // A key's step after it is no thumb's.
+    EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, false));
+    EXPECT_FALSE(f.ctrl->IsThumbSeekUnderWay());
+    f.Settle();
+    EXPECT_EQ(f.engine.status.positionMs, 16100u);
+    // Closed: nothing is kept.
+    f.engine.pumpsUntilIdle = 1;
+    f.ctrl->Close();
+    EXPECT_EQ(0, f.ctrl->SeekLatest(5000));
+    EXPECT_FALSE(f.ctrl->IsThumbSeekUnderWay());
+}
+
+namespace {
+
+// A speed change the engine takes a while over (it lets the queued sound
+// play out and reopens its output), until the test lets it end.
+struct SlowSpeed {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inside = false, open = false, returned = false;
+    uint32_t percent = 0;
+};
+SlowSpeed* g_slowSpeed = nullptr;
+
+}  // namespace
+
+// The engine holds its locks while it sets a speed: the speed goes to the
+// controller's own thread, and what the window thread asks meanwhile (the
+// volume, a key's step) is kept and goes once it is set. Nothing on the
+// window thread waits for it.
+TEST(PlayerCtrl, ASpeedIsSetAsideFromTheWindowThread) {
+    SlowSpeed slow;
+    g_slowSpeed = &slow;
+    PlayerEngineApi api = StepFixture::Api();
+    api.setSpeed = [](PlayerContext*, uint32_t percent) {
+        std::unique_lock<std::mutex> g(g_slowSpeed->lock);
+        g_slowSpeed->inside = true;
+        g_slowSpeed->changed.notify_all();
+        g_slowSpeed->changed.wait_for(g, kBound, [] { return g_slowSpeed->open; });
+        g_slowSpeed->percent = percent;
+        g_slowSpeed->returned = true;
+        return 1;
+    };
+    StepFixture f(100, true, api);
+    f.PausedAt(1000);
+    f.engine.calls.clear();
+    f.ctrl->SetVolume(100);
+    EXPECT_EQ(1, f.ctrl->SetSpeed(200));
+    {
+        std::unique_lock<std::mutex> g(slow.lock);
+        ASSERT_TRUE(slow.changed.wait_for(g, kBound, [&] { return slow.inside; }));
+        EXPECT_FALSE(slow.returned) << "the caller waited for the engine's speed change";
+    }
+    EXPECT_TRUE(f.ctrl->IsSpeedUnderWay());
+    f.engine.audio = AudioOutConfig{};
+    f.ctrl->SetVolume(50);
+    EXPECT_EQ(f.engine.audio.flags, 0u) << "the volume reached the engine during the change";
+    EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, false));
+    f.Settle();
+    EXPECT_TRUE(f.Seeks().empty()) << "a step reached the engine during the change";
+    {
+        std::lock_guard<std::mutex> g(slow.lock);
+        slow.open = true;
+    }
+    slow.changed.notify_all();
+    ASSERT_EQ(f.port.Take(WM_PLAYER_READY, true), 1);
+    EXPECT_EQ(slow.percent, 200u);
+    EXPECT_EQ(f.engine.audio.flags, uint32_t(AUDIO_CONFIG_VOLUME));
+    EXPECT_EQ(f.engine.audio.fields[AUDIO_FIELD_VOLUME], 0x7FFF7FFFu);
+    f.ctrl->SendKeptSeek();
+    f.Settle();
+    EXPECT_EQ(f.Seeks(), (std::vector<uint32_t>{1100}));
+    EXPECT_EQ(f.port.pumps, 0);
+    EXPECT_EQ(f.port.waited, 0u);
+    g_slowSpeed = nullptr;
 }

@@ -51,7 +51,7 @@ TEST(RecorderRecords, DueSampleWalk) {
     std::vector<int32_t> due33;
     for (uint32_t f = 0; f <= 429; f += 33) {
         every33.push_back(f);
-        due33.push_back(f == 0 ? 0 : f <= 198 ? 1 : f <= 297 ? 2 : -1);
+        due33.push_back(f == 0 ? 0 : f <= 198 ? 1 : f <= 297 ? 2 : 3);
     }
     const Case cases[] = {
         {"four samples, a frame every 33 ms", {0, 100, 200, 300}, {}, every33, due33},
@@ -61,11 +61,12 @@ TEST(RecorderRecords, DueSampleWalk) {
          {0, 33, 198, 250, 50, 83},
          {0, 1, 1, 2, 0, 1}},
         {"no samples", {}, {}, {0, 100}, {-1, -1}},
-        {"a single sample: found from its time by the scan, the walk past it finds nothing",
-         {100},
-         {},
-         {50, 100, 133, 166},
-         {-1, 0, -1, 0}},
+        {"the last sample from the frame at its very time to the clip's end",
+         {0, 100, 200, 300},
+         {1, 150},
+         {250, 299, 300, 301, 5000},
+         {2, 2, 3, 3, 3}},
+        {"a single sample: due from its time on", {100}, {}, {50, 100, 133, 166}, {-1, 0, 0, 0}},
         {"cursor left at 0 by the last clip, frame before the first sample: ends, finds nothing",
          {100, 200, 300},
          {0, 40},
@@ -76,8 +77,9 @@ TEST(RecorderRecords, DueSampleWalk) {
          {1, 10},
          {20, 150},
          {-1, 0}},
-        {"times that do not rise: all zero", {0, 0, 0}, {}, {0, 66, 99}, {0, -1, -1}},
-        {"times that fall", {300, 200, 100}, {1, 140}, {150, 160}, {-1, -1}},
+        {"times that do not rise: all zero", {0, 0, 0}, {}, {0, 66, 99}, {0, 2, 2}},
+        {"times that fall", {300, 200, 100}, {1, 140}, {150, 160}, {2, 2}},
+        {"times that fall, the frame before the last", {300, 200, 100}, {1, 40}, {50}, {-1}},
         {"cursor beyond the count rescans", {0, 100, 200}, {7, 0}, {10}, {0}},
     };
     for (const Case& c : cases) {
@@ -91,9 +93,9 @@ TEST(RecorderRecords, DueSampleWalk) {
 }
 
 // The first picture after a seek takes the last position sample and the
-// last G-sensor record not after it, where the walk would find nothing
-// (past the last sample) or start again from the first (a jump back); the
-// walk then goes on from the later of the two.
+// last G-sensor record not after it, where the walk would find one record
+// of either kind or start again from the first (a jump back); the walk then
+// goes on from the later of the two.
 TEST(RecorderRecords, SamplesAfterASeek) {
     struct Case {
         const char* name;
@@ -106,15 +108,7 @@ TEST(RecorderRecords, SamplesAfterASeek) {
         int32_t nextDue;
     };
     const Case cases[] = {
-        {"past the last sample",
-         {0, 1, 0, 1},
-         {0, 500, 1000, 1500},
-         {1, 400},
-         1966,
-         2,
-         3,
-         1999,
-         -1},
+        {"past the last sample", {0, 1, 0, 1}, {0, 500, 1000, 1500}, {1, 400}, 1966, 2, 3, 1999, 3},
         {"back in the middle", {0, 1, 0, 1}, {0, 500, 1000, 1500}, {3, 1966}, 1033, 2, 1, 1066, 2},
         {"on a G-sensor record's time",
          {0, 1, 0, 1},

@@ -45,11 +45,15 @@ inline Bytes FullBox(const char* type, uint32_t versionFlags, const Bytes& paylo
     return Box(type, p);
 }
 
-// Expandable descriptor: tag, one-byte length (payloads here stay below 128).
+// Expandable descriptor: tag, then the length in 7-bit groups, most
+// significant first (one byte below 128).
 inline Bytes Desc(uint8_t tag, const Bytes& payload) {
     Bytes b;
     Put8(b, tag);
-    Put8(b, uint32_t(payload.size()));
+    const uint32_t n = uint32_t(payload.size());
+    for (int shift = 21; shift > 0; shift -= 7)
+        if (n >> shift) Put8(b, 0x80 | ((n >> shift) & 0x7F));
+    Put8(b, n & 0x7F);
     Append(b, payload);
     return b;
 }

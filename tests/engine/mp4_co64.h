@@ -1,10 +1,12 @@
 // Box edits on whole MP4 files for the reader's tests: the chunk offset
 // tables (stco) rewritten with 64-bit entries (co64), as some muxers write
-// them, or a co64 table put beside each stco. The boxes around a table grow
-// to match, and where the movie box comes before the media data, the
-// offsets move with the data.
+// them, or a co64 table put beside each stco; sample size tables (stsz) in
+// the compact form (stz2). The boxes around a table grow or shrink to
+// match, and where the movie box comes before the media data, the offsets
+// move with the data.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -101,6 +103,46 @@ inline Bytes WithCo64(const Bytes& f, Layout layout, Entry entry = nullptr) {
     out.insert(out.end(), grown.begin(), grown.end());
     out.insert(out.end(), f.begin() + long(moov + moovSize), f.end());
     return out;
+}
+
+// The file with the sample size tables of the tracks in `tracks` (by their
+// place in the file, from 0) in the compact form (stz2), with fields of
+// `bits` (4, 8 or 16; every size must fit). For files whose movie box comes
+// after the media data, which stays where it is.
+inline Bytes WithCompactSizes(const Bytes& f, uint32_t bits, const std::vector<int>& tracks) {
+    int table = 0;
+    std::function<Bytes(size_t, size_t)> walk = [&](size_t at, size_t end) {
+        Bytes out;
+        size_t stop = at;
+        for (const mp4box::Box& b : mp4box::Parse(f, at, end, false, &stop)) {
+            Bytes box(f.begin() + long(b.at), f.begin() + long(b.End()));
+            if (mp4box::IsContainer(b) && b.header == 8) {
+                box.resize(8);
+                const Bytes body = walk(b.Payload(), b.End());
+                box.insert(box.end(), body.begin(), body.end());
+            } else if (b.Is("stsz") && b.size >= 20) {
+                const bool mine = std::find(tracks.begin(), tracks.end(), table++) != tracks.end();
+                const uint32_t count = Get32(f, b.at + 16);
+                if (mine && Get32(f, b.at + 12) == 0 && b.size >= 20 + 4 * uint64_t(count)) {
+                    box.assign({0, 0, 0, 0, 's', 't', 'z', '2', 0, 0, 0, 0});
+                    Put32(box, bits);  // reserved, then the field size
+                    Put32(box, count);
+                    for (uint32_t i = 0; i < count; ++i) {
+                        const uint32_t v = Get32(f, b.at + 20 + 4 * i);
+                        if (bits == 16) box.insert(box.end(), {uint8_t(v >> 8), uint8_t(v)});
+                        if (bits == 8) box.push_back(uint8_t(v));
+                        if (bits == 4 && i % 2 == 0) box.push_back(uint8_t(v << 4));
+                        if (bits == 4 && i % 2 == 1) box.back() |= uint8_t(v & 15);
+                    }
+                }
+            }
+            if (box.size() != b.size || b.header == 8) mp4box::Set32(box, 0, uint32_t(box.size()));
+            out.insert(out.end(), box.begin(), box.end());
+        }
+        out.insert(out.end(), f.begin() + long(stop), f.begin() + long(end));
+        return out;
+    };
+    return walk(0, f.size());
 }
 
 }  // namespace mp4co64

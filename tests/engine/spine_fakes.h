@@ -387,6 +387,8 @@ int32_t Source_GetProgress(MediaSource*, SourceProgress* p) {
     return 1;
 }
 int32_t Source_Control(MediaSource*, uint32_t) { return 0; }
+// The records hold the whole configuration of these clips.
+bool Source_GetDecoderConfig(MediaSource*, uint32_t, const uint8_t**, uint32_t*) { return false; }
 int32_t Source_SetRange(MediaSource*, uint32_t, uint32_t, uint32_t, uint32_t) { return 1; }
 int32_t Source_AddTimeOffset(MediaSource*, int32_t, uint32_t) { return 1; }
 int32_t Source_ProbeFileInfo(SourceOpenWords* w, MediaInfo* info) {

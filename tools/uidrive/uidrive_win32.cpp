@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,9 @@ const char kHelp[] =
     "                                     starts PATH (its folder as the current\n"
     "                                     one), waits for the window (and for list\n"
     "                                     view N to hold R rows); prints the pid and\n"
-    "                                     the milliseconds from the start to each\n"
+    "                                     the milliseconds from the start to each;\n"
+    "                                     a start the system refuses is tried again\n"
+    "                                     within --timeout, its reason on stderr\n"
     "  list                               one line per control: id class style\n"
     "                                     rect (window client coordinates) text\n"
     "  text        --id N                 the control's text\n"
@@ -49,13 +52,19 @@ const char kHelp[] =
     "                                     into the foreground window; with --watch,\n"
     "                                     waits until the rows across control C's\n"
     "                                     middle change and prints the milliseconds\n"
-    "  hold        [--id N] KEY --count C [--every MS]\n"
+    "  hold        [--id N] KEY --count C [--every MS] [--merge M]\n"
     "                                     holds one key down as a keyboard repeats\n"
     "                                     it: C key-down events MS apart (33), the\n"
     "                                     repeats with their previous-state bit,\n"
     "                                     then the key-up; posted to the control\n"
     "                                     with --id, else typed into the foreground\n"
-    "                                     window\n"
+    "                                     window. As Windows does for a window\n"
+    "                                     that takes its input late, repeats that\n"
+    "                                     come while the window's thread does not\n"
+    "                                     answer go as one key-down whose repeat\n"
+    "                                     count is theirs; with --merge, every M\n"
+    "                                     repeats go so (the events are then\n"
+    "                                     posted to the focus window)\n"
     "  mouse       [--id N] --x X --y Y [--action move|click|dblclick|rclick|down|up]\n"
     "              [--hold MS] [--post]  real cursor input, then a pause of MS; with\n"
     "                                     --post, the control's own button messages\n"
@@ -96,7 +105,7 @@ struct Options {
     bool hasId = false, gone = false, real = false, client = false, wait = false, post = false;
     int id = 0, code = 0, row = -1, x = 0, y = 0, hold = 0, minRows = -1, watch = 0;
     int withId = 0;  // --with-id: 0 for none
-    int count = 0, every = 33;
+    int count = 0, every = 33, merge = 0;
     std::vector<std::string> keys;
 };
 
@@ -416,17 +425,57 @@ void PostKeyTo(HWND h, const std::vector<WORD>& chord) {
     }
 }
 
+// True when the thread of window h does not take a message sent to it
+// within ms: a window busy with something else, whose input waits.
+bool Busy(HWND h, int ms) {
+    DWORD_PTR result = 0;
+    return !SendMessageTimeoutA(h, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(ms), &result);
+}
+
+// The window with the keyboard focus in the thread of window top.
+HWND FocusOf(HWND top) {
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &gui) && gui.hwndFocus)
+        return gui.hwndFocus;
+    return top;
+}
+
 // One key held down: `count` key-down events `every` ms apart, the
-// repeats with bit 30 (the key was down before) and a repeat count of 1,
-// as the keyboard's own repeat delivers them; then the key-up.
-void HoldKey(HWND h, WORD vk, int count, int every) {
+// repeats with bit 30 (the key was down before), as the keyboard's own
+// repeat delivers them; then the key-up. Windows gives a window that does
+// not take its input as fast as the repeats come one key-down for the
+// repeats that piled up, with their number as its repeat count: so do the
+// repeats that come while the window's thread does not answer within the
+// interval, and, with `merge`, every `merge` repeats. Without a control
+// (h null) the keys are typed at the keyboard, unless repeats are merged:
+// a typed key always counts one, so then they are posted to the focus
+// window of `top`. Returns the key-down events sent.
+int HoldKey(HWND top, HWND h, WORD vk, int count, int every, int merge) {
     const UINT scan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
-    const LPARAM base = static_cast<LPARAM>(1 | (scan << 16) | (Extended(vk) ? 1u << 24 : 0));
+    const LPARAM base = static_cast<LPARAM>(scan << 16 | (Extended(vk) ? 1u << 24 : 0));
     INPUT in = {};
     in.type = INPUT_KEYBOARD;
     in.ki.wVk = vk;
     in.ki.wScan = static_cast<WORD>(scan);
     in.ki.dwFlags = Extended(vk) ? KEYEVENTF_EXTENDEDKEY : 0;
+    if (!h && merge > 1) h = FocusOf(top);
+    int pending = 0, sent = 0;
+    auto send = [&](bool last) {
+        // A typed repeat counts one: only posted events carry more.
+        if (!h) {
+            for (; pending > 0; --pending, ++sent) SendInput(1, &in, sizeof in);
+            return;
+        }
+        while (pending > 0) {
+            const int n = last || merge < 2 ? pending : std::min(pending, merge);
+            const bool repeat = sent > 0;
+            PostMessageA(h, WM_KEYDOWN, vk, base | n | (repeat ? LPARAM(1u << 30) : 0));
+            pending -= n;
+            ++sent;
+            if (!last && merge >= 2) break;
+        }
+    };
     const DWORD start = GetTickCount();
     for (int i = 0; i < count; ++i) {
         // Paced from the start, so that a late wake-up does not push the
@@ -434,17 +483,21 @@ void HoldKey(HWND h, WORD vk, int count, int every) {
         const DWORD due = start + DWORD(i) * DWORD(every);
         const DWORD now = GetTickCount();
         if (int32_t(due - now) > 0) Sleep(due - now);
-        if (h)
-            PostMessageA(h, WM_KEYDOWN, vk, base | (i ? LPARAM(1u << 30) : 0));
-        else
-            SendInput(1, &in, sizeof in);
+        ++pending;
+        // The first press goes at once; a repeat waits for the ones merged
+        // with it, or while the window does not answer.
+        if (i > 0 && merge >= 2 && pending < merge && i + 1 < count) continue;
+        if (i > 0 && i + 1 < count && Busy(h ? h : top, every)) continue;
+        send(false);
     }
+    send(true);
     if (h) {
-        PostMessageA(h, WM_KEYUP, vk, base | LPARAM(0xC0000000u));
+        PostMessageA(h, WM_KEYUP, vk, base | 1 | LPARAM(0xC0000000u));
     } else {
         in.ki.dwFlags |= KEYEVENTF_KEYUP;
         SendInput(1, &in, sizeof in);
     }
+    return sent;
 }
 
 void TypeChord(const std::vector<WORD>& chord) {
@@ -646,6 +699,23 @@ int Fail(int code, const char* what) {
     return code;
 }
 
+// The system's words for an error, in English where it has them, and its
+// number.
+std::string SystemReason(DWORD error) {
+    char* text = nullptr;
+    const DWORD flags =
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    for (DWORD lang : {DWORD(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)), DWORD(0)}) {
+        if (FormatMessageA(flags, nullptr, error, lang, reinterpret_cast<LPSTR>(&text), 0, nullptr))
+            break;
+        text = nullptr;
+    }
+    std::string s = text ? text : "no text for it";
+    if (text) LocalFree(text);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return s + " (error " + std::to_string(error) + ")";
+}
+
 int Run(const Options& o) {
     if (o.command == "msgbox" && o.title.empty() && o.titlePart.empty() && o.cls.empty() && !o.pid)
         return Fail(kUsage, "msgbox needs the window or --pid");
@@ -677,11 +747,40 @@ int Run(const Options& o) {
         PROCESS_INFORMATION pi = {};
         std::string cmd = "\"" + o.exe + "\"";
         const DWORD t0 = GetTickCount();
-        const BOOL started =
-            CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, nul != INVALID_HANDLE_VALUE,
-                           DETACHED_PROCESS, nullptr, dir.c_str(), &si, &pi);
+        // A system whose services are still coming up (a new Wine prefix
+        // on a loaded machine) has refused a start that went through a
+        // moment later: a refused start is tried again within the timeout.
+        BOOL started = FALSE;
+        DWORD error = 0;
+        int tries = 0;
+        for (;;) {
+            std::string line = cmd;  // CreateProcessA may write into it
+            started =
+                CreateProcessA(nullptr, &line[0], nullptr, nullptr, nul != INVALID_HANDLE_VALUE,
+                               DETACHED_PROCESS, nullptr, dir.c_str(), &si, &pi);
+            ++tries;
+            if (started) break;
+            error = GetLastError();
+            if (GetTickCount() - t0 >= o.timeout) break;
+            if (tries == 1) {
+                std::fprintf(stderr,
+                             "uidrive: the program did not start: %s; trying again for up to "
+                             "%lu ms\n",
+                             SystemReason(error).c_str(), static_cast<unsigned long>(o.timeout));
+                std::fflush(stderr);
+            }
+            Sleep(100);
+        }
         if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
-        if (!started) return Fail(kFailed, "cannot start the program");
+        if (!started) {
+            const std::string why = "cannot start the program: " + SystemReason(error) + ", " +
+                                    std::to_string(tries) + (tries == 1 ? " try" : " tries") +
+                                    " in " + std::to_string(GetTickCount() - t0) + " ms";
+            return Fail(kFailed, why.c_str());
+        }
+        if (tries > 1)
+            std::fprintf(stderr, "uidrive: the program started at try %d, after %lu ms\n", tries,
+                         static_cast<unsigned long>(GetTickCount() - t0));
         CloseHandle(pi.hThread);
         std::printf("pid=%lu\n", static_cast<unsigned long>(pi.dwProcessId));
         std::fflush(stdout);
@@ -844,8 +943,9 @@ int Run(const Options& o) {
         if (o.count < 1) return Fail(kUsage, "hold needs --count");
         if (!ctl) Front(top);
         const DWORD t0 = GetTickCount();
-        HoldKey(ctl, vks[0], o.count, o.every);
-        std::printf("keys=%d ms=%lu\n", o.count, static_cast<unsigned long>(GetTickCount() - t0));
+        const int events = HoldKey(top, ctl, vks[0], o.count, o.every, o.merge);
+        std::printf("keys=%d events=%d ms=%lu\n", o.count, events,
+                    static_cast<unsigned long>(GetTickCount() - t0));
         return kOk;
     }
     if (o.command == "key") {
@@ -1070,6 +1170,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
             if (!number(&o->count) || o->count < 1) return false;
         } else if (a == "--every") {
             if (!number(&o->every) || o->every < 0) return false;
+        } else if (a == "--merge") {
+            if (!number(&o->merge) || o->merge < 0) return false;
         } else if (a == "--action") {
             if (!value(&o->action)) return false;
         } else if (a == "--min-rows") {

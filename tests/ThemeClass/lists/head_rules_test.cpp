@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,53 @@ TEST(HeadRules, ExchangeSortOrder) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.want, skin::ExchangeSortOrder(c.keys, c.type)) << c.name;
+}
+
+// The pairwise exchange, as the header sorts: the reference the sort's result
+// is held against, whatever way it takes to get there.
+static std::vector<int> PairwiseExchange(const std::vector<std::string>& keys, int type) {
+    std::vector<int> order(keys.size());
+    std::vector<std::string> key = keys;
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = static_cast<int>(i);
+    for (size_t i = 0; i + 1 < keys.size(); ++i)
+        for (size_t j = i + 1; j < keys.size(); ++j)
+            if (skin::CompareKeys(key[i], key[j], type) == 1) {
+                std::swap(order[i], order[j]);
+                std::swap(key[i], key[j]);
+            }
+    return order;
+}
+
+TEST(HeadRules, ExchangeSortOrderAsThePairwiseExchangeOnRandomKeys) {
+    // Keys of every mix: distinct dates (the play list), numbers, texts that
+    // look like numbers ("007", " 12 "), repeats, and numbers beside texts,
+    // whose comparison is not transitive (10 > 9 as numbers, "10" < "1a" < "9"
+    // as texts).
+    std::mt19937 rng(20261214);
+    const char* pool[] = {"10", "9", "1a", "abc", "", "007", " 12 ", "12", "-3", "2147483648", "x"};
+    for (int round = 0; round < 400; ++round) {
+        const int n = static_cast<int>(rng() % 40);
+        const int kind = round % 4;
+        std::vector<std::string> keys;
+        for (int i = 0; i < n; ++i) {
+            char buf[32];
+            if (kind == 0) {  // distinct dates
+                std::snprintf(buf, sizeof buf, "2026/%02d/%02d %05d", 1 + i % 12, 1 + i % 28,
+                              i * 7 + round);
+                keys.push_back(buf);
+            } else if (kind == 1) {  // numbers, some repeated
+                keys.push_back(std::to_string(static_cast<int>(rng() % 30) - 10));
+            } else if (kind == 2) {  // distinct numbers
+                keys.push_back(std::to_string(i * 3 - 50));
+            } else {  // anything
+                keys.push_back(pool[rng() % (sizeof pool / sizeof pool[0])]);
+            }
+        }
+        std::shuffle(keys.begin(), keys.end(), rng);
+        for (int type = 0; type <= 4; ++type)
+            ASSERT_EQ(PairwiseExchange(keys, type), skin::ExchangeSortOrder(keys, type))
+                << "round " << round << " type " << type;
+    }
 }
 
 TEST(HeadRules, CellGridRowsAndColumns) {

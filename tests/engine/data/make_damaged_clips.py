@@ -14,6 +14,8 @@ and a third made here by FFmpeg's own muxer (FF_SOURCE below, under OUTDIR):
 
   ff    sources/ff_3s.mp4         moov first, MPEG-4 320x240, 15 fps, AAC
 
+(a fourth, sources/ff_other_5s.mp4, lends its tables to one kind of damage).
+
 For each source SRC the clips are OUTDIR/SRC_KIND.mp4; the odd files that
 come from no source are OUTDIR/odd_KIND.mp4. OUTDIR/damaged.tsv lists every
 clip, a line each, tab-separated:
@@ -24,6 +26,8 @@ clip, a line each, tab-separated:
 where source is the clip it was made from (a path on the card, or under
 OUTDIR for sources/), and expect is what a player must make of it:
   plays       picture and sound (the damage does not reach what plays)
+  whole       picture and sound, every sample of the clip it was made from
+              (where FFmpeg loses some of them)
   sound       sound; a picture of its own only where the clip has one
               (the damage takes the video, or part of it)
   picture     picture; the sound may be gone
@@ -36,6 +40,16 @@ the odd files), audio_frames the audio frames its index lists, then the
 audio frames FFmpeg decodes and their length, and the pictures it decodes;
 "-" in those four where FFmpeg finds no stream in the file at all (ffprobe,
 run here so that tests in either tree can read them).
+
+Beside them, legal clips of FFmpeg's muxer whose pictures stand minutes
+apart over a few seconds of sound, their headers written from their tables
+(LONG_STEPS below, under OUTDIR/sources/), and OUTDIR/long_steps.tsv, a
+line each:
+
+  name  length_ms  ffmpeg_audio_ms  picture_ms
+
+with the clip's length as FFmpeg gives it, the length of the sound frames
+it decodes, and the time of each picture it decodes (ms, comma-separated).
 
 Made again only when this script or the card changes.
 """
@@ -71,6 +85,30 @@ FF_COMMAND = [
     "-c:v", "mpeg4", "-q:v", "5", "-c:a", "aac", "-b:a", "64k", "-threads", "1",
     "-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact",
     "-movflags", "+faststart", "-chunk_duration", "300000"]
+
+# Another clip of FFmpeg's muxer, whose tables stand for the stale ones of an
+# earlier recording: 5 s of MPEG-4 at 25 fps and AAC at 32 kHz.
+FF_OTHER = "sources/ff_other_5s.mp4"
+FF_OTHER_COMMAND = [
+    "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25",
+    "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=32000", "-t", "5",
+    "-c:v", "mpeg4", "-q:v", "5", "-c:a", "aac", "-b:a", "48k", "-threads", "1",
+    "-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact",
+    "-movflags", "+faststart"]
+
+# Legal clips whose pictures stand far apart: a slide show (a picture a
+# minute for 5 minutes) and a recording paused for 5 minutes (2 s of
+# pictures at 10 a second on each side), each over 4 s of AAC.
+LONG_STEPS = [
+    ("sources/ff_slides.mp4", "testsrc2=size=320x240:rate=1/60", ["-t", "300"]),
+    ("sources/ff_pause.mp4", "testsrc2=size=320x240:rate=10",
+     ["-frames:v", "40", "-fps_mode", "vfr", "-vf", "setpts='(N+if(gte(N,20),3000,0))/10/TB'"]),
+]
+LONG_STEPS_SOUND = "sine=frequency=440:sample_rate=44100:duration=4"
+LONG_STEPS_CODECS = [
+    "-c:v", "mpeg4", "-q:v", "5", "-c:a", "aac", "-b:a", "64k", "-threads", "1",
+    "-fflags", "+bitexact", "-flags:v", "+bitexact", "-flags:a", "+bitexact",
+    "-movflags", "+faststart"]
 
 
 class Box:
@@ -173,6 +211,53 @@ class Clip:
                 out.append((offset, sizes[sample]))
                 offset += sizes[sample]
                 sample += 1
+        return out
+
+
+    def traks(self):
+        return [t for t in self.moov.children if t.kind == b"trak"]
+
+    def timescale(self, trak):
+        return self.u32(trak.find(b"mdia", b"mdhd").payload + 12)
+
+    def chunk_tables(self):
+        """(box, entry size) of every chunk-offset table."""
+        out = []
+        for trak in self.traks():
+            stbl = trak.find(b"mdia", b"minf", b"stbl")
+            for c in stbl.children:
+                if c.kind in (b"stco", b"co64"):
+                    out.append((c, 4 if c.kind == b"stco" else 8))
+        return out
+
+    def shift_chunks(self, at, delta):
+        """Moves every chunk offset at or past `at` by delta bytes."""
+        for box, size in self.chunk_tables():
+            n = self.u32(box.payload + 4)
+            fmt = ">I" if size == 4 else ">Q"
+            for i in range(n):
+                pos = box.payload + 8 + size * i
+                value = struct.unpack(fmt, self.data[pos:pos + size])[0]
+                if value >= at:
+                    self.data[pos:pos + size] = struct.pack(fmt, value + delta)
+
+    def replaced(self, box, new):
+        """The file with `box` (any box of the tree) replaced by the bytes
+        `new`: its parents' sizes follow, and so do the chunk offsets of the
+        media data behind it."""
+        delta = len(new) - box.size
+        data = bytearray(self.data[:box.start]) + bytearray(new) + self.data[box.end:]
+
+        def parents(boxes):
+            for b in boxes:
+                if b.start < box.start and box.end <= b.end:
+                    yield b
+                    yield from parents(b.children)
+        for p in parents(self.top):
+            data[p.start:p.start + 4] = struct.pack(">I", p.size + delta)
+        out = Clip(data)
+        if delta:
+            out.shift_chunks(box.end, delta)
         return out
 
 
@@ -358,14 +443,182 @@ def stsc_swapped(track):
 
 
 def combined(*edits):
-    # Damages as a power cut leaves them together; only the last edit may
-    # make a new file (a cut).
+    # Damages as a power cut leaves them together. An edit that rebuilds the
+    # tree hands on its new Clip; only the last edit may make a new file of
+    # bytes (a cut).
     def edit(c):
         made = None
         for e in edits:
             made = e(c)
+            if isinstance(made, Clip):
+                c = made
         return made
     return edit
+
+
+# --- damage at every magnitude, on FFmpeg's clip --------------------------
+
+def track_of(kind):
+    return Clip.video if kind == "video" else Clip.audio
+
+
+# A time step of every magnitude, from the track's media time scale; None
+# is garbage, a random 32-bit number for each sample.
+STEPS = [
+    ("zero", lambda ts: 0),
+    ("tick", lambda ts: 1),
+    ("1s", lambda ts: ts),
+    ("30s", lambda ts: 30 * ts),
+    ("59s", lambda ts: 59 * ts),
+    ("61s", lambda ts: 61 * ts),
+    ("hour", lambda ts: 3600 * ts),
+    ("garbage", None),
+]
+
+
+def steps_of(kind, step, seed):
+    # Every time-to-sample step of the track; garbage gives each sample an
+    # entry of its own.
+    def edit(c):
+        trak = track_of(kind)(c)
+        ts = c.timescale(trak)
+        stts, n = c.table(trak, b"stts")
+        if step is not None:
+            for i in range(n):
+                c.put32(stts.payload + 12 + 8 * i, step(ts))
+            return None
+        rng = random.Random(seed)
+        samples = c.table(trak, b"stsz")[1]
+        body = struct.pack(">II", 0, samples) + b"".join(
+            struct.pack(">II", 1, rng.getrandbits(32)) for _ in range(samples))
+        return c.replaced(stts, struct.pack(">I4s", 8 + len(body), b"stts") + body)
+    return edit
+
+
+def movie_header_huge(c):
+    c.put32(c.moov.find(b"mvhd").payload + 16, 0xFFFFFFF0)
+
+
+def length_fields(c):
+    """Offsets of every length header: movie, then each track's track and
+    media headers (version 0, as FFmpeg writes them)."""
+    out = [(b"movie", c.moov.find(b"mvhd").payload + 16)]
+    for trak in c.traks():
+        kind = b"video" if trak.find(b"mdia", b"minf", b"vmhd") else b"audio"
+        out.append((kind + b" track", trak.find(b"tkhd").payload + 20))
+        out.append((kind + b" media", trak.find(b"mdia", b"mdhd").payload + 16))
+    return out
+
+
+def only_length(which):
+    # Every length header 0 but one, as a recorder that updates one of them
+    # leaves them.
+    def edit(c):
+        for name, at in length_fields(c):
+            if name != which:
+                c.put32(at, 0)
+    return edit
+
+
+def stsc_entries(kind, order):
+    # The track's sample-to-chunk entries rewritten in place, each entry
+    # whole: order maps the list of entries to the list written.
+    def edit(c):
+        stsc, n = c.table(track_of(kind)(c), b"stsc")
+        at = lambda k: stsc.payload + 8 + 12 * k
+        entries = [bytes(c.data[at(k):at(k) + 12]) for k in range(n)]
+        written = order(entries)
+        if written == entries:
+            raise ValueError("the entries are written as they were")
+        for k, e in enumerate(written):
+            c.data[at(k):at(k) + 12] = e
+    return edit
+
+
+def first_chunk_zero(entries):
+    return [struct.pack(">I", 0) + entries[0][4:]] + entries[1:]
+
+
+def two_pairs_swapped(entries):
+    # The first two entries and the next two change places, two by two.
+    return [entries[2], entries[3], entries[0], entries[1]] + entries[4:]
+
+
+def shuffled(seed):
+    def order(entries):
+        rng = random.Random(seed)
+        out = list(entries)
+        while out == entries:
+            rng.shuffle(out)
+        return out
+    return order
+
+
+def compact_sizes(*kinds):
+    # The sample sizes in a compact table (stz2) of 16-bit fields.
+    def edit(c):
+        for kind in kinds:
+            stsz, n = c.table(track_of(kind)(c), b"stsz")
+            if c.u32(stsz.payload + 4):
+                raise ValueError("constant sample size")
+            sizes = [c.u32(stsz.payload + 12 + 4 * i) for i in range(n)]
+            if max(sizes) > 0xFFFF:
+                raise ValueError("a sample too large for 16 bits")
+            body = bytes(7) + bytes([16]) + struct.pack(">I", n) + b"".join(
+                struct.pack(">H", v) for v in sizes)
+            c = c.replaced(stsz, struct.pack(">I4s", 8 + len(body), b"stz2") + body)
+        return c
+    return edit
+
+
+def leading_box(kind, payload):
+    # A box of its own kind before the first: every offset moves behind it.
+    def edit(c):
+        box = struct.pack(">I4s", 8 + len(payload), kind) + payload
+        out = Clip(box + bytes(c.data))
+        out.shift_chunks(0, len(box))
+        return out
+    return edit
+
+
+def quicktime_layout(c):
+    # QuickTime's old layout: no ftyp; a wide box, the media data, the movie.
+    mdat = bytes(c.data[c.mdat.start:c.mdat.end])
+    moov = bytes(c.data[c.moov.start:c.moov.end])
+    out = Clip(struct.pack(">I4s", 8, b"wide") + mdat + moov)
+    out.shift_chunks(0, 8 - c.mdat.start)
+    return out
+
+
+def tables_zeroed(*kinds):
+    # The movie box written before its tables: every entry of the track's
+    # sample tables 0, their counts as they will be.
+    def edit(c):
+        for kind in kinds:
+            stbl = track_of(kind)(c).find(b"mdia", b"minf", b"stbl")
+            for box in stbl.children:
+                if box.kind in (b"stts", b"stss", b"stsc", b"stco", b"stsz"):
+                    entries = box.payload + (12 if box.kind == b"stsz" else 8)
+                    c.data[entries:box.end] = bytes(box.end - entries)
+                if box.kind == b"stsz":
+                    c.put32(box.payload + 4, 0)  # no constant size either
+    return edit
+
+
+OTHER = {}  # the bytes of FF_OTHER, read by make()
+
+
+def stale_times(c):
+    # The time tables and length headers of an earlier recording (FF_OTHER)
+    # over this clip's: plausible values, not this clip's.
+    other = Clip(OTHER["data"])
+    for kind in ("video", "audio"):
+        mine = track_of(kind)(c).find(b"mdia", b"minf", b"stbl", b"stts")
+        theirs = track_of(kind)(other).find(b"mdia", b"minf", b"stbl", b"stts")
+        c = c.replaced(mine, other.data[theirs.start:theirs.end])
+    for (_, at), (_, there) in zip(length_fields(c), length_fields(other)):
+        c.put32(at, other.u32(there))
+    return c
 
 
 TRUNCATIONS = (1, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99)
@@ -418,6 +671,45 @@ FF_KINDS = [
     # (FFmpeg loses many of them, or refuses a swap of the last two).
     ("audio_stsc_swapped", stsc_swapped(Clip.audio), "plays", "plays"),
     ("video_stsc_swapped", stsc_swapped(Clip.video), "plays", "plays"),
+    # A header far from the others, over a time table of garbage.
+    ("movie_header_huge_video_steps_garbage",
+     combined(movie_header_huge, steps_of("video", None, 3)), "plays", "plays"),
+    # The sample-to-chunk entries out of order, each entry whole, or the
+    # first starting at chunk 0: every sample of the intact clip (FFmpeg
+    # loses many of them).
+    ("video_stsc_first_chunk_zero", stsc_entries("video", first_chunk_zero), "whole", "whole"),
+    ("audio_stsc_first_chunk_zero", stsc_entries("audio", first_chunk_zero), "whole", "whole"),
+    ("audio_stsc_two_pairs_swapped", stsc_entries("audio", two_pairs_swapped), "whole", "whole"),
+] + [("%s_stsc_shuffled_%d" % (kind, seed), stsc_entries(kind, shuffled(seed)), "whole", "whole")
+     for kind in ("video", "audio") for seed in (1, 2, 3)] + [
+    # Forms of the format that FFmpeg plays: compact sample sizes, a first
+    # box other than ftyp, QuickTime's old layout.
+    ("audio_stz2", compact_sizes("audio"), "plays", "plays"),
+    ("video_stz2", compact_sizes("video"), "plays", "plays"),
+    ("both_stz2", compact_sizes("video", "audio"), "plays", "plays"),
+    ("first_box_free", leading_box(b"free", bytes(5000)), "plays", "plays"),
+    ("first_box_skip", leading_box(b"skip", bytes(16)), "plays", "plays"),
+    ("first_box_wide", leading_box(b"wide", b""), "plays", "plays"),
+    ("first_box_uuid", leading_box(b"uuid", bytes(range(16)) + bytes(8)), "plays", "plays"),
+    ("quicktime_layout", quicktime_layout, "plays", "plays"),
+    # The movie box written before its tables.
+    ("video_tables_zeroed", tables_zeroed("video"), "sound", "sound"),
+    ("audio_tables_zeroed", tables_zeroed("audio"), "picture", "picture"),
+    ("tables_zeroed", tables_zeroed("video", "audio"), "either", "either"),
+    # The time tables and lengths of an earlier recording.
+    ("stale_times", stale_times, "plays", "plays"),
+] + [
+    # Every step of one track of each magnitude, with its length headers as
+    # they are and with none (every one 0).
+    ("%s_steps_%s%s" % (kind, name, "_no_lengths" if zero else ""),
+     combined(durations_zero, steps_of(kind, step, 5)) if zero else steps_of(kind, step, 5),
+     "plays", "plays")
+    for kind in ("video", "audio") for name, step in STEPS for zero in (False, True)
+] + [
+    # Lengths in one header only, over a video time table of garbage.
+    ("only_%s_video_steps_garbage" % which.decode().replace(" ", "_"),
+     combined(only_length(which), steps_of("video", None, 7)), "plays", "plays")
+    for which in (b"movie", b"video media", b"audio track")
 ]
 
 # Files that come from no clip: (name, bytes, expect).
@@ -435,10 +727,14 @@ ODD = [
 def ffprobe(path):
     """What FFmpeg makes of a file: (audio frames listed, audio frames
     decoded, their length in ms, pictures decoded), zeros where it finds no
-    such stream; None when it finds no stream at all (it refuses the file)."""
+    such stream; None when it finds no stream at all (it refuses the file).
+    Edit lists are not applied, as the player applies none: a frame whose
+    broken time lies past an edit is still a frame FFmpeg decodes. The
+    length of the sound is that of its decoded frames, whatever their times
+    say."""
     out = subprocess.run(
-        ["ffprobe", "-v", "quiet", "-of", "json", "-show_entries",
-         "stream=codec_type,nb_frames:frame=media_type,pkt_duration_time", path],
+        ["ffprobe", "-v", "quiet", "-ignore_editlist", "1", "-of", "json", "-show_entries",
+         "stream=codec_type,nb_frames,sample_rate:frame=media_type", path],
         stdout=subprocess.PIPE, check=False).stdout
     try:
         found = json.loads(out or b"{}")
@@ -451,9 +747,11 @@ def ffprobe(path):
     sound = [f for f in frames if f.get("media_type") == "audio"]
     pictures = sum(1 for f in frames if f.get("media_type") == "video")
     listed = int(audio[0].get("nb_frames", 0) or 0) if audio else 0
-    # The length of each decoded frame as the index times it.
-    ms = sum(float(f.get("pkt_duration_time", 0) or 0) for f in sound) * 1000
-    return listed, len(sound), int(ms), pictures
+    # Every clip's sound is AAC: a frame holds 1024 samples at the rate the
+    # stream gives (the core rate, where SBR doubles it in the output).
+    rate = int(audio[0].get("sample_rate", 0) or 0) if audio else 0
+    ms = len(sound) * 1024 * 1000 // rate if rate else 0
+    return listed, len(sound), ms, pictures
 
 
 def length_ms(path):
@@ -461,6 +759,26 @@ def length_ms(path):
         ["ffprobe", "-v", "quiet", "-of", "csv=p=0", "-show_entries", "format=duration", path],
         stdout=subprocess.PIPE, check=True).stdout
     return int(float(out.decode().strip()) * 1000)
+
+
+def picture_times(path):
+    """The time of each picture FFmpeg decodes, in ms."""
+    out = subprocess.run(
+        ["ffprobe", "-v", "quiet", "-select_streams", "v", "-of", "csv=p=0", "-show_entries",
+         "frame=best_effort_timestamp_time", path], stdout=subprocess.PIPE, check=True).stdout
+    return [round(float(t) * 1000) for t in out.decode().split()]
+
+
+def make_long_steps(out):
+    with open(os.path.join(out, "long_steps.tsv"), "w") as f:
+        f.write("# name\tlength_ms\tffmpeg_audio_ms\tpicture_ms\n")
+        for name, pictures, options in LONG_STEPS:
+            path = os.path.join(out, name)
+            subprocess.check_call(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", pictures,
+                                   "-f", "lavfi", "-i", LONG_STEPS_SOUND] + options
+                                  + LONG_STEPS_CODECS + [path])
+            f.write("%s\t%d\t%d\t%s\n" % (name, length_ms(path), ffprobe(path)[2],
+                                          ",".join("%d" % t for t in picture_times(path))))
 
 
 def stamp_of(card):
@@ -477,6 +795,11 @@ def make(out, card):
     ff = os.path.join(out, FF_SOURCE)
     os.makedirs(os.path.dirname(ff), exist_ok=True)
     subprocess.check_call(FF_COMMAND + [ff])
+    other = os.path.join(out, FF_OTHER)
+    subprocess.check_call(FF_OTHER_COMMAND + [other])
+    with open(other, "rb") as f:
+        OTHER["data"] = f.read()
+    make_long_steps(out)
     sources = [(src, rel, os.path.join(card, rel), KINDS) for src, rel in SOURCES]
     sources.append(("ff", FF_SOURCE, ff, FF_KINDS))
     for src, rel, path, kinds in sources:
@@ -487,7 +810,8 @@ def make(out, card):
         for kind, edit, first, last in kinds:
             clip = Clip(original)
             made = edit(clip)
-            data = made if made is not None else bytes(clip.data)
+            data = bytes(made.data) if isinstance(made, Clip) else \
+                made if made is not None else bytes(clip.data)
             if data == original:
                 raise SystemExit("make_damaged_clips: %s_%s changed nothing" % (src, kind))
             name = "%s_%s.mp4" % (src, kind)
@@ -534,7 +858,7 @@ def main():
             if os.path.exists(stamp) and open(stamp).read() == key:
                 return
             for name in os.listdir(out):
-                if name.endswith(".mp4") or name == "damaged.tsv":
+                if name.endswith(".mp4") or name in ("damaged.tsv", "long_steps.tsv"):
                     os.remove(os.path.join(out, name))
             n = make(out, card)
         with open(stamp, "w") as f:

@@ -45,5 +45,15 @@ int main(int argc, char** argv) {
     multi.tracks.push_back(multi.tracks[1]);
     multi.tracks[0].stsc = {{1, 2}, {3, 1}};
     Write(dir, "two_audio_tracks.mp4", mp4b::Build(multi).file);
+
+    // Sample-to-chunk entries out of order and one at chunk 0, the sizes in
+    // compact tables, a VOL longer than the track record, steps of garbage.
+    mp4b::Clip odd = mp4b::RecorderLike(2);
+    odd.tracks[0].stsc = {{3, 2}, {0, 5}, {2, 4}};
+    odd.tracks[0].stts = {{10, 100}, {10, 0xF0000000u}};
+    odd.tracks[0].dsi.assign(200, 0x5A);
+    odd.tracks[1].stsc = {{4, 1}, {1, 3}};
+    odd.movieDurationMs = 0x7FFFFFF;
+    Write(dir, "odd_tables_stz2.mp4", mp4co64::WithCompactSizes(mp4b::Build(odd).file, 16, {0, 1}));
     return 0;
 }

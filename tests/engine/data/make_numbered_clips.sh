@@ -17,6 +17,10 @@
 #   OUTDIR/numbered_h263.mp4        H.263, laid out by mkclip
 #   OUTDIR/numbered_mpeg4_bvop_ffmpeg.mp4  the MPEG-4 stream of the first as
 #                                   FFmpeg's own MP4 muxer writes it
+#   OUTDIR/numbered_h264.mp4        the same pictures in H.264 (libx264), with
+#                                   the same sound, by FFmpeg's MP4 muxer: a
+#                                   video track the player does not decode,
+#                                   so it plays the sound alone
 #
 # The same pictures at other rates, 12 s each, laid out by mkclip:
 #
@@ -72,6 +76,8 @@ streams 15 20
 "$mkclip" --h263 "$work/v15.h263" --fps 15 --aac "$work/a20.aac" -o "$work/numbered_h263.mp4"
 "${ff[@]}" -r 15 -i "$work/v15.m4v" -i "$work/a20.aac" -c copy "${vx[@]}" \
     "$work/numbered_mpeg4_bvop_ffmpeg.mp4"
+"${ff[@]}" -r 15 -i "$work/v15.m4v" -i "$work/a20.aac" -c:v libx264 -g 15 -pix_fmt yuv420p \
+    -c:a copy "${vx[@]}" "$work/numbered_h264.mp4"
 for fps in 5 10 30; do
     streams "$fps" 12
     "$mkclip" --m4v "$work/v$fps.m4v" --fps "$fps" --aac "$work/a12.aac" \

@@ -24,6 +24,15 @@ of such a clip:
   aac_51              5.1 sound (AAC-LC, six channels)
   aac_main            AAC Main sound (prediction)
   aac_7350            AAC-LC sound at 7,350 Hz
+  h263p_obmc          H.263+ pictures (CIF, 15 fps) and AAC sound in a 3GP
+                      file (FFmpeg's MP4 muxer takes no H.263) with
+                      advanced prediction in PLUSPTYPE (h263p -obmc 1)
+  h263p_aiv           the same with the alternative inter VLC (-aiv 1)
+  h263p_aic           the same with advanced intra coding and modified
+                      quantisation (-flags +aic)
+  h263p_loop          the same with the deblocking filter (-flags +loop)
+  h263p_slices        the same with slices (-structured_slices 1; FFmpeg
+                      makes them as well when it encodes on several threads)
 
 For each a line of OUTDIR/unsupported.tsv: name, then what FFmpeg decodes
 of it (ffprobe -count_frames): pictures, audio frames, the length.
@@ -49,6 +58,25 @@ def encode(path, seconds=3, rate=48000, audio=()):
     ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=15", "-f", "lavfi", "-i",
            "sine=frequency=440:sample_rate=%d" % rate, "-t", str(seconds), "-c:v", "mpeg4",
            "-g", "15", "-c:a", "aac", *audio, path)
+
+
+H263P = {
+    "h263p_obmc": ["-obmc", "1"],
+    "h263p_aiv": ["-aiv", "1"],
+    "h263p_aic": ["-flags", "+aic"],
+    "h263p_loop": ["-flags", "+loop"],
+    "h263p_slices": ["-structured_slices", "1"],
+}
+
+
+def encode_h263p(path, work, options):
+    """H.263+ pictures with the given encoder options and AAC sound, 3 s."""
+    video = os.path.join(work, "video.h263")
+    ffmpeg("-f", "lavfi", "-i", "testsrc=size=352x288:rate=15", "-t", "3", "-c:v", "h263p",
+           "-threads", "1", "-g", "15", *options, "-f", "h263", video)
+    ffmpeg("-f", "h263", "-r", "15", "-i", video, "-f", "lavfi", "-i",
+           "sine=frequency=440:sample_rate=48000", "-t", "3", "-c:v", "copy", "-c:a", "aac",
+           "-f", "3gp", path)
 
 
 def boxes(data, start, end):
@@ -145,6 +173,8 @@ def make(out, name, work):
         encode(path, audio=("-profile:a", "aac_main"))
     elif name == "aac_7350":
         encode(path, rate=7350, audio=("-ar", "7350"))
+    elif name in H263P:
+        encode_h263p(path, work, H263P[name])
     else:
         with open(base, "rb") as f:
             data = f.read()
@@ -172,7 +202,7 @@ def make(out, name, work):
 
 
 NAMES = ["fragmented", "fragmented_indexed", "co64", "past_4gib", "index_past_4gib",
-         "edit_start", "aac_51", "aac_main", "aac_7350"]
+         "edit_start", "aac_51", "aac_main", "aac_7350"] + list(H263P)
 
 
 def probe(path):

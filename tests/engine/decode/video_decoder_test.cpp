@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/decode/mp4v_adapter.h"
@@ -216,20 +219,21 @@ TEST(VideoDecoderWrapper, FrameDuration) {
 
 }  // namespace
 
-// ---- the end of the stream
+// ---- whole streams: the end, seeks, padded samples
 
 namespace drain {
 
 struct Stream {
     std::vector<std::vector<uint8_t>> units;  // access units in decode order
+    std::vector<int> types;                   // each unit's picture type: 0 I, 1 P, 2 B, 3 S
     std::vector<uint8_t> config;
     std::vector<std::vector<uint8_t>> lumaRef;  // FFmpeg's decode, display order
 };
 
-constexpr uint32_t kW = 176, kH = 144, kFrames = 12, kFrameMs = 40;
+constexpr uint32_t kW = 176, kH = 144, kFrameMs = 40;
 
-// A short stream and FFmpeg's decode of it, as make_drain_streams.sh leaves
-// them; empty when they are missing.
+// A stream and FFmpeg's decode of it, as make_drain_streams.sh leaves them;
+// empty when they are missing.
 Stream Make(const char* name, bool h263) {
     Stream s;
     const std::string path =
@@ -241,11 +245,17 @@ Stream Make(const char* name, bool h263) {
         return s;
     // MPEG-4: each VOP begins a unit, with the headers FFmpeg repeats before
     // key frames, as in an MP4 sample; H.263: each picture start code (byte
-    // aligned, group number 0).
+    // aligned, group number 0), its picture's type as FFmpeg reads it.
     std::vector<size_t> starts;
     bool inHeaders = false;
     size_t firstVop = 0;
-    for (size_t i = 0; i + 3 < b.size(); ++i) {
+    std::vector<uint8_t> types;
+    if (h263 && !testsupport::ReadFileBytes(
+                    std::string(DC_TESTDATA) + "/video_drain/" + name + ".types", &types))
+        return s;
+    for (uint8_t t : types)
+        if (t == 'I' || t == 'P') s.types.push_back(t == 'I' ? 0 : 1);
+    for (size_t i = 0; i + 4 < b.size(); ++i) {
         if (b[i] != 0 || b[i + 1] != 0) continue;
         if (h263) {
             if ((b[i + 2] & 0xFC) == 0x80) starts.push_back(i);
@@ -254,6 +264,7 @@ Stream Make(const char* name, bool h263) {
         if (b[i + 2] != 1) continue;
         if (!inHeaders) starts.push_back(i);
         inHeaders = b[i + 3] != 0xB6;
+        if (!inHeaders) s.types.push_back(b[i + 4] >> 6);
         if (!inHeaders && !firstVop) firstVop = i;
     }
     if (starts.empty()) return s;
@@ -268,18 +279,167 @@ Stream Make(const char* name, bool h263) {
     return s;
 }
 
-double LumaDistance(const DecodedFrame& f, const std::vector<uint8_t>& ref) {
-    double sum = 0;
-    for (uint32_t y = 0; y < kH; ++y)
-        for (uint32_t x = 0; x < kW; ++x)
-            sum += std::abs(int(f.y[y * f.stride + x]) - int(ref[y * kW + x]));
-    return sum / (kW * kH);
-}
-
 struct Shown {
     uint32_t time;
-    double distance;  // from FFmpeg's picture for that time
+    double distance;  // mean luma difference from FFmpeg's picture for that time
+    double psnr;      // luma PSNR against it, dB
 };
+
+Shown Compare(const DecodedFrame& f, const std::vector<std::vector<uint8_t>>& refs) {
+    const size_t i = f.time / kFrameMs;
+    if (i >= refs.size()) return {f.time, 1e9, 0};
+    double sum = 0, se = 0;
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x) {
+            const int d = int(f.y[y * f.stride + x]) - int(refs[i][y * kW + x]);
+            sum += std::abs(d);
+            se += d * d;
+        }
+    const double n = kW * kH;
+    return {f.time, sum / n, se ? 10 * std::log10(255.0 * 255.0 * n / se) : 99};
+}
+
+// Bytes after the picture in every sample, as muxers and recorders leave
+// them.
+enum Padding { kNone, kZeros, kOnes, kUniform, kNoise };
+
+std::vector<uint8_t> Padded(std::vector<uint8_t> unit, Padding p, size_t largest, uint32_t seed) {
+    switch (p) {
+        case kNone: break;
+        case kZeros: unit.insert(unit.end(), 16, 0); break;
+        case kOnes: unit.insert(unit.end(), 9, 0xFF); break;
+        case kUniform: unit.resize(largest + 4, 0); break;  // every sample one size
+        case kNoise: {
+            // Bytes at random (fixed seed) with no start code prefix in them.
+            uint32_t r = seed * 2654435761u + 1;
+            for (int k = 0; k < 40; ++k) {
+                r ^= r << 13;
+                r ^= r >> 17;
+                r ^= r << 5;
+                unit.push_back(uint8_t(1 + r % 255));
+            }
+            break;
+        }
+    }
+    return unit;
+}
+
+struct Play {
+    const char* stream;  // made by make_drain_streams.sh
+    bool h263 = false;
+    Padding padding = kNone;
+    // A seek: the units [before, beforeEnd) are decoded first, then the
+    // decoder is flushed and play goes on from unit `from` (where the gate
+    // waits for a key frame). Without one (before < 0) play starts at unit 0.
+    int before = -1, beforeEnd = -1, from = 0;
+    // Or from the first picture of this type (2 B, 3 S) at or after `from`,
+    // where the encoder chooses the types.
+    int fromType = -1;
+};
+
+struct Result {
+    std::vector<Shown> shown;
+    size_t firstKey = 0;   // the first unit decoded after the start
+    size_t expected = 0;   // pictures that should come out from there on
+    bool drained = false;  // the end-of-stream call gave a picture
+};
+
+// Plays a stream through the wrapper as the video path does: every packet
+// through the key-frame gate, the rest of a packet decoded again, and the
+// end-of-stream call at the end. Every picture from the first key frame on
+// should come out, but for the B-pictures between the key frame and the
+// next picture that others refer to, after a seek.
+Result PlayStream(const Stream& s, const Play& p) {
+    Result res;
+    size_t largest = 0;
+    for (const auto& u : s.units) largest = std::max(largest, u.size());
+    std::vector<std::vector<uint8_t>> units;
+    for (size_t k = 0; k < s.units.size(); ++k)
+        units.push_back(Padded(s.units[k], p.padding, largest, uint32_t(k)));
+    uint32_t fourcc = p.h263 ? VideoFourCC('H', '2', '6', '3') : VideoFourCC('M', 'P', '4', 'V');
+    VideoTrackInfo t = Track(fourcc, kW, kH, s.config, 25000);
+    MediaSample first = Sample(units[0], 0);
+    VideoDecoder* d = nullptr;
+    EXPECT_EQ(VideoDecoder_Create(&d, &first, &t, 1), 0);
+    if (!d) return res;
+    // One packet: the gate, then decoding until nothing of it is left.
+    auto feed = [&](size_t k, bool keep) {
+        std::vector<uint8_t> bytes = units[k];
+        MediaSample m = Sample(bytes, uint32_t(k * kFrameMs));
+        PlayerResult r;
+        do {
+            if (VideoDecoder_Decode(d, &m) != 0) return false;
+            DecodedFrame f = {};
+            r = VideoDecoder_DecodePacket(d, &m, &f);
+            EXPECT_TRUE(r == 0 || r == PLAYER_E_PACKET_PENDING) << "unit " << k;
+            if (f.y && keep) res.shown.push_back(Compare(f, s.lumaRef));
+        } while (r == PLAYER_E_PACKET_PENDING);
+        return true;
+    };
+    if (p.before >= 0) {
+        for (int k = p.before; k < p.beforeEnd; ++k) feed(size_t(k), false);
+        VideoDecoder_Flush(d);
+        DecodedFrame stale = {};
+        EXPECT_EQ(VideoDecoder_Drain(d, &stale), 0);
+        EXPECT_EQ(stale.y, nullptr) << "a picture from before the seek came out";
+    }
+    res.firstKey = s.units.size();
+    bool decodedOne = false;
+    size_t from = size_t(p.from);
+    while (p.fromType >= 0 && from < units.size() && s.types[from] != p.fromType) ++from;
+    EXPECT_LT(from, units.size()) << "no picture of type " << p.fromType;
+    for (size_t k = from; k < units.size(); ++k)
+        if (feed(k, true) && !decodedOne) {
+            decodedOne = true;
+            res.firstKey = k;
+        }
+    DecodedFrame last = {};
+    EXPECT_EQ(VideoDecoder_Drain(d, &last), 0);
+    res.drained = last.y != nullptr;
+    if (last.y) res.shown.push_back(Compare(last, s.lumaRef));
+    DecodedFrame again = {};
+    VideoDecoder_Drain(d, &again);
+    EXPECT_EQ(again.y, nullptr) << "the held picture comes out once";
+    VideoDecoder_Destroy(d);
+    // After a seek, the B-pictures before the second picture that others
+    // refer to have one of their pictures missing.
+    int refs = 0;
+    for (size_t k = res.firstKey; k < s.units.size(); ++k) {
+        if (s.types[k] != 2) ++refs;
+        if (s.types[k] != 2 || refs >= 2 || p.before < 0) ++res.expected;
+    }
+    return res;
+}
+
+// Every picture shown is FFmpeg's picture of its time, in order.
+void ExpectEachAtItsTime(const char* name, const Result& r) {
+    size_t right = 0;
+    double worst = 99;
+    for (const Shown& p : r.shown) {
+        right += p.distance < 1.0;
+        worst = std::min(worst, p.psnr);
+    }
+    printf("%-52s %2zu pictures (%2zu due), %2zu FFmpeg's of their time, worst %.1f dB\n", name,
+           r.shown.size(), r.expected, right, worst);
+    EXPECT_EQ(r.shown.size(), r.expected) << "pictures from the key frame on";
+    for (size_t i = 0; i < r.shown.size(); ++i) {
+        if (i > 0) {
+            EXPECT_GT(r.shown[i].time, r.shown[i - 1].time) << "picture " << i;
+        }
+        EXPECT_LT(r.shown[i].distance, 1.0) << "picture " << i << " at " << r.shown[i].time
+                                            << " ms is not FFmpeg's picture of its time";
+    }
+}
+
+Stream Load(const char* name, bool h263) {
+    Stream s = Make(name, h263);
+    EXPECT_FALSE(s.lumaRef.empty())
+        << "no stream " << name << " with its reference under " << DC_TESTDATA
+        << "/video_drain (tests/engine/decode/make_drain_streams.sh makes them)";
+    EXPECT_EQ(s.units.size(), s.lumaRef.size());
+    EXPECT_EQ(s.units.size(), s.types.size()) << name << ": a type for each picture";
+    return s;
+}
 
 }  // namespace drain
 
@@ -290,74 +450,88 @@ TEST(VideoDecoderWrapper, EndOfStreamReleasesTheHeldPicture) {
     using namespace drain;
     struct Row {
         const char* name;
-        const char* stream;  // made by make_drain_streams.sh
-        bool h263;
-        int seekFrom;  // -1: none; else decoding stops after this many units and restarts at the next key frame
+        Play play;
         bool drainHolds;  // the end-of-stream call gives a picture
     } rows[] = {
-        {"MPEG-4 I and P", "mpeg4_ip", false, -1, true},
-        {"MPEG-4 with B-VOPs", "mpeg4_bf2", false, -1, true},
-        {"H.263", "h263", true, -1, false},
-        {"MPEG-4 after a seek", "mpeg4_ip", false, 4, true},
-        {"MPEG-4 with B-VOPs after a seek", "mpeg4_bf2_g6", false, 3, true},
+        {"MPEG-4 I and P", {"mpeg4_ip"}, true},
+        {"MPEG-4 with B-VOPs", {"mpeg4_bf2"}, true},
+        {"H.263", {"h263", true}, false},
+        {"MPEG-4 after a seek", {"mpeg4_ip", false, kNone, 0, 4, 4}, true},
+        {"MPEG-4 with B-VOPs after a seek", {"mpeg4_bf2_g6", false, kNone, 0, 3, 3}, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        Stream s = Make(r.stream, r.h263);
-        ASSERT_EQ(s.lumaRef.size(), size_t(kFrames))
-            << "no stream " << r.stream << " with its reference under " << DC_TESTDATA
-            << "/video_drain (tests/engine/decode/make_drain_streams.sh makes them)";
-        ASSERT_EQ(s.units.size(), size_t(kFrames));
-        uint32_t fourcc =
-            r.h263 ? VideoFourCC('H', '2', '6', '3') : VideoFourCC('M', 'P', '4', 'V');
-        VideoTrackInfo t = Track(fourcc, kW, kH, s.config, 25000);
-        MediaSample first = Sample(s.units[0], 0);
-        VideoDecoder* d = nullptr;
-        ASSERT_EQ(VideoDecoder_Create(&d, &first, &t, 1), 0);
-        std::vector<Shown> shown;
-        auto keep = [&](const DecodedFrame& f) {
-            size_t i = f.time / kFrameMs;
-            shown.push_back({f.time, i < s.lumaRef.size() ? LumaDistance(f, s.lumaRef[i]) : 1e9});
-        };
-        size_t k = 0;
-        if (r.seekFrom >= 0) {
-            for (; k < size_t(r.seekFrom); ++k) {
-                MediaSample m = Sample(s.units[k], uint32_t(k * kFrameMs));
-                ASSERT_EQ(VideoDecoder_Decode(d, &m), 0);
-                DecodedFrame f = {};
-                VideoDecoder_DecodePacket(d, &m, &f);
-            }
-            VideoDecoder_Flush(d);
-            DecodedFrame stale = {};
-            EXPECT_EQ(VideoDecoder_Drain(d, &stale), 0);
-            EXPECT_EQ(stale.y, nullptr) << "a picture from before the seek came out";
-        }
-        size_t firstDecoded = kFrames;
-        for (; k < s.units.size(); ++k) {
-            MediaSample m = Sample(s.units[k], uint32_t(k * kFrameMs));
-            if (VideoDecoder_Decode(d, &m) != 0) continue;
-            if (firstDecoded == kFrames) firstDecoded = k;
-            DecodedFrame f = {};
-            ASSERT_EQ(VideoDecoder_DecodePacket(d, &m, &f), 0)
-                << "unit " << k << " rest " << m.length << " of " << s.units[k].size();
-            if (f.y) keep(f);
-        }
-        DecodedFrame last = {};
-        EXPECT_EQ(VideoDecoder_Drain(d, &last), 0);
-        EXPECT_EQ(last.y != nullptr, r.drainHolds);
-        if (last.y) keep(last);
-        DecodedFrame again = {};
-        VideoDecoder_Drain(d, &again);
-        EXPECT_EQ(again.y, nullptr) << "the held picture comes out once";
+        Stream s = Load(r.play.stream, r.play.h263);
+        if (s.lumaRef.empty() || s.units.size() != s.lumaRef.size()) continue;
+        Result res = PlayStream(s, r.play);
+        EXPECT_EQ(res.drained, r.drainHolds);
+        ExpectEachAtItsTime(r.name, res);
+    }
+}
 
-        ASSERT_LT(firstDecoded, size_t(kFrames));
-        ASSERT_EQ(shown.size(), kFrames - firstDecoded)
-            << "every picture from the key frame on, the last included";
-        for (size_t i = 0; i < shown.size(); ++i) {
-            EXPECT_EQ(shown[i].time, (firstDecoded + i) * kFrameMs) << "picture " << i;
-            EXPECT_LT(shown[i].distance, 1.0)
-                << "picture " << i << " is not FFmpeg's picture of its time";
-        }
-        VideoDecoder_Destroy(d);
+// Bytes after the picture in a sample are no picture: every picture is
+// shown at its own time, not one frame late.
+TEST(VideoDecoderWrapper, BytesAfterThePictureAreNoPicture) {
+    using namespace drain;
+    struct Row {
+        const char* name;
+        Play play;
+    } rows[] = {
+        {"MPEG-4, zeros after each picture", {"mpeg4_ip", false, kZeros}},
+        {"MPEG-4, 0xFF bytes after each picture", {"mpeg4_ip", false, kOnes}},
+        {"MPEG-4, samples of one size", {"mpeg4_ip", false, kUniform}},
+        {"MPEG-4, bytes at random after each picture", {"mpeg4_ip", false, kNoise}},
+        {"MPEG-4 with B-VOPs, zeros", {"mpeg4_bf2", false, kZeros}},
+        {"MPEG-4 with B-VOPs, samples of one size", {"mpeg4_bf3_open", false, kUniform}},
+        {"MPEG-4 with B-VOPs, a seek in padded samples",
+         {"mpeg4_bf2_open", false, kZeros, 16, 24, 5}},
+        {"H.263, zeros", {"h263", true, kZeros}},
+        {"H.263, samples of one size", {"h263", true, kUniform}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Stream s = Load(r.play.stream, r.play.h263);
+        if (s.lumaRef.empty() || s.units.size() != s.lumaRef.size()) continue;
+        ExpectEachAtItsTime(r.name, PlayStream(s, r.play));
+    }
+}
+
+// After a seek the decoder holds pictures from elsewhere: the B-pictures
+// between the key frame and the next picture that others refer to would
+// be drawn from one of those, and are dropped, as are the pictures before
+// the key frame where a seek lands on a P-picture (a clip whose index marks
+// every sample a key frame, as FFmpeg's copy of a raw H.263 stream into an
+// MP4 or 3GP file does); every other picture is FFmpeg's of its time.
+TEST(VideoDecoderWrapper, PicturesThatReferBeforeTheKeyFrameAreDroppedAfterASeek) {
+    using namespace drain;
+    struct Row {
+        const char* name;
+        Play play;
+    } rows[] = {
+        // Back from the clip's end to its second key frame.
+        {"two B-pictures, back from the end", {"mpeg4_bf2_open", false, kNone, 16, 24, 5}},
+        {"three B-pictures, back from the end", {"mpeg4_bf3_open", false, kNone, 16, 24, 3}},
+        // On to a later key frame, from the pictures just before it.
+        {"two B-pictures, on past a key frame", {"mpeg4_bf2_open", false, kNone, 0, 4, 10}},
+        {"three B-pictures, on past a key frame", {"mpeg4_bf3_open", false, kNone, 0, 4, 9}},
+        // From the start, a seek to the first key frame (nothing before it).
+        {"three B-pictures, from the start", {"mpeg4_bf3_open", false, kNone, 10, 20, 0}},
+        // Back to a picture of global motion (S), which refers to the
+        // picture before it as a P-picture does.
+        {"S-pictures, back to one", {"xvid_gmc", false, kNone, 12, 24, 0, 3}},
+        // H.263 and H.263+ (PLUSPTYPE), back and on to a P-picture.
+        {"H.263, back to a P-picture", {"h263", true, kNone, 6, 12, 3}},
+        {"H.263, on to a P-picture", {"h263", true, kNone, 0, 1, 4}},
+        {"H.263+, back to a P-picture", {"h263p_umv", true, kNone, 6, 12, 2}},
+        {"H.263+, on to a P-picture", {"h263p_umv", true, kNone, 0, 1, 4}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Stream s = Load(r.play.stream, r.play.h263);
+        if (s.lumaRef.empty() || s.units.size() != s.lumaRef.size()) continue;
+        Result res = PlayStream(s, r.play);
+        ASSERT_LT(res.firstKey, s.units.size());
+        EXPECT_EQ(s.types[res.firstKey], 0) << "play resumes at a key frame";
+        ExpectEachAtItsTime(r.name, res);
     }
 }

@@ -174,6 +174,56 @@ TEST(AudioHeaders, AscFields) {
     }
 }
 
+// Every field the one reader of AudioSpecificConfigs gives: the core's
+// object type under an extension signalled explicitly, both rates, the
+// frame length of the general audio coders, and how far the bytes reach.
+TEST(AudioHeaders, AscReadsTheCoreUnderItsExtension) {
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int ok;
+        AacConfig want;  // object, extension, core rate, output rate, channels, frame, complete
+    };
+    const Row rows[] = {
+        {"lc_44100_stereo", {0x12, 0x10}, 1, {AAC_OBJECT_LC, 0, 44100, 44100, 2, 1024, 1}},
+        {"lc_8000_mono_960", {0x15, 0x8C}, 1, {AAC_OBJECT_LC, 0, 8000, 8000, 1, 960, 1}},
+        {"main_44100_stereo", {0x0A, 0x10}, 1, {AAC_OBJECT_MAIN, 0, 44100, 44100, 2, 1024, 1}},
+        {"sbr_24000_to_48000_over_lc",
+         {0x2B, 0x11, 0x88},
+         1,
+         {AAC_OBJECT_LC, AAC_OBJECT_SBR, 24000, 48000, 2, 1024, 1}},
+        {"ps_24000_to_48000_over_lc",
+         {0xEB, 0x09, 0x88},
+         1,
+         {AAC_OBJECT_LC, AAC_OBJECT_PS, 24000, 48000, 1, 1024, 1}},
+        {"er_ld_48000_480", {0xB9, 0x8C}, 1, {AAC_OBJECT_ER_LD, 0, 48000, 48000, 1, 480, 1}},
+        {"escaped_type_42", {0xF9, 0x48, 0x40}, 1, {42, 0, 44100, 44100, 2, 0, 1}},
+        {"explicit_frequency",
+         {0x17, 0x80, 0x17, 0x70, 0x10},
+         1,
+         {AAC_OBJECT_LC, 0, 12000, 12000, 2, 1024, 1}},
+        // Cut after the channel configuration: the rest is not made up.
+        {"sbr_cut_before_its_rate", {0x2C, 0x08}, 1, {AAC_OBJECT_SBR, 0, 16000, 16000, 1, 0, 0}},
+        {"cut_before_the_channels", {0x17, 0x80, 0x2E}, 0, {}},
+        {"one_byte", {0x12}, 0, {}},
+        {"empty", {}, 0, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Exact data(r.bytes.data(), r.bytes.size());
+        AacConfig got = {};
+        ASSERT_EQ(r.ok, Aac_ReadConfig(data.data(), data.size, &got));
+        if (!r.ok) continue;
+        EXPECT_EQ(r.want.objectType, got.objectType);
+        EXPECT_EQ(r.want.extension, got.extension);
+        EXPECT_EQ(r.want.coreRate, got.coreRate);
+        EXPECT_EQ(r.want.outputRate, got.outputRate);
+        EXPECT_EQ(r.want.channelConfig, got.channelConfig);
+        EXPECT_EQ(r.want.frameLength, got.frameLength);
+        EXPECT_EQ(r.want.complete, got.complete);
+    }
+}
+
 TEST(AudioHeaders, AdtsSync) {
     // 00 FF F1 ...: the frame starts at the second byte.
     const uint8_t frame[] = {0x00, 0xFF, 0xF1, 0x50, 0x80, 0x02, 0x1F, 0xFC, 0x00};

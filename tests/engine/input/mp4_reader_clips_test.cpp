@@ -235,6 +235,122 @@ TEST(Mp4ReaderClips, AVideoTimeTableOfGarbageSpreadsThePicturesOverTheClip) {
     }
 }
 
+// FFmpeg's clip with its sample-to-chunk entries out of order (each entry
+// whole) or the first at chunk 0, its sample sizes in compact tables, a
+// box before its first (free, skip, wide, uuid), or QuickTime's old layout
+// (wide, mdat, moov): every sample reads as from the intact clip, with its
+// length; at least the pictures and sound frames FFmpeg decodes of it.
+TEST(Mp4ReaderClips, TablesOutOfOrderAndOtherLegalFormsReadAsTheIntactClip) {
+    const std::map<std::string, Row> set = LoadSet();
+    ASSERT_FALSE(set.empty()) << "no " << kSet << "/damaged.tsv" << kMadeBy;
+    for (const char* name :
+         {"ff_video_stsc_first_chunk_zero.mp4", "ff_audio_stsc_first_chunk_zero.mp4",
+          "ff_audio_stsc_two_pairs_swapped.mp4", "ff_video_stsc_shuffled_1.mp4",
+          "ff_video_stsc_shuffled_2.mp4", "ff_video_stsc_shuffled_3.mp4",
+          "ff_audio_stsc_shuffled_1.mp4", "ff_audio_stsc_shuffled_2.mp4",
+          "ff_audio_stsc_shuffled_3.mp4", "ff_audio_stz2.mp4", "ff_video_stz2.mp4",
+          "ff_both_stz2.mp4", "ff_first_box_free.mp4", "ff_first_box_skip.mp4",
+          "ff_first_box_wide.mp4", "ff_first_box_uuid.mp4", "ff_quicktime_layout.mp4"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(set.count(name)) << "not in the set" << kMadeBy;
+        const Row& row = set.at(name);
+        const ReadClip intact = ReadFile(SourceOf(row));
+        const ReadClip got = ReadFile(kSet + "/" + name);
+        ASSERT_EQ(0, intact.open) << SourceOf(row);
+        ASSERT_EQ(0, got.open);
+        ExpectSamplesOf(intact, got, false);
+        EXPECT_EQ(intact.info.duration, got.info.duration);
+        const size_t pictures = got.tracks[TRACK_TYPE_VIDEO].data.size();
+        const size_t frames = got.tracks[TRACK_TYPE_AUDIO].data.size();
+        if (!row.ffmpegRefuses) {
+            EXPECT_GE(pictures, row.ffmpegPictures);
+            EXPECT_GE(frames, row.ffmpegAudioFrames);
+        }
+        std::printf("%-38s %zu pictures (FFmpeg %s%u), %zu sound frames (FFmpeg %u), %u ms\n", name,
+                    pictures, row.ffmpegRefuses ? "refuses it, " : "", row.ffmpegPictures, frames,
+                    row.ffmpegAudioFrames, got.info.duration);
+    }
+}
+
+// FFmpeg's clip with every time step of one track at each magnitude (none,
+// a tick, 1 s, 30 s, 59 s, 61 s, an hour, garbage), with its length
+// headers or without any, the movie header 0xFFFFFFF0 or the only length
+// over video steps of garbage, and an older clip's time tables and
+// lengths: every sample plays with its bytes, in order; the other track
+// keeps its times; the damaged track's samples play over the whole clip
+// (the sound at its frames' own step); nothing ends past twice the clip's
+// length, and the clip reports its length.
+TEST(Mp4ReaderClips, StepsOfEveryMagnitudeKeepTheClipsLength) {
+    const std::map<std::string, Row> set = LoadSet();
+    ASSERT_FALSE(set.empty()) << "no " << kSet << "/damaged.tsv" << kMadeBy;
+    size_t rows = 0;
+    for (const auto& entry : set) {
+        const Row& row = entry.second;
+        const bool video = row.kind.rfind("video_steps_", 0) == 0 ||
+                           row.kind.find("_video_steps_garbage") != std::string::npos;
+        const bool sound = row.kind.rfind("audio_steps_", 0) == 0;
+        if (row.source != "sources/ff_3s.mp4" || !(video || sound || row.kind == "stale_times"))
+            continue;
+        ++rows;
+        SCOPED_TRACE(row.name);
+        const ReadClip intact = ReadFile(SourceOf(row));
+        const ReadClip got = ReadFile(kSet + "/" + row.name);
+        ASSERT_EQ(0, intact.open) << SourceOf(row);
+        ASSERT_EQ(0, got.open);
+        for (uint32_t type : {uint32_t(TRACK_TYPE_AUDIO), uint32_t(TRACK_TYPE_VIDEO)}) {
+            SCOPED_TRACE("type " + std::to_string(type));
+            const Track& a = intact.tracks[type];
+            const Track& b = got.tracks[type];
+            EXPECT_EQ(a.data, b.data);
+            for (size_t i = 1; i < b.times.size(); ++i)
+                ASSERT_GE(b.times[i], b.times[i - 1]) << "sample " << i;
+            EXPECT_LT(b.end, 2 * row.lengthMs);
+            // The sound keeps its times, broken or not: its frames fix them.
+            const bool kept = type == TRACK_TYPE_AUDIO || (sound && type == TRACK_TYPE_VIDEO);
+            // A damaged track plays over the clip, not over a part of it;
+            // an older clip's steps, plausible, are taken as they are.
+            if (row.kind == "stale_times") continue;
+            if (kept) {
+                EXPECT_EQ(a.times, b.times);
+            } else {
+                EXPECT_GT(b.end, row.lengthMs - 200);
+            }
+        }
+        EXPECT_NEAR(double(row.lengthMs), double(got.info.duration), 300.0);
+        std::printf(
+            "%-50s %u ms (intact %u ms), the last picture at %u ms, the last sound at %u ms\n",
+            row.name.c_str(), got.info.duration, row.lengthMs,
+            got.tracks[TRACK_TYPE_VIDEO].times.back(), got.tracks[TRACK_TYPE_AUDIO].times.back());
+    }
+    EXPECT_EQ(37u, rows) << "rows of the set" << kMadeBy;
+}
+
+// Legal clips of FFmpeg's muxer whose pictures stand minutes apart over
+// 4 s of sound, their headers written from their tables (a slide show, a
+// recording paused for 5 minutes): the clip's length is FFmpeg's, every
+// picture comes at FFmpeg's time for it, and the sound keeps the times of
+// its frames.
+TEST(Mp4ReaderClips, PicturesFarApartPlayAtFfmpegsTimes) {
+    const std::vector<testsupport::LongStepClip> clips =
+        testsupport::ReadLongSteps(kSet + "/long_steps.tsv");
+    ASSERT_EQ(2u, clips.size()) << "clips in " << kSet << "/long_steps.tsv" << kMadeBy;
+    for (const testsupport::LongStepClip& c : clips) {
+        SCOPED_TRACE(c.name);
+        const ReadClip got = ReadFile(kSet + "/" + c.name);
+        ASSERT_EQ(0, got.open);
+        EXPECT_NEAR(double(c.lengthMs), double(got.info.duration), 2.0);
+        const std::vector<uint32_t>& times = got.tracks[TRACK_TYPE_VIDEO].times;
+        ASSERT_EQ(c.pictureMs.size(), times.size());
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(double(c.pictureMs[i]), double(times[i]), 1.0) << "picture " << i;
+        const Track& sound = got.tracks[TRACK_TYPE_AUDIO];
+        ASSERT_FALSE(sound.times.empty());
+        for (size_t i = 1; i < sound.times.size(); ++i)
+            ASSERT_LE(sound.times[i] - sound.times[i - 1], 24u) << "sound frame " << i;
+        EXPECT_NEAR(double(c.ffmpegAudioMs), double(sound.end), 50.0);
+    }
+}
+
 // What FFmpeg decodes of a clip: pictures and sound frames (ffprobe
 // -count_frames); -1 each where it cannot be run.
 std::pair<int, int> FfmpegCounts(const std::string& path) {

@@ -81,6 +81,17 @@ uint32_t Index(const Bytes& b) {
     return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
 }
 
+// Every sample of every track as the reader gives them out, with the
+// result that ended each track.
+std::vector<ReadBack> ReadTracks(const Bytes& f, MediaInfo* info = nullptr) {
+    Opened o(f);
+    if (info) *info = o.info;
+    std::vector<ReadBack> out(4);
+    if (o.parse != 0) return out;
+    for (uint32_t type = 1; type <= 3; ++type) out[type] = ReadAll(o, type);
+    return out;
+}
+
 TEST(Mp4Reader, RecorderLikeClipDescribesAndReadsEveryTrack) {
     for (bool moovFirst : {false, true}) {
         SCOPED_TRACE(moovFirst ? "moov first" : "mdat first");
@@ -435,19 +446,23 @@ TEST(Mp4ReaderDamage, MissingDurationsComeFromTheSamples) {
     }
 }
 
-// Time steps judged by what the clip says outside the table under test.
-// A step longer than a minute that leads more than a second past the
-// clip's length (its headers, and each track's sample count times its
-// typical step) is broken: it takes the track's typical step (the median
-// of its steps of a minute or less), or where the track has none, an even
-// share of the track's length (its header's, else the clip's), so every
-// sample plays, in order, and the clip ends near its length. Every other
-// step is taken, however long or short the headers. RecorderLike(4): 40
-// pictures 100 ms apart, 31 sound frames of 128 ms, 4 data records a
+// Time steps judged by the lengths the track under test does not give
+// itself: the length its format fixes (the sound's AAC frames), the other
+// tracks, and the headers, taking what most of them agree on. A track
+// that runs more than a second past that length has its longest steps
+// broken; one that falls short of half of it, its steps of no length. A
+// broken step takes the track's typical step where that fits the length,
+// else its format's, else an even share of it (the track's own header's
+// where that is among the lengths agreed on), so every sample plays, in
+// order, and the clip ends near its length. RecorderLike(4): 40 pictures
+// 100 ms apart, 31 sound frames of 128 ms (at 8 kHz), 4 data records a
 // second apart.
 using Stts = std::vector<std::pair<uint32_t, uint32_t>>;
 
-enum Headers { kKept, kHalf, kZero };  // every length header (movie, tracks, media)
+// The length headers (movie, tracks, media): as the tables give them (or
+// as set), half of that, all 0, all the intact clip's (written before its
+// tables were damaged), or all 0 but one holding its intact length.
+enum Headers { kKept, kHalf, kZero, kIntact, kOnlyMovie, kOnlyVideoMedia, kOnlyAudioTrack };
 
 // What a case changes in the clip.
 struct ClipEdit {
@@ -457,6 +472,8 @@ struct ClipEdit {
     uint32_t audioFrames = 31;
     uint32_t movieMs = 0;  // 0: the longest track's
     Headers headers = kKept;
+    bool sound = true, records = true;                      // tracks left out when false
+    std::vector<std::pair<std::string, uint32_t>> written;  // length fields set last
 
     ClipEdit& Video(Stts s, uint32_t headerMs = 0) {
         video = std::move(s);
@@ -484,7 +501,33 @@ struct ClipEdit {
         headers = h;
         return *this;
     }
+    ClipEdit& Only(bool withRecords) {  // the pictures, and the records or not: no sound
+        sound = false;
+        records = withRecords;
+        return *this;
+    }
+    // A length field (see ForEachLengthField) set to `value` once the clip
+    // is built, in its box's own time scale.
+    ClipEdit& Write(const char* field, uint32_t value) {
+        written.push_back({field, value});
+        return *this;
+    }
 };
+
+// Each length field of a built clip, named by its box and the box's place
+// among those of its kind: mvhd0; tkhd0 and mdhd0 the video's, tkhd1 and
+// mdhd1 the sound's, then the records'. `f` gets the name and the field's
+// offset.
+template <typename F>
+void ForEachLengthField(const Bytes& file, F f) {
+    const std::pair<const char*, size_t> fields[] = {{"mvhd", 24}, {"tkhd", 28}, {"mdhd", 24}};
+    for (const auto& z : fields) {
+        int occurrence = 0;
+        for (long at = mp4b::FindBox(file, z.first); at >= 0;
+             at = mp4b::FindBox(file, z.first, size_t(at) + 1), ++occurrence)
+            f(z.first + std::to_string(occurrence), size_t(at) + z.second);
+    }
+}
 
 Bytes BuildEdited(const ClipEdit& x) {
     mp4b::Clip c = mp4b::RecorderLike(4);
@@ -500,14 +543,24 @@ Bytes BuildEdited(const ClipEdit& x) {
         c.movieDurationMs = 2000;
         for (mp4b::Track& t : c.tracks) t.durationMs = uint32_t(mp4b::SttsSum(t) / 2);
     }
-    Bytes f = mp4b::Build(c).file;
-    if (x.headers == kZero) {
-        const std::pair<const char*, size_t> fields[] = {{"mvhd", 24}, {"tkhd", 28}, {"mdhd", 24}};
-        for (const auto& z : fields)
-            for (long at = mp4b::FindBox(f, z.first); at >= 0;
-                 at = mp4b::FindBox(f, z.first, size_t(at) + 1))
-                mp4b::Poke32(f, size_t(at) + z.second, 0);
+    if (!x.records) c.tracks.erase(c.tracks.begin() + 2);
+    if (!x.sound) c.tracks.erase(c.tracks.begin() + 1);
+    const bool onlyOne = x.headers >= kOnlyMovie;
+    if (onlyOne || x.headers == kIntact) {
+        // The intact clip's lengths (the data records' own are already).
+        c.movieDurationMs = 4000;
+        v.durationMs = 4000 * v.timescale / 1000;
+        c.tracks[1].durationMs = 31 * 1024;
     }
+    Bytes f = mp4b::Build(c).file;
+    ForEachLengthField(f, [&](const std::string& field, size_t at) {
+        const bool kept = (x.headers == kOnlyMovie && field == "mvhd0") ||
+                          (x.headers == kOnlyVideoMedia && field == "mdhd0") ||
+                          (x.headers == kOnlyAudioTrack && field == "tkhd1");
+        if ((x.headers == kZero || onlyOne) && !kept) mp4b::Poke32(f, at, 0);
+        for (const auto& w : x.written)
+            if (w.first == field) mp4b::Poke32(f, at, w.second);
+    });
     return f;
 }
 
@@ -589,24 +642,82 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
         {"movie header 300 ms short of its tracks",
          ClipEdit().Movie(3700),
          {40, 31, 4, 4000, 3900}},
-        // Long steps that are real.
+        // Long steps that nothing else bears out: a picture standing for
+        // 50 s or 5 minutes where the sound and the data records last 4 s,
+        // with no headers, or headers that do not both hold the video's
+        // length (the movie header and the video's own media header, one
+        // of them 0, another length or garbage); slides 2 minutes apart
+        // over 160 sound frames whose table gives them 30 s each, where
+        // AAC frames of 1024 samples at 8 kHz last 128 ms (20.48 s).
         {"a still picture of 50 s, no headers",
          ClipEdit().Video({{1, 100}, {1, 50000}, {38, 100}}).With(kZero),
-         {40, 31, 4, 53900, 53800}},
-        {"a pause of 5 minutes within the headers",
-         ClipEdit().Video(pause).Movie(303900),
-         {40, 31, 4, 303900, 303800}},
+         {40, 31, 4, 4000, 3900}},
         {"a pause of 5 minutes past every length",
          ClipEdit().Video(pause, 4000),
          {40, 31, 4, 4000, 3900}},
-        // 80 minutes of slides 2 minutes apart, over 160 sound frames of 30 s.
-        {"a slide every 2 minutes over sound as long, no headers",
+        {"a pause of 5 minutes, the movie and track headers holding it, the media header 0",
+         ClipEdit().Video(pause).Movie(303900).Write("mdhd0", 0),
+         {40, 31, 4, 4000, 3900}},
+        {"a pause of 5 minutes, the movie header holding it, the media header 4 s",
+         ClipEdit().Video(pause, 4000).Movie(303900),
+         {40, 31, 4, 4000, 3900}},
+        {"a pause of 5 minutes, the media header holding it, the movie header 0",
+         ClipEdit().Video(pause).Write("mvhd0", 0),
+         {40, 31, 4, 4000, 3900}},
+        {"a pause of 5 minutes, the movie and media headers large garbage",
+         ClipEdit().Video(pause).Write("mvhd0", 0xF3A91C07u).Write("mdhd0", 0x9E3B5D21u),
+         {40, 31, 4, 4000, 3900}},
+        {"a pause of 5 minutes, the movie and media headers 2 s past it",
+         ClipEdit().Video(pause).Movie(305900).Write("mdhd0", 305900),
+         {40, 31, 4, 4000, 3900}},
+        {"a slide every 2 minutes over sound frames of 30 s, no headers",
          ClipEdit()
              .Video({{40, 120000}})
              .Sound({{160, 240000}}, 160)
              .Text({{4, 1200000}})
              .With(kZero),
-         {40, 160, 4, 4800000, 4680000}},
+         {40, 160, 4, 20480, 19968}},
+        // No sound and no length anywhere: the tables, where their typical
+        // steps are ones pictures and records have, count as likely
+        // lengths; a table of garbage gives way to 30 pictures a second.
+        {"pictures and data records, no headers",
+         ClipEdit().Only(true).With(kZero),
+         {40, 0, 4, 4000, 3900}},
+        {"pictures alone, no headers", ClipEdit().Only(false).With(kZero), {40, 0, 0, 4000, 3900}},
+        {"pictures of 30 s steps and data records, no headers",
+         ClipEdit().Video({{40, 30000}}).Only(true).With(kZero),
+         {40, 0, 4, 4000, 3900}},
+        {"pictures alone, steps of garbage, no headers",
+         ClipEdit().Video({{40, H}}).Only(false).With(kZero),
+         {40, 0, 0, 1320, 1287}},
+        // Long steps that are real: the headers written from the video's
+        // table hold its length, the movie header and its own media header
+        // alike (within a second: an edit list may trim the movie's), so
+        // the other tracks' 4 s do not outvote it; or the sound lasts as
+        // long.
+        {"a pause of 5 minutes within the headers",
+         ClipEdit().Video(pause).Movie(303900),
+         {40, 31, 4, 303900, 303800}},
+        {"a pause of 5 minutes, the movie header an edit's 200 ms short of it",
+         ClipEdit().Video(pause).Movie(303700),
+         {40, 31, 4, 303900, 303800}},
+        {"a still picture of 50 s, headers written from the tables",
+         ClipEdit().Video({{1, 100}, {1, 50000}, {38, 100}}),
+         {40, 31, 4, 53900, 53800}},
+        {"a slide every 30 s over 4 s of sound, headers written from the tables",
+         ClipEdit().Video({{40, 30000}}),
+         {40, 31, 4, 1200000, 1170000}},
+        {"a still picture of 50 s over sound as long, no headers",
+         ClipEdit().Video({{1, 100}, {1, 50000}, {38, 100}}).Sound({{422, 1024}}, 422).With(kZero),
+         {40, 422, 4, 54016, 53800}},
+        // 20 minutes of slides 30 s apart over sound as long.
+        {"a slide every 30 s over sound as long, no headers",
+         ClipEdit()
+             .Video({{40, 30000}})
+             .Sound({{9375, 1024}}, 9375)
+             .Text({{4, 300000}})
+             .With(kZero),
+         {40, 9375, 4, 1200000, 1170000}},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -614,6 +725,219 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
         ASSERT_EQ(0, o.parse);
         EXPECT_EQ(tc.want.durationMs, o.info.duration);
         ExpectEveryTrackPlays(o, {tc.want.audio, tc.want.video, tc.want.text}, tc.want.videoLastMs);
+    }
+}
+
+// Every step of one track at each magnitude, from none to garbage, under
+// every state of the length headers: the intact clip's, none at all, one
+// alone, or as the damaged table gives them. The other tracks and the
+// headers that are left agree on 4 s, so the damaged track's samples play
+// over them, and the clip keeps its length; steps under a minute are
+// judged as longer ones are, and the track's own table vouches for
+// nothing. But pictures whose table both the movie header and their own
+// media header hold, as headers written from it do, play as written: such
+// steps are a slide show's; where the 32-bit media header cannot hold the
+// table (steps of an hour or of garbage) or holds no whole millisecond (a
+// tick), it stands against the table. The sound's own frames outvote any
+// headers. The pictures have a time scale of 90 kHz, so that a tick is no
+// step at all (and a step of an hour fits 32 bits); the sound keeps its
+// own of 8 kHz.
+TEST(Mp4ReaderDamage, StepsOfEveryMagnitudeKeepTheClipsLength) {
+    struct Magnitude {
+        const char* name;
+        uint32_t seconds;  // 0: the special value below
+        uint32_t ticks;
+        bool held;  // headers written from 40 such steps at 90 kHz hold them
+    };
+    const uint32_t kGarbage = 0xFFFFFFFFu;  // a random 32-bit number a sample (fixed seeds)
+    const Magnitude steps[] = {
+        {"no step", 0, 0, false}, {"a tick", 0, 1, false},     {"1 s", 1, 0, true},
+        {"20 s", 20, 0, true},    {"30 s", 30, 0, true},       {"59 s", 59, 0, true},
+        {"61 s", 61, 0, true},    {"an hour", 3600, 0, false}, {"garbage", 0, kGarbage, false},
+    };
+    const struct {
+        const char* name;
+        Headers headers;
+    } states[] = {
+        {"the intact clip's headers", kIntact},
+        {"headers from the damaged table", kKept},
+        {"no headers", kZero},
+        {"the movie header alone", kOnlyMovie},
+        {"the video's media header alone", kOnlyVideoMedia},
+        {"the sound's track header alone", kOnlyAudioTrack},
+    };
+    Opened intact(BuildEdited(ClipEdit()));
+    const ReadBack intactSound = ReadAll(intact, TRACK_TYPE_AUDIO);
+    for (bool video : {true, false}) {
+        for (const Magnitude& m : steps) {
+            for (const auto& state : states) {
+                SCOPED_TRACE(std::string(video ? "video" : "sound") + " steps of " + m.name + ", " +
+                             state.name);
+                const uint32_t timescale = video ? 90000 : 8000;
+                const uint32_t count = video ? 40 : 31;
+                std::mt19937 random(count);
+                Stts table;
+                for (uint32_t i = 0; i < count; ++i)
+                    table.push_back({1, m.seconds             ? m.seconds * timescale
+                                        : m.ticks == kGarbage ? uint32_t(random())
+                                                              : m.ticks});
+                ClipEdit edit = ClipEdit().Timescale(90000).With(state.headers);
+                if (video)
+                    edit.Video(table);
+                else
+                    edit.Video({{40, 9000}}).Sound(table);
+                const Bytes f = BuildEdited(edit);
+                Opened o(f);
+                ASSERT_EQ(0, o.parse);
+                const bool asWritten = video && state.headers == kKept && m.held;
+                EXPECT_EQ(asWritten ? 40000 * m.seconds : 4000u, o.info.duration);
+                ExpectEveryTrackPlays(o, {31, 40, 4}, asWritten ? 39000 * m.seconds : 3900);
+                // Broken sound frames take their format's step: the times of
+                // the intact sound.
+                Opened again(f);
+                EXPECT_EQ(intactSound.times, ReadAll(again, TRACK_TYPE_AUDIO).times);
+            }
+        }
+    }
+}
+
+// Lengths and steps damaged at random (fixed seeds): one to four fields of
+// the clip, each a length header (movie, track, media) or a run of the
+// time-to-sample steps of one track, set to a value of a magnitude drawn in
+// turn: 0, a tick, a plausible value (within half of its own either way),
+// ten to a thousand times its own, past 2^31, any 32-bit number, or another
+// clip's value. Whatever they become, every track plays every sample with
+// its own bytes, in order, each where the one before ends; nothing plays
+// or lasts past twice the clip's length (4 s), and the reported length
+// covers every sample but for a second (a header within a second of its
+// track's samples is taken: an edit list trims the encoder's priming).
+TEST(Mp4ReaderDamage, RandomDamageOfLengthsAndStepsEndsWithinTwiceTheLength) {
+    mp4b::Clip c = mp4b::RecorderLike(4);
+    // A time-to-sample entry a sample, so that each step is a field.
+    const uint32_t steps[3] = {100, 1024, 1000};
+    for (size_t k = 0; k < 3; ++k) c.tracks[k].stts.assign(c.tracks[k].sizes.size(), {1, steps[k]});
+    const Bytes whole = mp4b::Build(c).file;
+    const std::vector<ReadBack> intact = ReadTracks(whole);
+    // Where each field is: the length headers, then every stts entry's delta.
+    struct Field {
+        size_t at;
+        int run;  // stts entries: the track (0-2); -1 for a length header
+    };
+    std::vector<Field> headers, deltas;
+    for (const auto& box :
+         {std::make_pair("mvhd", 24), std::make_pair("tkhd", 28), std::make_pair("mdhd", 24)})
+        for (long at = mp4b::FindBox(whole, box.first); at >= 0;
+             at = mp4b::FindBox(whole, box.first, size_t(at) + 1))
+            headers.push_back({size_t(at) + box.second, -1});
+    int track = 0;
+    for (long at = mp4b::FindBox(whole, "stts"); at >= 0;
+         at = mp4b::FindBox(whole, "stts", size_t(at) + 1), ++track)
+        for (uint32_t k = 0; k < mp4co64::Get32(whole, size_t(at) + 12); ++k)
+            deltas.push_back({size_t(at) + 20 + 8 * k, track});
+    ASSERT_EQ(7u, headers.size());
+    ASSERT_EQ(75u, deltas.size());
+    const uint32_t others[] = {512, 1001, 3003, 33, 48000, 5400000};  // other clips' values
+    size_t broken = 0;
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        std::mt19937 random(seed);
+        Bytes f = whole;
+        std::string what;
+        const uint32_t fields = 1 + random() % 4;
+        for (uint32_t n = 0; n < fields; ++n) {
+            // A header, or a run of one track's steps.
+            std::vector<size_t> at;
+            if (random() % 2) {
+                at.push_back(headers[random() % headers.size()].at);
+            } else {
+                const Field& first = deltas[random() % deltas.size()];
+                for (const Field& d : deltas)
+                    if (d.run == first.run && d.at >= first.at && at.size() < 1 + random() % 40)
+                        at.push_back(d.at);
+            }
+            const uint32_t magnitude = (seed + n) % 7;
+            const uint32_t other = others[random() % 6];
+            for (size_t a : at) {
+                const uint32_t own = mp4co64::Get32(f, a) | 1;
+                const uint32_t value = magnitude == 0   ? 0
+                                       : magnitude == 1 ? 1
+                                       : magnitude == 2 ? own / 2 + uint32_t(random() % own)
+                                       : magnitude == 3 ? own * (10 + uint32_t(random() % 991))
+                                       : magnitude == 4 ? (1u << 31) | uint32_t(random())
+                                       : magnitude == 5 ? uint32_t(random())
+                                                        : other;
+                mp4b::Poke32(f, a, value);
+            }
+            what += std::to_string(at.size()) + (at.size() == 1 ? " field" : " steps") +
+                    " of magnitude " + std::to_string(magnitude) + "; ";
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + what);
+        Opened o(f);
+        ASSERT_EQ(0, o.parse);
+        for (uint32_t type = 1; type <= 3; ++type) {
+            SCOPED_TRACE("type " + std::to_string(type));
+            ReadBack rb = ReadAll(o, type);
+            ASSERT_EQ(PLAYER_E_END_OF_STREAM, rb.last);
+            ASSERT_EQ(intact[type].data, rb.data);
+            for (size_t i = 0; i < rb.times.size(); ++i) {
+                const uint64_t end = uint64_t(rb.times[i]) + rb.durations[i];
+                ASSERT_LE(end, 8000u) << "sample " << i;
+                ASSERT_LE(rb.times[i], o.info.duration + 1000) << "sample " << i;
+                if (i > 0) {
+                    const uint32_t before = rb.times[i - 1] + rb.durations[i - 1];
+                    ASSERT_LE(rb.times[i], before + 1) << "sample " << i;
+                    ASSERT_GE(rb.times[i] + 1, before) << "sample " << i;
+                }
+            }
+            broken += rb.times != intact[type].times;
+        }
+        ASSERT_LE(o.info.duration, 8000u);
+    }
+    // The damage reached the times, as meant.
+    EXPECT_GT(broken, 100u);
+}
+
+// A length header far from all the others, over intact tables or a video
+// time table of garbage, is outvoted as a step is: the clip keeps the
+// length its tracks agree on, and every picture plays over it. Headers
+// that all hold another length (an older clip's) but stand against tables
+// that agree with the sound leave the tables as they are.
+TEST(Mp4ReaderDamage, AHeaderFarFromTheOthersIsOutvoted) {
+    std::mt19937 random(9);
+    Stts garbage;
+    for (int i = 0; i < 40; ++i) garbage.push_back({1, uint32_t(random())});
+    const struct {
+        const char* name;
+        ClipEdit setup;
+        std::vector<std::pair<const char*, uint32_t>> written;  // box (its first), length
+    } cases[] = {
+        {"movie header 0xFFFFFFF0 over video steps of garbage",
+         ClipEdit().Video(garbage, 4000),
+         {{"mvhd", 0xFFFFFFF0u}}},
+        {"movie header 0xFFFFFFF0 over intact tables", ClipEdit(), {{"mvhd", 0xFFFFFFF0u}}},
+        {"the video's media header 0xFFFFFFF0", ClipEdit(), {{"mdhd", 0xFFFFFFF0u}}},
+        {"the video's track header an hour, its steps garbage",
+         ClipEdit().Video(garbage, 4000),
+         {{"tkhd", 3600000}}},
+        {"every header an hour", ClipEdit(), {{"mvhd", 3600000}, {"tkhd", 3600000}, {"mdhd", 0}}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Bytes f = BuildEdited(tc.setup);
+        for (const auto& w : tc.written) {
+            const size_t field = std::string(w.first) == "tkhd" ? 28 : 24;
+            for (long at = mp4b::FindBox(f, w.first); at >= 0;
+                 at = mp4b::FindBox(f, w.first, size_t(at) + 1)) {
+                // Lengths in ms (every time scale here is 1000); 0: an hour in
+                // the box's own time scale.
+                const uint32_t scale = mp4co64::Get32(f, size_t(at) + field - 4);
+                mp4b::Poke32(f, size_t(at) + field, w.second ? w.second : 3600 * scale);
+                if (std::string(tc.name).rfind("every", 0) != 0) break;
+            }
+        }
+        Opened o(f);
+        ASSERT_EQ(0, o.parse);
+        EXPECT_EQ(4000u, o.info.duration);
+        ExpectEveryTrackPlays(o, {31, 40, 4}, 3900);
     }
 }
 
@@ -792,6 +1116,9 @@ TEST(Mp4ReaderDamage, SeeksWalkTheStepsThatReplaceBrokenOnes) {
         {"a pause of 5 minutes within the headers",
          ClipEdit().Video({{19, 100}, {1, 300000}, {20, 100}}).Movie(303900),
          {1250, 2050, 150000, 301950, 303010}},
+        {"a still picture of 50 s over sound as long",
+         ClipEdit().Video({{1, 100}, {1, 50000}, {38, 100}}).Sound({{422, 1024}}, 422).With(kZero),
+         {1250, 2050, 30000, 51000, 53010}},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -823,10 +1150,11 @@ TEST(Mp4ReaderDamage, SeeksWalkTheStepsThatReplaceBrokenOnes) {
     }
 }
 
-// Sample-to-chunk entries out of order (two swapped) or not moving forward
-// (one repeated) read as the table meant: every sample of the track, with
-// the bytes and times of the intact clip, when read through and after a
-// seek, for pictures and sound alike.
+// Sample-to-chunk entries out of order (each entry whole, in any order),
+// starting at chunk 0, or not moving forward (one repeated) read as the
+// table meant: every sample of the track, with the bytes and times of the
+// intact clip, when read through and after a seek, for pictures and sound
+// alike.
 using Runs = Stts;
 
 struct StscCase {
@@ -848,6 +1176,15 @@ TEST(Mp4ReaderDamage, SampleToChunkEntriesOutOfOrderKeepTheTrack) {
         {"sound, two middle entries swapped", 1, {{1, 4}, {5, 4}, {3, 3}, {7, 2}}, true},
         {"sound, the last two swapped", 1, {{1, 4}, {3, 3}, {7, 2}, {5, 4}}, true},
         {"sound, an entry repeated", 1, {{1, 4}, {1, 4}, {3, 3}, {5, 4}, {7, 2}}, false},
+        {"video, the first entry at chunk 0", 0, {{0, 5}, {4, 3}, {6, 5}, {9, 2}}, true},
+        {"video, the last three reversed", 0, {{1, 5}, {9, 2}, {6, 5}, {4, 3}}, true},
+        {"video, all out of order, one at chunk 0", 0, {{6, 5}, {0, 5}, {9, 2}, {4, 3}}, true},
+        {"sound, two pairs swapped", 1, {{3, 3}, {1, 4}, {7, 2}, {5, 4}}, true},
+        {"sound, the first two and the next two change places",
+         1,
+         {{5, 4}, {7, 2}, {1, 4}, {3, 3}},
+         true},
+        {"sound, reversed", 1, {{7, 2}, {5, 4}, {3, 3}, {1, 4}}, true},
     };
     mp4b::Clip intact = mp4b::RecorderLike(6);
     intact.tracks[0].stsc = video;
@@ -897,6 +1234,94 @@ TEST(Mp4ReaderDamage, SampleToChunkEntriesOutOfOrderKeepTheTrack) {
                           Bytes(bufB.begin(), bufB.begin() + sb.length));
             }
         }
+    }
+}
+
+// Sample sizes in the compact table (stz2), in fields of 4, 8 and 16 bits,
+// for pictures and sound (an odd count leaves half a byte over): every
+// sample reads as from the full table.
+TEST(Mp4Reader, CompactSampleSizesReadAsTheFullOnes) {
+    mp4b::Clip c = mp4b::RecorderLike(3);
+    c.tracks[0].sizes.resize(29);  // 29 pictures, 23 sound frames: odd counts
+    c.tracks[0].stts = {{29, 100}};
+    c.tracks[0].stss = {1, 11, 21};
+    c.tracks[1].sizes.resize(23);
+    c.tracks[1].stts = {{23, 1024}};
+    for (uint32_t i = 0; i < 29; ++i) c.tracks[0].sizes[i] = 5 + i % 11;
+    for (uint32_t i = 0; i < 23; ++i) c.tracks[1].sizes[i] = 6 + i % 9;
+    const Bytes whole = mp4b::Build(c).file;
+    const std::vector<ReadBack> want = ReadTracks(whole);
+    ASSERT_EQ(29u, want[TRACK_TYPE_VIDEO].sizes.size());
+    for (uint32_t bits : {4u, 8u, 16u}) {
+        for (const std::vector<int>& tracks :
+             {std::vector<int>{0}, std::vector<int>{1}, std::vector<int>{0, 1}}) {
+            SCOPED_TRACE(std::to_string(bits) + "-bit sizes of " +
+                         (tracks.size() == 2 ? "both tracks"
+                          : tracks[0]        ? "the sound"
+                                             : "the video"));
+            const Bytes f = mp4co64::WithCompactSizes(whole, bits, tracks);
+            ASSERT_NE(mp4b::FindBox(f, "stz2"), -1);
+            const std::vector<ReadBack> got = ReadTracks(f);
+            for (uint32_t type = 1; type <= 3; ++type) {
+                EXPECT_EQ(want[type].sizes, got[type].sizes) << "type " << type;
+                EXPECT_EQ(want[type].data, got[type].data) << "type " << type;
+                EXPECT_EQ(want[type].times, got[type].times) << "type " << type;
+            }
+        }
+    }
+}
+
+// A decoder configuration longer than the 128 bytes of the track record
+// (an MPEG-4 VOL with quantiser matrices, H.264 parameter sets): the record
+// keeps its first 128 bytes (whole parameter sets only), the reader hands
+// the decoder all of it, for the track selected.
+TEST(Mp4Reader, ADecoderConfigurationLongerThanTheRecordIsKeptWhole) {
+    const struct {
+        const char* name;
+        uint32_t length;
+        bool avc;
+        uint32_t recorded;  // bytes the record keeps
+    } cases[] = {
+        {"a VOL of 127 bytes", 127, false, 127},   {"a VOL of 128 bytes", 128, false, 128},
+        {"a VOL of 129 bytes", 129, false, 128},   {"a VOL of 158 bytes", 158, false, 128},
+        {"a VOL of 1000 bytes", 1000, false, 128}, {"parameter sets of 183 bytes", 183, true, 119},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        mp4b::Clip c = mp4b::RecorderLike(1);
+        mp4b::Track& v = c.tracks[0];
+        Bytes whole;
+        if (tc.avc) {
+            // Two SPS of 60 and 55 bytes and a PPS of 62, each behind its length:
+            // the two SPS (119 bytes) fit the record, the PPS does not.
+            v.sampleEntry = "avc1";
+            Bytes avcc = {1, 0x42, 0, 0x1E, 0xFF, 0xE2};
+            for (uint32_t n : {60u, 55u, 62u}) {
+                if (n == 62) avcc.push_back(1);
+                const Bytes set = mp4b::Pattern(7, n, n);
+                mp4b::Put16(whole, n);
+                mp4b::Append(whole, set);
+                mp4b::Put16(avcc, n);
+                mp4b::Append(avcc, set);
+            }
+            v.extraEntryBoxes = mp4b::Box("avcC", avcc);
+        } else {
+            whole = mp4b::Pattern(5, tc.length, tc.length);
+            whole[0] = 0, whole[1] = 0, whole[2] = 1, whole[3] = 0x20;
+            v.dsi = whole;
+        }
+        ASSERT_EQ(tc.length, whole.size());
+        Opened o(mp4b::Build(c).file);
+        ASSERT_EQ(0, o.parse);
+        const VideoTrackInfo& rec = o.info.video[0];
+        ASSERT_EQ(tc.recorded, rec.configLength);
+        EXPECT_EQ(Bytes(whole.begin(), whole.begin() + tc.recorded),
+                  Bytes(rec.config, rec.config + tc.recorded));
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        ASSERT_TRUE(Mp4Reader_DecoderConfig(o.reader, TRACK_TYPE_VIDEO, &data, &length));
+        EXPECT_EQ(whole, Bytes(data, data + length));
+        EXPECT_FALSE(Mp4Reader_DecoderConfig(o.reader, TRACK_TYPE_TEXT, &data, &length));
     }
 }
 
@@ -1110,17 +1535,6 @@ TEST(Mp4ReaderDamage, HugeSampleSizeIsAnErrorNotAnAllocation) {
     EXPECT_EQ(PLAYER_E_END_OF_STREAM, o.Read(TRACK_TYPE_VIDEO, buf, s));
     EXPECT_EQ(c.tracks[1].sizes.size(), ReadAll(o, TRACK_TYPE_AUDIO).sizes.size());
     EXPECT_EQ(c.tracks[2].sizes.size(), ReadAll(o, TRACK_TYPE_TEXT).sizes.size());
-}
-
-// Every sample of every track as the reader gives them out, with the
-// result that ended each track.
-std::vector<ReadBack> ReadTracks(const Bytes& f, MediaInfo* info = nullptr) {
-    Opened o(f);
-    if (info) *info = o.info;
-    std::vector<ReadBack> out(4);
-    if (o.parse != 0) return out;
-    for (uint32_t type = 1; type <= 3; ++type) out[type] = ReadAll(o, type);
-    return out;
 }
 
 // Each stco entry of the file set to a position past its end.

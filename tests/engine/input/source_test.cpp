@@ -72,11 +72,38 @@ TEST(Source, ContainerProbe) {
     }
     Bytes mdatFirst = mp4b::Box("mdat", Bytes(16, 0));
     mp4b::Append(mdatFirst, Bytes(clip.begin() + mp4b::FindBox(clip, "moov"), clip.end()));
+    // Boxes that may come first (padding, QuickTime's wide, a writer's
+    // own), before the clip: the first box of substance lies behind them,
+    // past the first 4096 bytes too.
+    auto behind = [](const Bytes& lead, const Bytes& rest) {
+        Bytes f = lead;
+        mp4b::Append(f, rest);
+        return f;
+    };
+    Bytes largeFree = {0, 0, 0, 1, 'f', 'r', 'e', 'e', 0, 0, 0, 0, 0, 0, 0, 24};
+    mp4b::Append(largeFree, Bytes(8, 0));
+    const Bytes uuid = mp4b::Box("uuid", Bytes(24, 7));
+    const Bytes wide = mp4b::Box("wide", Bytes());
     const ProbeCase cases[] = {
         {"ftyp", clip, 0},
         {"moov first after ftyp", moovFirst, 0},
         {"mdat first", mdatFirst, 0},
+        {"free of 5000 bytes first", behind(mp4b::Box("free", Bytes(5000, 0)), clip), 0},
+        {"skip first", behind(mp4b::Box("skip", Bytes(16, 0)), clip), 0},
+        {"uuid first", behind(uuid, clip), 0},
+        {"free with a 64-bit size first", behind(largeFree, clip), 0},
+        {"QuickTime's wide, mdat and moov", behind(wide, mdatFirst), 0},
+        {"wide, uuid and free before ftyp",
+         behind(behind(wide, uuid), behind(mp4b::Box("free", Bytes(3, 0)), clip)), 0},
         {"free", mp4b::Box("free", Bytes(32, 0)), PLAYER_E_UNSUPPORTED_FILE},
+        {"free, then text", behind(mp4b::Box("free", Bytes(32, 0)), Bytes(64, 'x')),
+         PLAYER_E_UNSUPPORTED_FILE},
+        {"free running past the file", behind(Bytes{0, 0, 0x80, 0, 'f', 'r', 'e', 'e'}, clip),
+         PLAYER_E_UNSUPPORTED_FILE},
+        {"free of size 4", behind(Bytes{0, 0, 0, 4, 'f', 'r', 'e', 'e'}, clip),
+         PLAYER_E_UNSUPPORTED_FILE},
+        {"a box of another kind first", behind(mp4b::Box("junk", Bytes(8, 0)), clip),
+         PLAYER_E_UNSUPPORTED_FILE},
         {"matroska-like",
          Bytes{0x1A, 0x45, 0xDF, 0xA3, 0x93, 0x42, 0x82, 0x88, 'm', 'a', 't', 'r', 'o', 's', 'k',
                'a'},

@@ -246,6 +246,8 @@ TEST(DateTime, AddMsCarriesDaysMonthByMonth) {
         {"end of the year", 20231231, 235000000, 600000, 20240101, 0},
         {"February of a common year", 20230228, 0, 86400000, 20230301, 0},
         {"February of a leap year", 20240228, 0, 86400000, 20240229, 0},
+        {"February of 2100, no leap year", 21000228, 0, 86400000, 21000301, 0},
+        {"February of 2000, a leap year", 20000228, 0, 86400000, 20000229, 0},
         {"not a month", 20231300, 0, 1000, 20240100, 1000},
     };
     for (const Case& c : cases) {
@@ -268,6 +270,9 @@ TEST(DateTime, DiffMsBorrowsAndCountsDays) {
         {"across a month", 20230131, 230000000, 20230201, 10000000, 2 * 3600000},
         {"across a leap day", 20240228, 0, 20240301, 0, 2 * 86400000LL},
         {"backwards", 20240102, 0, 20240101, 0, -86400000LL},
+        {"the year 2024", 20240101, 0, 20250101, 0, 366 * 86400000LL},
+        {"the year 1900", 19000101, 0, 19010101, 0, 365 * 86400000LL},
+        {"the year 2000", 20000101, 0, 20010101, 0, 366 * 86400000LL},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.want, DateTime_DiffMs(c.d1, c.t1, c.d2, c.t2)) << c.name;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -205,6 +206,40 @@ TEST(PictureScaler, OwnSizeIsThePlainConversion) {
         ColorConvert_I420ToRgb565(reinterpret_cast<uint8_t*>(plain.px.data()), w * 2, &planes, w,
                                   h);
         EXPECT_EQ(plain.px, scaled.px);
+    }
+}
+
+// Planes of exactly the size the scaler is promised (luma pitch = width,
+// chroma width / 2 x height / 2 with half the pitch, nothing after them):
+// it reads nothing past them (the sanitizer watches), and a flat picture
+// keeps its colour; one pixel wide or high it has no chroma and shows gray.
+TEST(PictureScaler, ReadsOnlyThePlanesOfThePromisedSize) {
+    const struct {
+        int sw, sh, dw, dh;
+    } cases[] = {{2000, 1, 641, 1}, {1, 2000, 1, 641}, {2000, 3, 641, 2}, {3, 3, 2, 2},
+                 {5, 1, 3, 1},      {1, 1, 1, 1},      {7, 5, 7, 5},      {1281, 721, 641, 361}};
+    const uint8_t y = 120, u = 90, v = 170;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
+        const size_t cw = size_t(c.sw / 2), ch = size_t(c.sh / 2);
+        // Each plane a block of its own (one of no bytes where it is empty),
+        // so a read past a plane is a read past its block.
+        std::vector<uint8_t> yp(size_t(c.sw) * size_t(c.sh), y);
+        std::unique_ptr<uint8_t[]> up(new uint8_t[cw * ch]), vp(new uint8_t[cw * ch]);
+        std::memset(up.get(), u, cw * ch);
+        std::memset(vp.get(), v, cw * ch);
+        const PlanarPicture planes = {yp.data(), up.get(), vp.get(), c.sw};
+        Rgb565 out(c.dw, c.dh);
+        PictureScaler s;
+        ASSERT_TRUE(s.ToRgb565(planes, c.sw, c.sh, c.dw, c.dh, 0, 0, c.dw, c.dh,
+                               reinterpret_cast<uint8_t*>(out.px.data()), c.dw * 2));
+        const uint8_t ys[2] = {y, y}, gray = 128;
+        const bool colour = cw > 0 && ch > 0;
+        uint16_t want[2][2];
+        YuvToRgbKernel565(reinterpret_cast<uint8_t*>(want[0]), reinterpret_cast<uint8_t*>(want[1]),
+                          ys, ys, colour ? &u : &gray, colour ? &v : &gray, 2);
+        for (int r = 0; r < c.dh; ++r)
+            for (int x = 0; x < c.dw; ++x) ASSERT_EQ(want[0][0], out.at(x, r)) << x << "," << r;
     }
 }
 

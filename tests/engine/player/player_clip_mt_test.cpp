@@ -785,6 +785,68 @@ TEST_F(CardSpineTest, ASeekToTheEndEndsTheClipAsItsEndDoes) {
     }
 }
 
+// ---- a decoder configuration longer than the track record
+
+// FFmpeg's MPEG-4 with quantiser matrices of its own (-mpeg_quant), a VOL of
+// 158 bytes, longer than the 128 that the track record holds: made here,
+// 3 s of 320x240 at 15 pictures a second. The intra matrix rises evenly
+// from its DC entry of 8; the inter matrix is of fixed random values. Empty
+// when FFmpeg cannot make it.
+std::string QuantMatrixClip() {
+    const std::string dir = std::string(DC_TESTDATA) + "/quant_matrix";
+    const std::string out = dir + "/mpeg4_matrices.mp4";
+    if (FILE* f = std::fopen(out.c_str(), "rb")) {
+        std::fclose(f);
+        return out;
+    }
+    std::string intra, inter;
+    uint32_t seed = 11;
+    for (int i = 0; i < 64; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        intra += (i ? "," : "") + std::to_string(8 + i % 8 + i / 8 * 2);
+        inter += (i ? "," : "") + std::to_string(10 + (seed >> 16) % 61);
+    }
+    const std::string cmd =
+        "mkdir -p '" + dir +
+        "' && ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=15 -t 3 "
+        "-c:v mpeg4 -q:v 5 -mpeg_quant 1 -intra_matrix " +
+        intra + " -inter_matrix " + inter +
+        " -threads 1 -fflags +bitexact -flags:v +bitexact -f mp4 '" + out + ".tmp' && mv '" + out +
+        ".tmp' '" + out + "'";
+    return std::system(cmd.c_str()) == 0 ? out : std::string();
+}
+
+// Played through the player, every picture is FFmpeg's picture of its time
+// (64 dB; 0.02 levels in the luma signature): the decoder gets the whole
+// VOL from the source. With the record's 128 bytes the inter matrix is cut
+// and the P pictures fall to 34-38 dB (0.2 levels).
+TEST_F(CardSpineTest, AVolLongerThanTheTrackRecordReachesTheDecoderWhole) {
+    path = QuantMatrixClip();
+    ASSERT_FALSE(path.empty()) << "ffmpeg could not make the clip (scripts/install-deps.sh)";
+    wide = Wide(path);
+    name = wide.c_str();
+    obs.name = name;
+    clip = {path.c_str(), 320, 240, 15, 3, 0, 0};
+    reference = ReferenceSignatures(path, 320, 240);
+    ASSERT_EQ(45u, reference.size()) << "ffmpeg could not decode " << path;
+    sim::Speed() = 2;
+    display.keepBlocks = true;
+    PaceWithVideo(44 * 1000 / 15);
+    ASSERT_EQ(1, Open());
+    ASSERT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_RANGE_END); }, 30000));
+    auto pics = display.Snapshot();
+    ASSERT_GE(pics.size(), 40u);
+    double worst = 0;
+    for (const auto& p : pics) {
+        const size_t i = (uint64_t(p.timeMs) * 15 + 500) / 1000;
+        ASSERT_LT(i, reference.size()) << "a picture at " << p.timeMs << " ms";
+        worst = std::max(worst, RecordingDisplay::BlockDistance(p.blocks, reference[i]));
+    }
+    // Two decoders of one stream part by a few hundredths of a level.
+    EXPECT_LT(worst, 0.08) << "levels from FFmpeg's picture";
+    std::printf("%zu pictures, at most %.3f levels from FFmpeg's\n", pics.size(), worst);
+}
+
 // ---- clips that cannot be played: FFmpeg-made files, damaged or in a form
 // the reader does not take
 

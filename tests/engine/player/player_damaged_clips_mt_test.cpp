@@ -196,10 +196,11 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
     } else if (c.expect != "either") {
         EXPECT_FALSE(refused) << "refused with 0x" << std::hex << error;
     }
-    if (c.expect == "plays" || c.expect == "picture") {
+    const bool plays = c.expect == "plays" || c.expect == "whole";
+    if (plays || c.expect == "picture") {
         EXPECT_GT(pictures, 0u) << "no picture";
     }
-    if (c.expect == "plays" || c.expect == "sound") {
+    if (plays || c.expect == "sound") {
         EXPECT_GT(playedMs, 0u) << "no sound";
     }
     if (refused) return;
@@ -228,10 +229,15 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
     // As many pictures as FFmpeg decodes, within two or 3 %: the two
     // decoders part on a damaged picture here and there (one shows what it
     // can conceal, the other drops it), and FFmpeg also decodes the part of
-    // a cut file's last picture that is there.
+    // a cut file's last picture that is there. Where the clip's tables hold
+    // every sample but out of order, FFmpeg loses some that play here.
     if (!c.ffmpegRefuses) {
         const double tolerance = std::max(2.0, 0.03 * c.ffmpegPictures);
-        EXPECT_NEAR(double(c.ffmpegPictures), double(pictures), tolerance) << "pictures shown";
+        if (c.expect == "whole") {
+            EXPECT_GE(double(pictures) + tolerance, double(c.ffmpegPictures)) << "pictures shown";
+        } else {
+            EXPECT_NEAR(double(c.ffmpegPictures), double(pictures), tolerance) << "pictures shown";
+        }
     }
     // Where FFmpeg decodes no sound, none plays here either: what the output
     // was given is silence (below -50 dBFS), not the noise of undecodable
@@ -250,10 +256,73 @@ INSTANTIATE_TEST_SUITE_P(Set, DamagedClipTest, ::testing::ValuesIn(LoadSet()),
                              return n;
                          });
 
+// A legal slide show of FFmpeg's muxer, a picture a minute for 5 minutes
+// over 4 s of sound, its headers written from its tables, played as the
+// application plays it: it reports FFmpeg's length, its clock runs through
+// the minutes between the pictures, it shows every picture at FFmpeg's
+// time for it and ends at the last one (as every clip ends at its last
+// sample), and it plays the sound FFmpeg decodes.
+class LongStepClipTest : public SpineTest {};
+
+TEST_F(LongStepClipTest, ASlideShowShowsEveryPictureAtFfmpegsTime) {
+    testsupport::LongStepClip c;
+    for (const testsupport::LongStepClip& row :
+         testsupport::ReadLongSteps(kSet + "/long_steps.tsv"))
+        if (row.name == "sources/ff_slides.mp4") c = row;
+    ASSERT_EQ(5u, c.pictureMs.size())
+        << "sources/ff_slides.mp4 in " << kSet << "/long_steps.tsv" << kMadeBy;
+    const std::u16string wide = Wide(kSet + "/" + c.name);
+    name = wide.c_str();
+    obs.name = name;
+    // As fast as the simulated time goes, held while the pictures lag
+    // behind, the last one too.
+    sim::Speed() = 40;
+    PaceWithVideo(0xFFFFFFFFu);
+    auto bytesPerMs = std::make_shared<std::atomic<uint32_t>>(0);
+    SimAudioDevice* device = &audio;
+    audio.onOpen = [device, bytesPerMs] { *bytesPerMs = device->BytesPerMs(); };
+    PlayerOpenParams p = {};
+    p.fileName = name;
+    MediaInfoSummary summary = {};
+    ASSERT_EQ(0, Player_GetMediaInfo(&p, &summary, nullptr));
+    EXPECT_NEAR(double(c.lengthMs), double(summary.duration), 2.0) << "the reported length";
+    ASSERT_EQ(1, Open());
+    ASSERT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_RANGE_END); },
+                        int(c.lengthMs / sim::Speed()) * 4 + 20000))
+        << "state " << State() << ", position " << Position() << "; states " << obs.StateList();
+    // The rewind shows the first picture again.
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED && Position() == 0; }));
+    ASSERT_TRUE(WaitFor([&] {
+        auto shown = display.Snapshot();
+        return !shown.empty() && shown.back().timeMs == 0;
+    }));
+    const std::string states = obs.StateList();
+    {
+        std::lock_guard<std::mutex> g(obs.lock);
+        EXPECT_TRUE(obs.errors.empty());
+        const uint32_t reached = *std::max_element(obs.positions.begin(), obs.positions.end());
+        EXPECT_GE(reached, c.pictureMs.back()) << "states " << states;
+        EXPECT_LE(reached, c.lengthMs) << "states " << states;
+    }
+    // The pictures up to the rewind to the first one.
+    const std::vector<RecordingDisplay::Picture> shown = display.Snapshot();
+    std::vector<uint32_t> times;
+    for (size_t i = 0; i < shown.size() && (i == 0 || shown[i].timeMs > shown[i - 1].timeMs); ++i)
+        times.push_back(shown[i].timeMs);
+    std::string list;
+    for (uint32_t t : times) list += std::to_string(t) + " ";
+    ASSERT_EQ(c.pictureMs.size(), times.size()) << "pictures shown: " << list;
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_NEAR(double(c.pictureMs[i]), double(times[i]), 1.0) << "picture " << i;
+    const uint64_t playedMs = *bytesPerMs ? audio.Played() / *bytesPerMs : 0;
+    EXPECT_GE(5 * playedMs, 4 * uint64_t(c.ffmpegAudioMs)) << "the sound";
+}
+
 // A seek in a clip whose times are damaged, as the seek slider asks for
 // it: where the sound can be placed at the target the clip goes on from
-// there, else from its start (a video track whose samples all stand at 0
-// has no picture to seek to); either way it ends at its end.
+// there, else from its start; either way it ends at its end. (A video track
+// whose steps are all 0, or 30 s each, has its pictures spread over the
+// clip's length, so there is a picture to seek to.)
 struct DamagedSeekCase {
     const char* name;
     bool lands;  // goes on from the target, not from the start
@@ -299,15 +368,16 @@ TEST_P(DamagedSeekTest, GoesOnAndEnds) {
     EXPECT_TRUE(obs.errors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Set, DamagedSeekTest,
-                         ::testing::Values(DamagedSeekCase{"rec_video_delta_huge", true},
-                                           DamagedSeekCase{"infi_durations_zero", true},
-                                           DamagedSeekCase{"rec_movie_timescale_zero", true},
-                                           DamagedSeekCase{"rec_video_delta_zero", false},
-                                           DamagedSeekCase{"infi_video_timescale_zero", true}),
-                         [](const ::testing::TestParamInfo<DamagedSeekCase>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Set, DamagedSeekTest,
+    ::testing::Values(DamagedSeekCase{"rec_video_delta_huge", true},
+                      DamagedSeekCase{"infi_durations_zero", true},
+                      DamagedSeekCase{"rec_movie_timescale_zero", true},
+                      DamagedSeekCase{"rec_video_delta_zero", true},
+                      DamagedSeekCase{"infi_video_timescale_zero", true},
+                      DamagedSeekCase{"ff_video_steps_30s_no_lengths", true},
+                      DamagedSeekCase{"ff_movie_header_huge_video_steps_garbage", true}),
+    [](const ::testing::TestParamInfo<DamagedSeekCase>& i) { return std::string(i.param.name); });
 
 // A clip that has no picture to show, opened after one that had: the first
 // clip's display is closed at its stop, and the second one opens none and

@@ -4,8 +4,9 @@
 // second), reading which picture is shown from the screen: paused with
 // Space or the play/pause button while playing, the first Right moves the
 // picture, and ten Rights then ten Lefts come back to the picture paused
-// on, as do 25 Rights and 25 Lefts of a key held down (typed at the
-// keyboard, its repeats 33 ms apart, as the X server delivers them); each
+// on, as do 25 Rights and 25 Lefts of a key held down (its repeats 33 ms
+// apart; Left typed at the keyboard, as the X server delivers them, Right
+// four repeats to a key-down, as Windows gives them to a busy window); each
 // stands with the date of the record due at its picture; a click at the
 // seek track's right end ends the clip as its own end does, paused or
 // playing from the list; a seek back while a clip plays shows the date due
@@ -149,11 +150,13 @@ bool StandsStill(const numbered::Rate& rate, Still* out) {
 }
 
 // A key held down on the paused clip, its events 33 ms apart as the
-// keyboard repeats it; the clip comes to rest on the picture at positionMs.
-::testing::AssertionResult HoldTo(const NumberedRow& r, const char* key, int count, int positionMs,
-                                  Still* now) {
-    const Result held =
-        Drive("hold " + T() + " " + key + " --count " + std::to_string(count) + " --every 33");
+// keyboard repeats it, `merge` repeats at a time in one key-down (as a
+// window that takes its input late gets them), or one by one; the clip
+// comes to rest on the picture at positionMs.
+::testing::AssertionResult HoldTo(const NumberedRow& r, const char* key, int count, int merge,
+                                  int positionMs, Still* now) {
+    const Result held = Drive("hold " + T() + " " + key + " --count " + std::to_string(count) +
+                              " --every 33 --merge " + std::to_string(merge));
     if (held.code != 0) return ::testing::AssertionFailure() << "no key held: " << held.out;
     if (!StandsStill(r.rate, now)) return ::testing::AssertionFailure() << "does not rest";
     const int expected = r.rate.AtTime(uint32_t(positionMs));
@@ -200,9 +203,9 @@ TEST(ProgramStepFromOutside, PauseThenTenRightsAndTenLeftsComeBack) {
         EXPECT_TRUE(DatedAt(r.rate.TimeOf(now.number)));
         // The same with the key held down: its steps come faster than the
         // engine carries each out.
-        EXPECT_TRUE(HoldTo(r, "RIGHT", 25, startMs + 2500, &now));
+        EXPECT_TRUE(HoldTo(r, "RIGHT", 25, 4, startMs + 2500, &now));
         EXPECT_TRUE(DatedAt(r.rate.TimeOf(now.number)));
-        EXPECT_TRUE(HoldTo(r, "LEFT", 25, startMs, &now));
+        EXPECT_TRUE(HoldTo(r, "LEFT", 25, 0, startMs, &now));
         EXPECT_EQ(paused.number, now.number) << "not back on the picture paused on";
         EXPECT_TRUE(DatedAt(r.rate.TimeOf(now.number)));
     }

@@ -21,6 +21,7 @@
 #include "app/DlgDetail.h"
 #include "app/DlgGoogle.h"
 #include "app/player_ctrl_win32.h"
+#include "tests/harness/iat_patch.h"
 #include "tests/win32/app/app_quorvel_dialog_test.h"
 
 using maindlg::Dialog;
@@ -995,6 +996,251 @@ TEST(MainDialogPlay, ReadsFailingWhileAClipPlays) {
         }
         AfxSetMessageBoxHook(nullptr);
         MoveFileA(pulled.c_str(), dir.c_str());
+    }
+}
+
+namespace {
+
+// What the file system answers for the clips of one folder once a fault is
+// armed: every open and query of a path in it fails with one error, as a
+// network share that drops answers; or the folder stays and its files are
+// not found while the volume answers another serial, as another card put in
+// under the same drive letter answers. Armed at once, or by the engine's
+// first open of a clip there (the share drops just as the engine opens it).
+struct FileFault {
+    std::string folder;
+    DWORD error = 0;
+    bool folderToo = false;  // the folder itself answers the error as well
+    bool otherCard = false;
+    std::atomic<bool> armed{false};
+    std::atomic<bool> armAtEngineOpen{false};
+};
+FileFault g_fault;
+
+bool InFaultyFolder(const std::string& path) {
+    const std::string& f = g_fault.folder;
+    if (f.empty() || path.size() < f.size() || _strnicmp(path.c_str(), f.c_str(), f.size()) != 0)
+        return false;
+    return path.size() == f.size() ? g_fault.folderToo : path[f.size()] == '\\';
+}
+
+bool Faulted(const std::string& path) { return g_fault.armed && InFaultyFolder(path); }
+
+std::string Narrow(LPCWSTR w) {
+    std::string s;
+    for (; w && *w; ++w) s += char(*w);
+    return s;
+}
+
+typedef HANDLE(WINAPI* PFN_CREATEA)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD,
+                                    HANDLE);
+typedef HANDLE(WINAPI* PFN_CREATEW)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD,
+                                    HANDLE);
+typedef DWORD(WINAPI* PFN_ATTRIBUTES)(LPCSTR);
+typedef BOOL(WINAPI* PFN_VOLUME)(LPCSTR, LPSTR, DWORD, LPDWORD, LPDWORD, LPDWORD, LPSTR, DWORD);
+void* g_realCreateA = nullptr;
+void* g_realCreateW = nullptr;
+void* g_realAttributes = nullptr;
+void* g_realVolume = nullptr;
+
+HANDLE WINAPI FaultyCreateA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
+                            DWORD disposition, DWORD flags, HANDLE tmpl) {
+    if (name && Faulted(name)) {
+        SetLastError(g_fault.error);
+        return INVALID_HANDLE_VALUE;
+    }
+    return reinterpret_cast<PFN_CREATEA>(g_realCreateA)(name, access, share, sa, disposition, flags,
+                                                        tmpl);
+}
+
+HANDLE WINAPI FaultyCreateW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
+                            DWORD disposition, DWORD flags, HANDLE tmpl) {
+    const std::string path = Narrow(name);
+    if (g_fault.armAtEngineOpen && InFaultyFolder(path)) {
+        g_fault.armAtEngineOpen = false;
+        g_fault.armed = true;
+    }
+    if (Faulted(path)) {
+        SetLastError(g_fault.error);
+        return INVALID_HANDLE_VALUE;
+    }
+    return reinterpret_cast<PFN_CREATEW>(g_realCreateW)(name, access, share, sa, disposition, flags,
+                                                        tmpl);
+}
+
+DWORD WINAPI FaultyAttributes(LPCSTR name) {
+    if (name && Faulted(name)) {
+        SetLastError(g_fault.error);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return reinterpret_cast<PFN_ATTRIBUTES>(g_realAttributes)(name);
+}
+
+BOOL WINAPI FaultyVolume(LPCSTR root, LPSTR label, DWORD n, LPDWORD serial, LPDWORD length,
+                         LPDWORD flags, LPSTR fs, DWORD fsn) {
+    const BOOL ok =
+        reinterpret_cast<PFN_VOLUME>(g_realVolume)(root, label, n, serial, length, flags, fs, fsn);
+    if (ok && serial && g_fault.armed && g_fault.otherCard && root &&
+        _strnicmp(root, g_fault.folder.c_str(), 3) == 0)
+        *serial ^= 0x5EED5EEDu;
+    return ok;
+}
+
+uitest::detail::ImportHook g_fileHooks[] = {
+    {"kernel32.dll", "CreateFileA", reinterpret_cast<void*>(FaultyCreateA), &g_realCreateA},
+    {"kernel32.dll", "CreateFileW", reinterpret_cast<void*>(FaultyCreateW), &g_realCreateW},
+    {"kernel32.dll", "GetFileAttributesA", reinterpret_cast<void*>(FaultyAttributes),
+     &g_realAttributes},
+    {"kernel32.dll", "GetVolumeInformationA", reinterpret_cast<void*>(FaultyVolume), &g_realVolume},
+};
+
+// The tables stay patched for the rest of the process; unarmed, the hooks
+// pass every call on.
+bool FileFaultsHooked() {
+    static const int patched = uitest::detail::PatchImports(g_fileHooks, 4, false);
+    return patched >= 4;
+}
+
+// Disarms the fault however the test ends.
+struct FaultLifted {
+    ~FaultLifted() {
+        g_fault.armed = false;
+        g_fault.armAtEngineOpen = false;
+    }
+};
+
+}  // namespace
+
+// A clip of the list plays and the next one fails on its card: only a file
+// that is "not found" in its folder, with the card the list was built from
+// in place, leaves the list. A network share that drops (whatever its error
+// says), another card under the same drive letter, any error not known to
+// mean "deleted", stop the list at that clip with one "open failed" and keep
+// every row, whether the share drops before the clip is opened or while the
+// engine opens it; the list plays again once the fault is gone.
+TEST(MainDialogPlay, ACardOutOfReachStopsTheListAndKeepsItsRows) {
+    ASSERT_TRUE(FileFaultsHooked());
+    const struct {
+        const char* name;
+        DWORD error;
+        bool folderToo, otherCard, atEngineOpen;
+        UINT box;
+        int boxes;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"the share's name gone",
+         ERROR_BAD_NET_NAME,
+         true,
+         false,
+         false,
+         IDS_OPEN_FAILED,
+         1,
+         {"a.mp4", "b.mp4", "c.mp4"}},
+        {"the share's connection gone",
+         ERROR_NETNAME_DELETED,
+         true,
+         false,
+         false,
+         IDS_OPEN_FAILED,
+         1,
+         {"a.mp4", "b.mp4", "c.mp4"}},
+        {"an unexpected network error",
+         ERROR_UNEXP_NET_ERR,
+         true,
+         false,
+         false,
+         IDS_OPEN_FAILED,
+         1,
+         {"a.mp4", "b.mp4", "c.mp4"}},
+        {"the share timing out",
+         ERROR_SEM_TIMEOUT,
+         true,
+         false,
+         false,
+         IDS_OPEN_FAILED,
+         1,
+         {"a.mp4", "b.mp4", "c.mp4"}},
+        {"the share dropping as the engine opens the clip",
+         ERROR_NETNAME_DELETED,
+         true,
+         false,
+         true,
+         IDS_OPEN_FAILED,
+         1,
+         {"a.mp4", "b.mp4", "c.mp4"}},
+        {"access refused",
+         ERROR_ACCESS_DENIED,
+         false,
+         false,
+         false,
+         IDS_OPEN_FAILED,
+         1,
+         {"a.mp4", "b.mp4", "c.mp4"}},
+        {"another card under the same letter",
+         ERROR_FILE_NOT_FOUND,
+         false,
+         true,
+         false,
+         IDS_OPEN_FAILED,
+         1,
+         {"a.mp4", "b.mp4", "c.mp4"}},
+        // The contrast: the same answers from the card the list was built
+        // from are files deleted with the card in, each reported and gone.
+        {"every file deleted, the card in",
+         ERROR_FILE_NOT_FOUND,
+         false,
+         false,
+         false,
+         IDS_DAMAGED_FILE,
+         3,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir =
+            MakeFolder("outofreach", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
+                                      {"b.mp4", "INFINITE/INFI_20240315_093008.mp4", 2},
+                                      {"c.mp4", "INFINITE/INFI_20240315_093008.mp4", 3}});
+        FaultLifted lifted;
+        g_fault.folder = dir;
+        g_fault.error = c.error;
+        g_fault.folderToo = c.folderToo;
+        g_fault.otherCard = c.otherCard;
+        uitest::MessageBoxCatcher boxes;
+        AfxSetMessageBoxHook(&uitest::AnswerMessageBox);
+        {
+            Dialog d;
+            d.dlg->ChooseFolder(dir.c_str());
+            ASSERT_EQ(d.Rows().size(), 3u);
+            d.DoubleClickRow(0);
+            ASSERT_TRUE(WaitPlaying(d));
+            ASSERT_EQ(PlayingFile(d), "a.mp4");
+            if (c.atEngineOpen)
+                g_fault.armAtEngineOpen = true;
+            else
+                g_fault.armed = true;
+            d.Command(IDC_NEXT);
+            EXPECT_TRUE(PumpUntil([&] {
+                return boxes.count() >= c.boxes &&
+                       d.dlg->GetPlayer()->GetState() == CTRL_STATE_CLOSED;
+            })) << boxes.count()
+                << " boxes, state " << d.dlg->GetPlayer()->GetState();
+            Pump(500);  // a further box, or a further row gone, would come meanwhile
+            EXPECT_EQ(boxes.count(), c.boxes);
+            for (const auto& b : boxes.boxes()) EXPECT_EQ(b.text, StringOf(c.box));
+            EXPECT_EQ(RowFiles(d), c.rows);
+            ExpectStopped(d, "after the failure");
+            g_fault.armed = false;
+            if (!c.rows.empty()) {
+                EXPECT_EQ(d.dlg->GetCurItem(), 1) << "the row that could not open";
+                d.DoubleClickRow(2);
+                EXPECT_TRUE(PumpUntil([&] { return PlayingFile(d) == "c.mp4" && WaitPlaying(d); }))
+                    << "with the fault gone";
+            }
+            EXPECT_EQ(boxes.count(), c.boxes);
+            d.dlg->Close();
+        }
+        AfxSetMessageBoxHook(nullptr);
     }
 }
 

@@ -169,36 +169,49 @@ TEST(MainDialog, KeysAndVolume) {
     }
 }
 
+// The speaker and the sound agree. A click mutes or brings the sound back
+// at the volume slider's place; a volume chosen while muted (the slider,
+// Up, Down) is one to be heard: the sound comes back at it and the speaker
+// shows it on.
 TEST(MainDialog, SoundSwitch) {
     Dialog d;
     CThemeSlider* volume = d.dlg->GetVolumeSlider();
     ASSERT_NE(volume, nullptr);
-    // Mute, move the slider (audible again, image stays), click (sound-on
-    // image, slider's volume), click (mute).
+    volume->SetPos(50);
+    enum Act { kClick, kSlider60, kUp, kDown };
     struct Step {
         const char* name;
-        bool click;  // else the slider moves to 60
-        uint32_t volume;
+        Act act;
+        int level;  // percent
         UINT face;
     };
-    const uint32_t v60 = (uint32_t(60 * 65535 / 100) << 16) | uint32_t(60 * 65535 / 100);
     const Step steps[] = {
-        {"mute", true, 0, IDB_SOUND_OFF},
-        {"slider while muted", false, v60, IDB_SOUND_OFF},
-        {"sound on at the slider", true, v60, IDB_SOUND_ON},
-        {"mute again", true, 0, IDB_SOUND_OFF},
+        {"mute", kClick, 0, IDB_SOUND_OFF},
+        {"the slider while muted", kSlider60, 60, IDB_SOUND_ON},
+        {"mute again", kClick, 0, IDB_SOUND_OFF},
+        {"Up while muted", kUp, 70, IDB_SOUND_ON},
+        {"mute again", kClick, 0, IDB_SOUND_OFF},
+        {"Down while muted", kDown, 60, IDB_SOUND_ON},
+        {"Down with the sound on", kDown, 50, IDB_SOUND_ON},
+        {"mute again", kClick, 0, IDB_SOUND_OFF},
+        {"sound on at the slider", kClick, 50, IDB_SOUND_ON},
     };
     for (const Step& s : steps) {
         Pump(GetDoubleClickTime() + 50);  // each click a click of its own
-        if (s.click) {
-            d.Click(IDC_SOUND);
-        } else {
-            volume->SetPos(60);
-            volume->NotifyParent(60, kSkinPosChanging);
-            Pump(30);
+        switch (s.act) {
+            case kClick: d.Click(IDC_SOUND); break;
+            case kSlider60:
+                volume->SetPos(60);
+                volume->NotifyParent(60, kSkinPosChanging);
+                Pump(30);
+                break;
+            case kUp: d.Key(VK_UP); break;
+            case kDown: d.Key(VK_DOWN); break;
         }
-        EXPECT_EQ(d.dlg->GetPlayer()->GetVolume(), s.volume) << s.name;
+        const uint32_t level = uint32_t(s.level * 65535 / 100);
+        EXPECT_EQ(d.dlg->GetPlayer()->GetVolume(), level << 16 | level) << s.name;
         EXPECT_EQ(d.dlg->GetSoundFace(), s.face) << s.name;
+        EXPECT_EQ(d.dlg->IsSoundOn(), s.face == IDB_SOUND_ON) << s.name;
     }
 }
 
@@ -258,18 +271,51 @@ TEST(MainDialog, PlayListFromAFolder) {
     EXPECT_TRUE(d.Rows().empty());
 }
 
-TEST(MainDialog, PlayListHolds2048Clips) {
+// The date text of a file written at a UTC time: nine hours on.
+std::string ShownDate(SYSTEMTIME utc) {
+    FILETIME ft;
+    SystemTimeToFileTime(&utc, &ft);
+    ULARGE_INTEGER t;
+    t.LowPart = ft.dwLowDateTime;
+    t.HighPart = ft.dwHighDateTime;
+    t.QuadPart += 9ull * 3600 * 10000000;
+    ft.dwLowDateTime = t.LowPart;
+    ft.dwHighDateTime = t.HighPart;
+    SYSTEMTIME s;
+    FileTimeToSystemTime(&ft, &s);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d - %02d:%02d:%02d", s.wYear, s.wMonth, s.wDay,
+                  s.wHour, s.wMinute, s.wSecond);
+    return text;
+}
+
+// A card whose recorder looped past 2048 clips: 2,100 INFINITE clips, one a
+// minute, and an EVENT clip after them, the newest. Every clip is listed,
+// in the order of its time, the EVENT clip last.
+TEST(MainDialog, PlayListHoldsEveryClip) {
     const std::string dir = maindlg::TempFolder("cap");
-    for (int i = 0; i < 2049; ++i) {
+    const int kInfinite = 2100;
+    std::vector<std::string> paths, rows;
+    for (int i = 0; i <= kInfinite; ++i) {
         char name[64];
-        std::snprintf(name, sizeof name, "\\c%04d.mp4", i);
-        ASSERT_TRUE(
-            maindlg::WriteClip(dir + name, 1025, maindlg::Utc(2024, 3, 15, 0, i / 60, i % 60)));
+        if (i < kInfinite)
+            std::snprintf(name, sizeof name, "\\INFINITE\\INFI_%04d.mp4", i);
+        else
+            std::snprintf(name, sizeof name, "\\EVENT\\EVT_0001.mp4");
+        const SYSTEMTIME utc = maindlg::Utc(2024, 3, 15 + i / 1440, i / 60 % 24, i % 60, 0);
+        ASSERT_TRUE(maindlg::WriteClip(dir + name, 1025, utc)) << name;
+        paths.push_back(dir + name);
+        rows.push_back(ShownDate(utc));
     }
     Dialog d;
     d.dlg->ChooseFolder(dir.c_str());
-    EXPECT_EQ(d.dlg->GetEntryCount(), 2048);
-    EXPECT_EQ(d.dlg->GetPlayList()->GetItemCount(), 2048);
+    EXPECT_EQ(d.dlg->GetEntryCount(), kInfinite + 1);
+    const std::vector<std::string> shown = d.Rows(), shownPaths = d.RowPaths();
+    ASSERT_EQ(shown.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(shown[i], rows[i]) << "row " << i;
+        ASSERT_EQ(shownPaths[i], paths[i]) << "row " << i;
+    }
     // The column and the vertical bar fit side by side: no horizontal bar
     // takes a row.
     HWND list = d.dlg->GetPlayList()->GetSafeHwnd();

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -395,7 +396,8 @@ TEST_F(UidriveTest, FailuresHaveTheirExitCodes) {
         {"watch_no_control", "dblclick-row " + T() + " --id 1005 --row 0 --watch 4242", 3},
         {"start_without_exe", "start " + T(), 1},
         {"start_rows_without_list", "start " + T() + " --exe x.exe --min-rows 1", 1},
-        {"start_no_such_program", "start " + T() + " --exe Z:\\nonexistent\\none.exe", 4},
+        {"start_no_such_program", "start " + T() + " --exe Z:\\nonexistent\\none.exe --timeout 300",
+         4},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DriveOnce(c.args).code, c.code) << c.name << ", run on its own";
@@ -454,6 +456,107 @@ TEST(UidriveStartTest, StartsAProgramAndWaitsForItsWindowAndRows) {
     EXPECT_EQ(Drive("close --pid " + pid + " --wait --timeout 10000").code, 0);
     EXPECT_EQ(WaitForSingleObject(proc, 10000), WAIT_OBJECT_0);
     CloseHandle(proc);
+}
+
+}  // namespace
+
+namespace {
+
+// uidrive run once with both its outputs into a file; ends within the bound.
+struct LoggedRun {
+    PROCESS_INFORMATION pi = {};
+    std::string log;
+    bool Start(const std::string& args, const std::string& logPath) {
+        log = logPath;
+        DeleteFileA(log.c_str());
+        SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+        HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (out == INVALID_HANDLE_VALUE) return false;
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = si.hStdError = out;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        std::string cmd = "\"" + Uidrive() + "\" " + args;
+        const BOOL ok =
+            CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+        CloseHandle(out);
+        return ok != FALSE;
+    }
+    std::string Text() const {
+        std::string s;
+        FILE* f = std::fopen(log.c_str(), "rb");
+        if (!f) return s;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+        std::fclose(f);
+        return s;
+    }
+    bool Ended() const { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }
+    int Code(DWORD bound) const {
+        DWORD code = 99;
+        if (WaitForSingleObject(pi.hProcess, bound) != WAIT_OBJECT_0) return -1;
+        GetExitCodeProcess(pi.hProcess, &code);
+        return static_cast<int>(code);
+    }
+    ~LoggedRun() {
+        if (!pi.hProcess) return;
+        if (!Ended()) TerminateProcess(pi.hProcess, 99);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+};
+
+// A start the system refuses is tried again until the timeout, with the
+// system's reason: a program that is not there yet starts once it is, and
+// one that never comes fails at the timeout saying why.
+TEST(UidriveStartTest, ARefusedStartIsTriedAgainWithTheSystemsReason) {
+    char tmp[MAX_PATH];
+    GetTempPathA(MAX_PATH, tmp);
+    const std::string dir = std::string(tmp) + "uidrive_late_start";
+    const std::string exe = dir + "\\uidrive_target.exe";
+    const struct {
+        const char* name;
+        bool comes;  // the program is put in place once the first start failed
+        int code;
+    } cases[] = {{"the program comes", true, 0}, {"the program never comes", false, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(exe.c_str());
+        RemoveDirectoryA(dir.c_str());
+        LoggedRun run;
+        ASSERT_TRUE(run.Start("start --title \"" + std::string(kTitle) + "\" --exe \"" + exe +
+                                  "\" --timeout " + (c.comes ? "30000" : "1500"),
+                              dir + "_log.txt"));
+        const std::regex refused("the program did not start: .+ \\(error [0-9]+\\); trying again");
+        const DWORD start = GetTickCount();
+        while (!std::regex_search(run.Text(), refused) && !run.Ended() &&
+               GetTickCount() - start < 30000)
+            Sleep(20);
+        EXPECT_TRUE(std::regex_search(run.Text(), refused)) << run.Text();
+        if (c.comes) {
+            ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+            ASSERT_TRUE(CopyFileA(
+                WinePath(std::string(DC_BINARY_DIR) + "/tests/uidrive_target.exe").c_str(),
+                exe.c_str(), FALSE));
+        }
+        EXPECT_EQ(run.Code(60000), c.code) << run.Text();
+        const std::string out = run.Text();
+        if (c.comes) {
+            EXPECT_NE(Value(out, "hwnd"), "<none>") << out;
+            EXPECT_NE(out.find("the program started at try "), std::string::npos) << out;
+            EXPECT_EQ(Drive("close --pid " + Value(out, "pid") + " --wait --timeout 10000").code,
+                      0);
+        } else {
+            EXPECT_TRUE(std::regex_search(
+                out, std::regex("cannot start the program: .+ \\(error [0-9]+\\), [0-9]+ tries")))
+                << out;
+        }
+    }
+    DeleteFileA(exe.c_str());
+    RemoveDirectoryA(dir.c_str());
 }
 
 }  // namespace
