@@ -34,6 +34,8 @@ struct SimAudioDevice {
         std::lock_guard<std::mutex> g(lock);
         return written;
     }
+    // Whether the renderer has it open.
+    bool IsOpen() const { return run; }
     // Milliseconds of sound the device holds to play (0 before its open).
     uint32_t QueuedMs() {
         std::lock_guard<std::mutex> g(lock);

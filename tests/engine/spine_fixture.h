@@ -117,10 +117,21 @@ inline std::vector<sim::Pacer::Rule> SoundRules(PlayerContext* player, SimAudioD
          [audio] { return uint64_t(audio->LastTick()); }},
         {[player, audio, aheadMs] {
              return player->state == PLAYER_STATE_PLAYING && player->hasAudio &&
-                    !player->audioEnded && audio->QueuedMs() < aheadMs;
+                    !player->audioEnded && audio->IsOpen() && audio->QueuedMs() < aheadMs;
          },
          [player, audio] { return audio->Written() * 2 + player->audioEnded; }},
     };
+}
+
+// The picture rule (sim::Pacer::PictureRule), whose progress is also each
+// picture drawn: pictures whose times do not move on (damaged ones all at
+// 0, say) still keep the time waiting while they come.
+inline sim::Pacer::Rule PictureRule(PlayerContext* player, RecordingDisplay* display,
+                                    uint32_t lastPictureMs) {
+    sim::Pacer::Rule r = sim::Pacer::PictureRule(player, lastPictureMs);
+    return {r.holds, [player, display] {
+                return uint64_t(player->lastPictureMs.load()) << 32 | display->Count();
+            }};
 }
 
 // A player as the spine tests make it: the observer's callbacks, the
@@ -181,9 +192,18 @@ protected:
         player = nullptr;
     }
     // From here on the simulated time waits for the video path (sim::Pacer)
-    // until the picture at `lastPictureMs` has been decoded; by default the
-    // last picture of the generated clip.
-    void PaceWithVideo(uint32_t lastPictureMs) { pacer.Start(player, lastPictureMs); }
+    // until the picture at `lastPictureMs` has been decoded (by default the
+    // last picture of the generated clip), and for the sound while the
+    // test's output plays it. The output may lag the time by a few of its
+    // own loop's turns; the audio path, where it keeps up, keeps half a
+    // second and more in it.
+    static constexpr uint32_t kOutputLagMs = 60, kSoundAheadMs = 100;
+    void PaceWithVideo(uint32_t lastPictureMs) {
+        std::vector<sim::Pacer::Rule> rules = {PictureRule(player, &display, lastPictureMs)};
+        for (const sim::Pacer::Rule& r : SoundRules(player, &audio, kOutputLagMs, kSoundAheadMs))
+            rules.push_back(r);
+        pacer.Start(rules);
+    }
     void PaceWithVideo() {
         const clip::Spec& s = clip::Current();
         PaceWithVideo((s.durationMs / s.frameMs - 1) * s.frameMs);
