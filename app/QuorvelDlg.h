@@ -122,6 +122,8 @@ protected:
     void CreateMapDialog();
     void CreateDetailDialog();
     void UpdateSpeedLabel();
+    // The speed chosen with the speed buttons.
+    void ChooseSpeed(unsigned percent);
     void ToggleSound();
     // The speaker's face and the switch behind it (not the volume).
     void ShowSoundOn(BOOL bOn);
@@ -242,8 +244,9 @@ protected:
     BOOL m_bClipEndHandled = FALSE;
     // Where the clip that failed last stood when it failed (see NoteFailure).
     ClipReach m_failedReach = CLIP_REACHABLE;
-    // Set by PlayAtSpeed: the chosen speed is handed over at the first
-    // report that the clip plays.
+    // Set by PlayAtSpeed, and by a speed chosen while the clip does not
+    // play: the chosen speed is handed over at the first report that the
+    // clip plays.
     BOOL m_bSpeedDue = FALSE;
     // Set by ClearPicture: the picture area is black until the open clip
     // draws a picture.

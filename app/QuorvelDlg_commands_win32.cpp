@@ -150,17 +150,19 @@ void CQuorvelDlg::UpdateSpeedLabel() {
     if (m_pLabelSpeed) m_pLabelSpeed->SetText(Speed_Label(m_nSpeed));
 }
 
-void CQuorvelDlg::OnSlower() {
-    m_nSpeed = Speed_Slower(m_nSpeed);
-    if (m_pPlayer && m_pPlayer->GetState() == CTRL_STATE_PLAYING)
-        m_pPlayer->SetSpeed(int(m_nSpeed));
-    UpdateSpeedLabel();
-}
+void CQuorvelDlg::OnSlower() { ChooseSpeed(Speed_Slower(m_nSpeed)); }
 
-void CQuorvelDlg::OnFaster() {
-    m_nSpeed = Speed_Faster(m_nSpeed);
+void CQuorvelDlg::OnFaster() { ChooseSpeed(Speed_Faster(m_nSpeed)); }
+
+void CQuorvelDlg::ChooseSpeed(unsigned percent) {
+    m_nSpeed = percent;
+    // Not playing now (paused, opening, or buffering again after a seek of
+    // the playing clip): the speed is set by the first report that finds the
+    // clip playing, as the label already shows it.
     if (m_pPlayer && m_pPlayer->GetState() == CTRL_STATE_PLAYING)
         m_pPlayer->SetSpeed(int(m_nSpeed));
+    else
+        m_bSpeedDue = TRUE;
     UpdateSpeedLabel();
 }
 

@@ -30,6 +30,7 @@ make_numbered_clips.sh).
   PROGRAM=DIR   another build's program folder in place of the build's
   PARTS="keys hold speed"   the measures to take (default all)
   SHOW=1        also each run's label changes (seconds from the first read)
+                and when the acts began and ended
 """
 
 import os
@@ -221,7 +222,7 @@ def measure(part, act, reader_session):
     speeds[0] = (0.0, 100)
     worst, over = longest_still(reader.changes, start, end, speeds)
     answer = max([took for at, took in reader.reads if start <= at <= end] + [0.0])
-    return worst, over, answer, reader.changes
+    return worst, over, answer, reader.changes, (start, acted)
 
 
 def main():
@@ -251,7 +252,7 @@ def main():
             if code:
                 sys.exit("label_still_bench: the program did not start: " + " ".join(lines))
             for part in parts:
-                worst, over, answer, changes = measure(part, act, reader)
+                worst, over, answer, changes, acts = measure(part, act, reader)
                 results[part].append((worst, over, answer))
                 print(f"run {run + 1} {part}: label still {worst:.2f} s at most, "
                       f"{over:+.2f} s beyond its own period ({len(changes)} changes); "
@@ -259,6 +260,7 @@ def main():
                 if os.environ.get("SHOW"):
                     t0 = changes[0][0] if changes else 0
                     print("  " + " ".join(f"{t - t0:.2f}:{x.split('/')[0]}" for t, x in changes))
+                    print(f"  acts from {acts[0] - t0:.2f} to {acts[1] - t0:.2f}")
             act.run(f"command {TITLE} --id 1037")
             act.run(f"wait {TITLE} --gone --timeout 20000")
         finally:

@@ -27,13 +27,16 @@ with_apt_lock() {
         rc=0
         LC_ALL=C "$@" >"$log" 2>&1 || rc=$?
         held=$(grep -m1 -E 'Could not get lock|was locked by another process' "$log" || true)
-        if [ "$rc" = 0 ] || [ -z "$held" ] || [ $((SECONDS - start)) -ge "$wait" ]; then
+        if [ "$rc" = 0 ] || [ -z "$held" ]; then
             break
         fi
+        # Said before the bound is looked at: on a busy machine one try
+        # of apt can outlast a short bound.
         if [ "$said" = 0 ]; then
             echo "install-deps: another install holds the package manager (${held#E: }); waiting for it, at most $wait s" >&2
             said=1
         fi
+        [ $((SECONDS - start)) -lt "$wait" ] || break
         sleep "$poll"
     done
     if [ "$rc" != 0 ]; then

@@ -1673,6 +1673,12 @@ bool Mp4Reader_SelectTrack(Mp4Reader* r, uint32_t index, uint32_t time, uint32_t
     return 0;
 }
 
+bool Mp4Reader_DropTrack(Mp4Reader* r, uint32_t type) {
+    if (type < 1 || type > 3 || !r->hasTrack[type]) return 0;
+    r->hasTrack[type] = 0;
+    return 1;
+}
+
 bool Mp4Reader_FindMoov(Mp4Reader* r) {
     uint32_t avail = Stream_GetAvailable(r->stream);
     uint32_t pos = r->walkPos;

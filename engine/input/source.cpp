@@ -74,6 +74,9 @@ bool Mp4Select(void* r, uint32_t i, uint32_t time, uint32_t t) {
 bool Mp4DecoderConfig(void* r, uint32_t t, const uint8_t** data, uint32_t* length) {
     return Mp4Reader_DecoderConfig(static_cast<Mp4Reader*>(r), t, data, length);
 }
+bool Mp4DropTrack(void* r, uint32_t t) {
+    return Mp4Reader_DropTrack(static_cast<Mp4Reader*>(r), t);
+}
 
 void InstallMp4(ReaderOps* ops) {
     std::memset(ops, 0, sizeof *ops);
@@ -87,6 +90,7 @@ void InstallMp4(ReaderOps* ops) {
     ops->seekTrack = Mp4SeekTrack;
     ops->selectTrack = Mp4Select;
     ops->decoderConfig = Mp4DecoderConfig;
+    ops->dropTrack = Mp4DropTrack;
 }
 
 bool ValidType(uint32_t type) { return type >= TRACK_TYPE_AUDIO && type <= TRACK_TYPE_TEXT; }
@@ -342,6 +346,13 @@ bool Source_SeekTrack(MediaSource* src, uint32_t* position, uint32_t type) {
     bool rc = src->ops.seekTrack && src->ops.seekTrack(src->reader, position, type);
     if (ValidType(type)) src->lastTime[type] = *position;
     return rc;
+}
+
+void Source_DropTrack(MediaSource* src, uint32_t type) {
+    if (!src || !ValidType(type)) return;
+    OsLockGuard g(src->lock);
+    src->present[type] = 0;
+    if (src->ops.dropTrack) src->ops.dropTrack(src->reader, type);
 }
 
 bool Source_SelectTrack(MediaSource* src, uint32_t index, uint32_t type) {

@@ -51,6 +51,8 @@ struct ReaderOps {
     // The whole decoder configuration of the type's selected track, which
     // the MediaInfo record holds only up to 128 bytes of.
     bool (*decoderConfig)(void* reader, uint32_t type, const uint8_t** data, uint32_t* length);
+    // Leaves the type's track out of the seeks and reads from now on.
+    bool (*dropTrack)(void* reader, uint32_t type);
 };
 
 struct MediaSource;
@@ -65,6 +67,9 @@ bool Source_SeekFrame(MediaSource* src, uint32_t* position, uint32_t direction);
 bool Source_Reposition(MediaSource* src, uint32_t* position, uint32_t arg);
 bool Source_SeekTrack(MediaSource* src, uint32_t* position, uint32_t type);
 bool Source_SelectTrack(MediaSource* src, uint32_t index, uint32_t type);
+// The player does not play the type's track (its decoder cannot be made):
+// the seeks go by the other tracks alone, and reads of it find no track.
+void Source_DropTrack(MediaSource* src, uint32_t type);
 PlayerResult Source_CanReopenText(MediaSource* src, uint32_t track, void* context);
 PlayerResult Source_GetProgress(MediaSource* src, SourceProgress* progress);
 // Control codes the player passes to the reader through Source_Control.

@@ -19,7 +19,19 @@ std::atomic<const AudioOutputDevice*> g_devices[8];
 
 bool IsError(int32_t r) { return r < 0; }
 
+// The sound now playing is at `speed`: so is the clock. The ring lock is
+// held (the clock's lock is a leaf).
+void PlayingAtLocked(AudioRenderer* r, uint32_t speed) {
+    if (r->playingSpeed == speed) return;
+    r->playingSpeed = speed;
+    if (r->clock) Clock_SetSpeed(r->clock, speed);
+}
+
+// Nothing is queued any more: what plays next is written at the current
+// speed. The ring lock is held.
 void ClearRingLocked(AudioRenderer* r) {
+    PlayingAtLocked(r, r->speed);
+    r->sinceChange = 0;
     r->ringCount = r->ringWrite = r->ringRead = 0;
     r->writtenEndMs = 0;
     r->writtenBytes = 0;
@@ -58,8 +70,10 @@ void RingPush(AudioRenderer* r, uint32_t bytes, uint32_t samples, uint32_t media
     AudioBlockRingEntry& e = r->ring[r->ringWrite];
     e.samples = samples;
     e.timeMs = timeMs;
+    e.speed = r->speed;
     r->ringWrite = (r->ringWrite + 1) % AUDIO_RING_ENTRIES;
     r->ringCount += 1;
+    r->sinceChange += 1;
     const uint32_t rate = r->inRate ? r->inRate : 1;
     r->writtenEndMs = timeMs + uint32_t(uint64_t(mediaSamples) * 1000 / rate);
 }
@@ -157,7 +171,7 @@ int32_t AudioRenderer_Create(AudioRenderer** out, const AudioRendererFormat* for
     r->outChannels = format->channels;
     r->samplesPerFrame = format->samplesPerFrame;
     r->pcmBufferSize = format->pcmBufferSize;
-    r->speed = 100;
+    r->speed = r->playingSpeed = 100;
     r->clock = clock;
     r->createFlag = flag;
     r->lock = OS_CreateLock();
@@ -388,21 +402,37 @@ uint32_t AudioRenderer_RingCount(AudioRenderer* r) {
 int AudioRenderer_SetSpeed(AudioRenderer* r, uint32_t percent) {
     if (!r) return 0;
     if (percent == r->speed) return 1;
+    // Under the renderer lock, so that every block is written wholly at
+    // one speed and the ring knows which.
+    OsLockGuard g(r->lock);
     int result;
-    {
-        OsLockGuard g(r->lock);
-        if (r->ops.SetSpeed) {
-            result = r->ops.SetSpeed(r, percent);
-        } else {
-            // The device keeps its rate: the blocks are resampled instead.
-            // Without a converter (more than two channels) the sound keeps
-            // its speed.
-            if (SpeedConverter* c = ConverterLocked(r)) SpeedConverter_SetSpeed(c, percent);
-            result = 1;
-        }
+    if (r->ops.SetSpeed) {
+        result = r->ops.SetSpeed(r, percent);
+    } else {
+        // The device keeps its rate: the blocks are resampled instead.
+        // Without a converter (more than two channels) the sound keeps
+        // its speed.
+        if (SpeedConverter* c = ConverterLocked(r)) SpeedConverter_SetSpeed(c, percent);
+        result = 1;
     }
-    if (result) r->speed = percent;
-    return result;
+    if (!result) return 0;
+    OsLockGuard rg(r->ringLock);
+    if (result == AUDIO_SPEED_REPLACED) {
+        // The blocks written since the last change have not begun to play:
+        // they play at the new speed too.
+        uint32_t n = r->sinceChange < r->ringCount ? r->sinceChange : r->ringCount;
+        for (uint32_t i = 1; i <= n; ++i)
+            r->ring[(r->ringWrite + AUDIO_RING_ENTRIES - i) % AUDIO_RING_ENTRIES].speed = percent;
+    }
+    r->speed = percent;
+    r->sinceChange = 0;
+    // The clock takes the speed of the sound playing now: at once when
+    // none is queued, else when the first block at the new speed plays.
+    if (r->ringCount == 0)
+        PlayingAtLocked(r, percent);
+    else
+        PlayingAtLocked(r, r->ring[r->ringRead].speed);
+    return 1;
 }
 
 int AudioRenderer_SetOutputFormat(AudioRenderer* r, uint32_t rate, uint32_t channels) {
@@ -483,12 +513,20 @@ void AudioRenderer_ConsumePlayed(AudioRenderer* r, uint32_t bytes) {
             break;
         }
         samples -= head.samples;
-        head = {0, 0};
+        head = {0, 0, 0};
         r->ringRead = (r->ringRead + 1) % AUDIO_RING_ENTRIES;
         r->ringCount -= 1;
-        // Under the ring's lock, so that no report sampled before a
-        // pause syncs the clock after it (the clock's lock is a leaf).
-        if (r->ringCount > 0 && !r->paused) Clock_Sync(r->clock, r->ring[r->ringRead].timeMs);
+        // The block that plays next sets the clock's speed (a new speed
+        // begins to play with its first block), then its time. Under the
+        // ring's lock, so that no report sampled before a pause syncs the
+        // clock after it (the clock's lock is a leaf).
+        if (r->ringCount == 0) {
+            PlayingAtLocked(r, r->speed);
+        } else {
+            const AudioBlockRingEntry& next = r->ring[r->ringRead];
+            PlayingAtLocked(r, next.speed);
+            if (!r->paused) Clock_Sync(r->clock, next.timeMs);
+        }
     }
     WakeLocked(r);  // a full ring has room again
 }

@@ -31,6 +31,12 @@ struct AudioOutputDevice {
     int (*Pause)(AudioRenderer* r);
     int (*Reset)(AudioRenderer* r);
     int (*Restart)(AudioRenderer* r);
+    // The sound written from now on plays at percent; what was written
+    // before plays out at the speed it was written at. Called with the
+    // renderer lock held: it must not wait for the sound to play. 1 when
+    // done; AUDIO_SPEED_REPLACED when the change before it had not begun to
+    // play yet, so the sound written since that one plays at percent too; 0
+    // when the device keeps its speed.
     int (*SetSpeed)(AudioRenderer* r, uint32_t percent);
     uint32_t (*GetVolume)(AudioRenderer* r);
     int (*SetVolume)(AudioRenderer* r, uint32_t volumeWord);
@@ -40,6 +46,8 @@ struct AudioOutputDevice {
     // opened or reset; 0 when it cannot tell.
     int (*GetPosition)(AudioRenderer* r, uint64_t* playedBytes);
 };
+
+enum : int { AUDIO_SPEED_REPLACED = 2 };
 
 enum : uint32_t {
     AUDIO_DEVICE_NONE = 0,
@@ -64,6 +72,7 @@ struct AudioRendererFormat {
 struct AudioBlockRingEntry {
     uint32_t samples;
     uint32_t timeMs;
+    uint32_t speed;  // percent the block plays at
 };
 
 // Effects stage: keeps its settings and switches; changes no sample.
@@ -96,7 +105,7 @@ struct AudioRenderer {
     uint32_t outRate;
     std::atomic<uint32_t> outChannels;
     uint32_t samplesPerFrame;
-    std::atomic<uint32_t> speed;
+    std::atomic<uint32_t> speed;  // of the sound written from now on
     uint32_t pcmBufferSize;
     uint32_t deviceBufferBytes;
 
@@ -105,6 +114,10 @@ struct AudioRenderer {
     OsEvent wake;  // auto-reset; set for a writer that waits for room
     AudioBlockRingEntry ring[AUDIO_RING_ENTRIES];
     uint32_t ringCount, ringWrite, ringRead;
+    // The speed of the sound playing now, which the clock runs at: a new
+    // speed reaches the clock when the first block written at it plays.
+    uint32_t playingSpeed;
+    uint32_t sinceChange;  // blocks written since the last speed change
     uint32_t writerWaiting;
     uint32_t abortWrite;
     uint32_t paused;        // played reports leave the clock alone
@@ -162,6 +175,9 @@ enum : uint32_t {
     AUDIO_DRAINED_POSITION = 2,  // the device's position
     AUDIO_DRAINED_GRACE = 3,     // a device that stopped, given up on
 };
+// The sound written from now on plays at percent; the clock takes the
+// speed when that sound begins to play (at once when nothing is queued).
+// It does not wait for the queued sound to play.
 int AudioRenderer_SetSpeed(AudioRenderer* r, uint32_t percent);
 int AudioRenderer_SetOutputFormat(AudioRenderer* r, uint32_t rate, uint32_t channels);
 int AudioRenderer_SetConfig(AudioRenderer* r, const AudioOutConfig* config);

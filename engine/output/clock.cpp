@@ -61,6 +61,7 @@ int Clock_Resume(MediaClock* c, int startNow) {
     if (startNow) {
         c->baseTick = Now(c);
         c->stopped = 0;
+        c->floor = 0;
     }
     c->armed = 1;
     OS_Unlock(c->lock);
@@ -73,6 +74,7 @@ int Clock_StartArmed(MediaClock* c) {
     if (!c->armed || !c->stopped) return 0;
     c->baseTick = Now(c);
     c->stopped = 0;
+    c->floor = 0;
     return 1;
 }
 
@@ -82,6 +84,9 @@ int Clock_Pause(MediaClock* c) {
     int result = 0;
     if (!c->stopped) {
         c->base = Running(c);
+        // Paused, it stands at the position handed out last, or further on.
+        if (c->base < c->floor) c->base = c->floor;
+        if (c->lastComputed < c->floor) c->lastComputed = c->floor;
         c->stopped = 1;
         result = 1;
     }
@@ -109,6 +114,7 @@ int Clock_Sync(MediaClock* c, uint32_t mediaMs) {
     // Called from the wave output's callback thread while the video task
     // and the status thread read the clock: it takes the lock like them.
     OS_Lock(c->lock);
+    if (c->stopped) c->floor = 0;  // moved while stopped, or started here
     if (c->armed && c->stopped) {
         c->baseTick = Now(c);
         c->stopped = 0;
@@ -129,6 +135,7 @@ int Clock_SetTime(MediaClock* c, uint32_t ms) {
     OS_Lock(c->lock);
     c->lastSync = c->lastComputed = c->base = ms;
     c->baseTick = Now(c);
+    c->floor = 0;
     OS_Unlock(c->lock);
     return 1;
 }
@@ -140,8 +147,11 @@ uint32_t Clock_GetTime(MediaClock* c) {
     if (c->stopped) {
         t = c->lastSync > c->lastComputed ? c->lastSync : c->lastComputed;
     } else {
+        // A report behind the position handed out (the sound plays later
+        // than the ticks ran) holds it rather than taking it back.
         t = Running(c);
-        c->lastComputed = t;
+        if (t < c->floor) t = c->floor;
+        c->floor = c->lastComputed = t;
     }
     OS_Unlock(c->lock);
     return t;

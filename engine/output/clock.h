@@ -1,7 +1,10 @@
 // Media clock: the playback position in ms of media time. It runs from a
 // tick source (the system tick count unless one is injected) scaled by the
 // playback speed, and is pulled to the audio output's reports through
-// Clock_Sync, so audio is the master and video follows.
+// Clock_Sync, so audio is the master and video follows. While it runs, the
+// position it hands out never goes back: a report behind it holds the
+// position until the report's time has caught up (only a seek, Clock_SetTime,
+// moves it back).
 #pragma once
 
 #ifndef DC_ENGINE_INTERNAL
@@ -23,6 +26,9 @@ struct MediaClock {
     uint32_t lastSync;      // last reported time
     uint32_t lastComputed;  // last running position handed out
     uint32_t base;          // position at baseTick
+    // While running: the position last handed out, below which it does not
+    // go (0 right after a start or a move).
+    uint32_t floor;
     uint32_t baseTick;
     ClockTickSource tick;
     void* tickUser;
@@ -46,7 +52,8 @@ int Clock_StartArmed(MediaClock* clock);
 int Clock_Pause(MediaClock* clock);  // 0 when already stopped
 int Clock_SetSpeed(MediaClock* clock, uint32_t speed);
 // An audio report: starts an armed clock, and moves the position to
-// mediaMs when it is more than the dead band away.
+// mediaMs when it is more than the dead band away (a running clock moved
+// back stands where it was until mediaMs has caught up).
 int Clock_Sync(MediaClock* clock, uint32_t mediaMs);
 int Clock_SetTime(MediaClock* clock, uint32_t ms);
 // Running: the position. Stopped: the larger of the last report and the

@@ -1,9 +1,16 @@
 // Wave output: 16-bit PCM through WinMM's wave mapper. Written blocks go into
 // a byte ring cut into 50 ms fragments, each submitted as a wave header; the
 // device's done reports drive the renderer (and so the media clock).
+//
+// A speed change opens a second handle at the scaled rate at once, and
+// holds the sound written after it in the ring while the first handle plays
+// out what it was given; the writer's next call (or the status thread's
+// look at the position) then closes the first handle and hands the held
+// sound to the second. Nobody waits for the sound to play.
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -42,6 +49,12 @@ struct WaveOutDevice {
     uint64_t written;
     uint64_t playedBefore;
     bool paused;
+    // A speed change not yet in effect: the handle open at its rate, which
+    // takes over once `handle` has played the bytes written before it
+    // (`switchAt`); until then the bytes after them stay pending.
+    HWAVEOUT next;
+    uint32_t nextRate;
+    uint64_t switchAt;
 };
 
 WaveOutDevice* Dev(AudioRenderer* r) { return static_cast<WaveOutDevice*>(r->device); }
@@ -101,6 +114,16 @@ int SubmitRun(WaveOutDevice* d, uint32_t limit) {
     return 1;
 }
 
+// Opens a handle on the wave mapper at `rate` with the device's format.
+bool OpenHandle(AudioRenderer* r, WaveOutDevice* d, uint32_t rate, HWAVEOUT* out) {
+    WAVEFORMATEX f = d->format;
+    f.nSamplesPerSec = rate;
+    f.nAvgBytesPerSec = f.nBlockAlign * rate;
+    *out = nullptr;
+    return waveOutOpen(out, WAVE_MAPPER, &f, reinterpret_cast<DWORD_PTR>(&WaveOut_Callback),
+                       reinterpret_cast<DWORD_PTR>(r), CALLBACK_FUNCTION) == MMSYSERR_NOERROR;
+}
+
 int32_t WaveOut_Open(AudioRenderer* r) {
     const uint32_t channels = r->outChannels;
     const uint32_t rate = r->outRate;
@@ -115,9 +138,7 @@ int32_t WaveOut_Open(AudioRenderer* r) {
     d->format.nBlockAlign = static_cast<WORD>(channels * 2);
     d->format.nAvgBytesPerSec = d->format.nBlockAlign * rate;
     d->format.wBitsPerSample = 16;
-    if (waveOutOpen(&d->handle, WAVE_MAPPER, &d->format,
-                    reinterpret_cast<DWORD_PTR>(&WaveOut_Callback), reinterpret_cast<DWORD_PTR>(r),
-                    CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
+    if (!OpenHandle(r, d, rate, &d->handle)) {
         delete d;
         return kInitFailed;
     }
@@ -154,6 +175,55 @@ void ReleaseHandle(WaveOutDevice* d) {
     d->handle = nullptr;
 }
 
+// Submits the pending bytes as the ring's fragments (all of them when the
+// renderer drains): none while a speed change waits for the handle to play
+// out what it was given before it.
+int SubmitPending(AudioRenderer* r, WaveOutDevice* d) {
+    if (d->next) return 1;
+    while (d->pending > d->fragmentBytes)
+        if (!SubmitRun(d, d->fragmentBytes)) return 0;
+    if (r->drain) {
+        // Everything pending goes at once; a run that reaches the ring's end
+        // is split so that later fragments start on fragment boundaries.
+        if (d->pending == 0) {
+            WaveOut_SubmitFragment(d, d->ring + d->submitPos, 0);
+        } else {
+            while (d->pending)
+                if (!SubmitRun(d, d->pending)) break;
+        }
+        d->pending = 0;
+    }
+    return 1;
+}
+
+// The handle at the new speed takes over: the old one is released (it has
+// nothing queued, or a reset has emptied it), the held bytes move to the
+// ring's start so that fragments fall on fragment boundaries again, and they
+// are submitted. The renderer lock is held.
+void TakeNextHandle(AudioRenderer* r, WaveOutDevice* d) {
+    ReleaseHandle(d);
+    d->handle = d->next;
+    d->next = nullptr;
+    d->format.nSamplesPerSec = d->nextRate;
+    d->format.nAvgBytesPerSec = d->format.nBlockAlign * d->nextRate;
+    d->playedBefore = d->switchAt;
+    d->submit = d->done = d->first;
+    if (d->pending && d->submitPos) {
+        std::rotate(d->ring, d->ring + d->submitPos, d->ring + d->ringSize);
+        std::memset(d->ring + d->pending, 0, d->ringSize - d->pending);
+    }
+    d->submitPos = 0;
+    d->writePos = d->pending == d->ringSize ? 0 : d->pending;
+    if (d->paused) waveOutPause(d->handle);
+    SubmitPending(r, d);
+}
+
+// Once the handle has played all it was given before a speed change (every
+// submitted byte reported), the handle at the new speed takes over.
+void SwitchWhenPlayedOut(AudioRenderer* r, WaveOutDevice* d) {
+    if (d->next && d->inFlight.load() == d->pending) TakeNextHandle(r, d);
+}
+
 // How long the queued sound takes to play, with one fragment to spare.
 DWORD QueuedMs(const WaveOutDevice* d) {
     const DWORD perSecond = d->format.nAvgBytesPerSec;
@@ -175,6 +245,7 @@ void WaveOut_Close(AudioRenderer* r) {
         while (d->inFlight.load() && GetTickCount() - start < limit) Sleep(1);
     }
     ReleaseHandle(d);
+    if (d->next) waveOutClose(d->next);
     r->device = nullptr;
     delete[] d->first;
     delete[] d->ring;
@@ -183,7 +254,11 @@ void WaveOut_Close(AudioRenderer* r) {
 
 uint32_t WaveOut_GetFreeBytes(AudioRenderer* r) {
     WaveOutDevice* d = Dev(r);
-    return d ? d->ringSize - d->inFlight.load() : 0;
+    if (!d) return 0;
+    // The writer asks for room after each played report: where the handle
+    // has played out before a speed change, the held bytes go out now.
+    SwitchWhenPlayedOut(r, d);
+    return d->ringSize - d->inFlight.load();
 }
 
 void CopyIn(WaveOutDevice* d, uint32_t at, const int16_t* p0, const int16_t* p1,
@@ -205,6 +280,7 @@ void CopyIn(WaveOutDevice* d, uint32_t at, const int16_t* p0, const int16_t* p1,
 int WaveOut_Write(AudioRenderer* r, const int16_t* p0, const int16_t* p1, uint32_t samples) {
     WaveOutDevice* d = Dev(r);
     if (!d) return 0;
+    SwitchWhenPlayedOut(r, d);
     const uint32_t channels = d->format.nChannels;
     uint32_t bytes = channels * samples * 2;
     if (bytes > d->ringSize - d->inFlight.load()) bytes = d->ringSize - d->inFlight.load();
@@ -220,20 +296,7 @@ int WaveOut_Write(AudioRenderer* r, const int16_t* p0, const int16_t* p1, uint32
     d->written += bytes;
     d->pending += bytes;
     d->inFlight += bytes;
-    while (d->pending > d->fragmentBytes)
-        if (!SubmitRun(d, d->fragmentBytes)) return 0;
-    if (r->drain) {
-        // Everything pending goes at once; a run that reaches the ring's end
-        // is split so that later fragments start on fragment boundaries.
-        if (d->pending == 0) {
-            WaveOut_SubmitFragment(d, d->ring + d->submitPos, 0);
-        } else {
-            while (d->pending)
-                if (!SubmitRun(d, d->pending)) break;
-        }
-        d->pending = 0;
-    }
-    return 1;
+    return SubmitPending(r, d);
 }
 
 int WaveOut_Pause(AudioRenderer* r) {
@@ -247,7 +310,9 @@ int WaveOut_Restart(AudioRenderer* r) {
     WaveOutDevice* d = Dev(r);
     if (!d) return 0;
     d->paused = false;
-    return static_cast<LONG>(waveOutRestart(d->handle)) >= 0;
+    const int ok = static_cast<LONG>(waveOutRestart(d->handle)) >= 0;
+    SwitchWhenPlayedOut(r, d);
+    return ok;
 }
 
 int WaveOut_Reset(AudioRenderer* r) {
@@ -261,6 +326,11 @@ int WaveOut_Reset(AudioRenderer* r) {
     d->submitPos = 0;
     d->written = 0;
     d->playedBefore = 0;
+    // Nothing is left to play at the old speed.
+    if (d->next) {
+        d->switchAt = 0;
+        TakeNextHandle(r, d);
+    }
     return ok;
 }
 
@@ -270,6 +340,8 @@ int WaveOut_Reset(AudioRenderer* r) {
 int WaveOut_GetPosition(AudioRenderer* r, uint64_t* played) {
     WaveOutDevice* d = Dev(r);
     if (!d || !d->handle) return 0;
+    // Asked while the sound ends, when no write comes any more.
+    SwitchWhenPlayedOut(r, d);
     MMTIME t = {};
     t.wType = TIME_BYTES;
     if (waveOutGetPosition(d->handle, &t, sizeof t) != MMSYSERR_NOERROR || t.wType != TIME_BYTES)
@@ -280,36 +352,40 @@ int WaveOut_GetPosition(AudioRenderer* r, uint64_t* played) {
     return 1;
 }
 
-bool OpenAt(AudioRenderer* r, WaveOutDevice* d, uint32_t rate) {
-    d->paused = false;  // a new handle plays
-    d->format.nSamplesPerSec = rate;
-    d->format.nAvgBytesPerSec = d->format.nBlockAlign * rate;
-    return waveOutOpen(&d->handle, WAVE_MAPPER, &d->format,
-                       reinterpret_cast<DWORD_PTR>(&WaveOut_Callback),
-                       reinterpret_cast<DWORD_PTR>(r), CALLBACK_FUNCTION) == MMSYSERR_NOERROR;
-}
-
+// The sound written from now on plays at the new speed, on a handle opened
+// at the scaled rate; the sound written before plays out on the handle that
+// has it. A change that comes while the one before waits for the handle to
+// play out replaces it: the bytes held for that one play at the new rate.
 int WaveOut_ReopenAtSpeed(AudioRenderer* r, uint32_t percent) {
     WaveOutDevice* d = Dev(r);
     if (!d || percent == 0 || r->outRate == 0) return 0;
-    double ratio = double(d->format.nSamplesPerSec) / double(r->outRate);
-    Sleep(static_cast<DWORD>(double(d->fragmentCount) * 50.0 / ratio));
-    // The old handle is released (on that handle) before the new one opens.
-    // Its queue has played out; headers returned by the reset are reported
-    // through the callback as played.
-    ReleaseHandle(d);
-    d->submit = d->done = d->first;
-    // The device is empty now: what was in flight has been reported played.
-    d->inFlight = d->pending;
-    d->playedBefore = d->written - d->pending;
     // In double precision, so both builds truncate the same product: with
     // the single-precision 0.01 (0.0099999998), 48000 Hz at 200 % is 95999.
-    const uint32_t newRate =
+    const uint32_t rate =
         static_cast<uint32_t>(double(r->outRate) * double(percent) * double(kPercent));
-    if (newRate && OpenAt(r, d, newRate)) return 1;
-    OpenAt(r, d,
-           static_cast<uint32_t>(double(r->speed.load()) * double(r->outRate) * double(kPercent)));
-    return 0;
+    if (rate == 0) return 0;
+    if (d->next) {
+        if (rate != d->nextRate) {
+            HWAVEOUT h = nullptr;
+            if (!OpenHandle(r, d, rate, &h)) return 0;  // the change before stands
+            waveOutClose(d->next);
+            d->next = h;
+            d->nextRate = rate;
+        }
+        return AUDIO_SPEED_REPLACED;
+    }
+    if (rate == d->format.nSamplesPerSec) return 1;
+    HWAVEOUT h = nullptr;
+    if (!OpenHandle(r, d, rate, &h)) return 0;  // the output keeps its speed
+    // What was written so far goes to the playing handle now, also the
+    // part of a fragment kept back for more.
+    while (d->pending)
+        if (!SubmitRun(d, d->pending)) break;
+    d->next = h;
+    d->nextRate = rate;
+    d->switchAt = d->written;
+    SwitchWhenPlayedOut(r, d);
+    return 1;
 }
 
 uint32_t WaveOut_GetVolume(AudioRenderer* r) {

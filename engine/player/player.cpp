@@ -122,14 +122,16 @@ PlayerContext* Player_Create(const PlayerCreateConfig* config) {
     }
     ctx->lock = OS_CreateLock();
     ctx->componentLock = OS_CreateLock();
+    ctx->speedLock = OS_CreateLock();
     ctx->videoLock = OS_CreateLock();
     ctx->stopEvent = OS_CreateEvent(nullptr);
     ctx->commandEvent = OS_CreateEvent(nullptr);
     const OsLockWord bad = OS_INVALID_HANDLE;
-    if (ctx->lock == bad || ctx->componentLock == bad || ctx->videoLock == bad || !ctx->stopEvent ||
-        !ctx->commandEvent) {
+    if (ctx->lock == bad || ctx->componentLock == bad || ctx->speedLock == bad ||
+        ctx->videoLock == bad || !ctx->stopEvent || !ctx->commandEvent) {
         if (ctx->lock != bad) OS_DeleteLock(ctx->lock);
         if (ctx->componentLock != bad) OS_DeleteLock(ctx->componentLock);
+        if (ctx->speedLock != bad) OS_DeleteLock(ctx->speedLock);
         if (ctx->videoLock != bad) OS_DeleteLock(ctx->videoLock);
         OS_CloseEvent(ctx->stopEvent);
         OS_CloseEvent(ctx->commandEvent);
@@ -164,6 +166,7 @@ void Player_Destroy(PlayerContext* ctx) {
     OS_CloseEvent(ctx->commandEvent);
     OS_DeleteLock(ctx->lock);
     OS_DeleteLock(ctx->componentLock);
+    OS_DeleteLock(ctx->speedLock);
     OS_DeleteLock(ctx->videoLock);
     FreeNames(ctx);
     OS_ComUninit();
@@ -284,9 +287,26 @@ int Player_StepForward(PlayerContext* ctx, uint32_t deltaMs, uint32_t mode) {
 
 int Player_SetSpeed(PlayerContext* ctx, uint32_t percent) {
     if (!ctx) return 0;
+    // The renderer and the clock stay while the speed lock is held; the
+    // component lock, which every status read takes, only to find them.
+    OsLockGuard s(ctx->speedLock);
+    AudioRenderer* ar;
+    {
+        OsLockGuard g(ctx->componentLock);
+        ar = ctx->audioRenderer;
+        if (!ar) {
+            // A renderer made from here on takes the speed when it is made.
+            if (ctx->clock) Clock_SetSpeed(ctx->clock, percent);
+            ctx->speed = percent;
+            return 1;
+        }
+    }
+    if (!AudioRenderer_SetSpeed(ar, percent)) return 0;
     OsLockGuard g(ctx->componentLock);
-    if (ctx->audioRenderer && !AudioRenderer_SetSpeed(ctx->audioRenderer, percent)) return 0;
-    if (ctx->clock) Clock_SetSpeed(ctx->clock, percent);
+    // The sound moves the clock to its new speed when the sound at that
+    // speed plays; once the sound has ended the clock runs on its ticks.
+    if (ctx->clock && (ar->clock != ctx->clock || ctx->audioEnded))
+        Clock_SetSpeed(ctx->clock, percent);
     ctx->speed = percent;
     return 1;
 }

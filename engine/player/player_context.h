@@ -63,6 +63,10 @@ struct PlayerContext {
     uint8_t* textBuffer;
     uint32_t textBufferSize;
     OsLockWord componentLock;
+    // Held through a speed change, which reaches the audio renderer without
+    // componentLock (status reads never wait for the output); the teardown
+    // takes it before it frees the renderer and the clock.
+    OsLockWord speedLock;
     OsLockWord videoLock;  // the decoded picture, between the video task and the status thread
 
     DecodedFrame frame;

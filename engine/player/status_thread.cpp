@@ -345,11 +345,15 @@ int Player_CreateCodecs(PlayerContext* ctx) {
     // must not end the clip, so it is kept only when nothing is left.
     int32_t before = ctx->lastError;
     int32_t pathError = 0;
+    // A stream that cannot be played is left out of the source too: its
+    // samples would still lead the seeks (an exact seek would go back to
+    // that stream's key frame).
     if (!Player_OpenVideoPath(ctx)) {
         if (ctx->lastError < 0 && ctx->lastError != before) pathError = ctx->lastError;
         ctx->lastError = before;
         ctx->hasVideo = 0;
         ctx->videoEnded = 1;
+        Source_DropTrack(ctx->source, PLAYER_TRACK_VIDEO);
     }
     PlayerTrace_Mark("video path open");
     if (ctx->firstStart) Player_ShowFirstPicture(ctx);
@@ -362,6 +366,7 @@ int Player_CreateCodecs(PlayerContext* ctx) {
         ctx->lastError = before;
         ctx->hasAudio = 0;
         ctx->audioEnded = 1;
+        Source_DropTrack(ctx->source, PLAYER_TRACK_AUDIO);
     }
     PlayerTrace_Mark("audio path open");
     if (ctx->hasAudio || ctx->hasVideo) return 1;
@@ -510,7 +515,12 @@ int Player_SeekSource(PlayerContext* ctx) {
         ctx->currentTarget = 0;
         return 0;
     }
-    if (mode == PLAYER_STEP_PICTURE || land) pos = wanted;
+    // An exact seek of the sound alone stands at its target as well (inside
+    // the play range): the sound plays, as after a landing, from its first
+    // frame at or after the target.
+    const bool exactSound = !land && mode == PLAYER_STEP_EXACT && ctx->exact &&
+                            wanted >= ctx->rangeStart && (!ctx->rangeEnd || wanted < ctx->rangeEnd);
+    if (mode == PLAYER_STEP_PICTURE || land || exactSound) pos = wanted;
     ctx->landing = land;
     ctx->currentTarget = pos;
     Clock_SetTime(ctx->clock, pos);
@@ -545,6 +555,8 @@ void Player_Teardown(PlayerContext* ctx) {
     ctx->hasAudio = 0;
     ctx->hasVideo = 0;
     ctx->hasText = 0;
+    // A speed change under way keeps the renderer: it ends first.
+    OS_Lock(ctx->speedLock);
     OS_Lock(ctx->componentLock);
     Player_CloseAudioPath(ctx);
     PlayerTrace_Mark("stop: audio path closed");
@@ -555,6 +567,7 @@ void Player_Teardown(PlayerContext* ctx) {
     ctx->source = nullptr;
     ctx->clock = nullptr;
     OS_Unlock(ctx->componentLock);
+    OS_Unlock(ctx->speedLock);
     Source_Close(src);
     if (clock) Clock_Destroy(clock);
 }

@@ -2,8 +2,10 @@
 // takes bytes into a buffer of the renderer's device size, plays them at the
 // output rate scaled by the speed, and reports each played 50 ms fragment
 // to the renderer, which drives the media clock from it. Asked, it tells
-// how many bytes it has played since it was opened or reset. It plays on a
-// thread of its own, or, driven, at each step of the simulated time.
+// how many bytes it has played since it was opened or reset. A new speed,
+// as at the wave output, reaches the bytes written after it: those written
+// before play out at the speed they were written at. It plays on a thread
+// of its own, or, driven, at each step of the simulated time.
 #pragma once
 
 #include <atomic>
@@ -56,6 +58,10 @@ struct SimAudioDevice {
     double carry = 0;
     bool paused = true;
     uint32_t speed = 100;
+    // A speed waiting for the bytes written before it to play (0: none),
+    // and where those end (bytes since the reset).
+    uint32_t nextSpeed = 0;
+    uint64_t nextFrom = 0;
     uint32_t volume = 0;
     uint32_t opens = 0;
     uint32_t closes = 0;
@@ -103,11 +109,17 @@ struct SimAudioDevice {
             uint32_t dt = t - lastTick;
             lastTick = t;
             if (paused) return;
+            if (nextSpeed && playedSinceReset >= nextFrom) {
+                speed = nextSpeed;
+                nextSpeed = 0;
+            }
             if (queued > 0) {
                 carry += double(dt) * BytesPerMs() * speed / 100.0;
                 uint64_t play = static_cast<uint64_t>(carry);
                 play -= play % (2 * renderer->outChannels);
                 if (play > queued) play = queued;
+                if (nextSpeed && play > nextFrom - playedSinceReset)
+                    play = nextFrom - playedSinceReset;
                 carry -= double(play);
                 queued -= play;
                 playedSinceReset += play;
@@ -193,6 +205,8 @@ struct SimAudioDevice {
                 std::lock_guard<std::mutex> g(d->lock);
                 d->queued = d->playedInFragment = d->sinceReset = d->playedSinceReset = 0;
                 d->carry = 0;
+                if (d->nextSpeed) d->speed = d->nextSpeed;
+                d->nextSpeed = 0;
                 return 1;
             },
             [](AudioRenderer* r) {
@@ -205,7 +219,16 @@ struct SimAudioDevice {
             [](AudioRenderer* r, uint32_t percent) {
                 SimAudioDevice* d = static_cast<SimAudioDevice*>(r->device);
                 std::lock_guard<std::mutex> g(d->lock);
-                d->speed = percent;
+                if (d->nextSpeed) {  // the change before has not begun to play
+                    d->nextSpeed = percent;
+                    return int(AUDIO_SPEED_REPLACED);
+                }
+                if (d->queued == 0) {
+                    d->speed = percent;
+                } else {
+                    d->nextSpeed = percent;
+                    d->nextFrom = d->sinceReset;
+                }
                 return 1;
             },
             [](AudioRenderer* r) -> uint32_t {

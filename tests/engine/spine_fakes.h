@@ -380,6 +380,7 @@ bool Source_SeekFrame(MediaSource* src, uint32_t* pos, uint32_t) {
     return SeekAll(src, *pos);
 }
 bool Source_SelectTrack(MediaSource*, uint32_t, uint32_t) { return true; }
+void Source_DropTrack(MediaSource*, uint32_t) {}
 int32_t Source_GetProgress(MediaSource*, SourceProgress* p) {
     std::memset(p, 0, sizeof *p);
     p->fillPercent = clip::Fill();

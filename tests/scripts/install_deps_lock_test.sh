@@ -80,10 +80,10 @@ check let_go "no word that it went on" grep -q "free again" "$work/let_go.log"
 
 # The lock held past the bound: it gives up, naming the lock and its holder.
 hold
-run_case held 1
+run_case held 0  # a bound no try of apt fits in, as on a busy machine
 release
 check held "succeeded under a held lock" [ "$(cat "$work/held.rc")" != 0 ]
-check held "no word of the wait" grep -q "waiting for it, at most 1 s" "$work/held.log"
+check held "no word of the wait" grep -q "waiting for it, at most 0 s" "$work/held.log"
 check held "apt's word on the lock not shown" grep -q "Could not get lock $work/archives/lock" "$work/held.log"
 check held "no word of giving up" grep -q "gave up after" "$work/held.log"
 

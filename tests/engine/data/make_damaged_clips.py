@@ -781,15 +781,6 @@ def make_long_steps(out):
                                           ",".join("%d" % t for t in picture_times(path))))
 
 
-def stamp_of(card):
-    h = hashlib.sha256()
-    with open(os.path.abspath(__file__), "rb") as f:
-        h.update(f.read())
-    with open(os.path.join(card, ".mkcard-stamp"), "rb") as f:
-        h.update(f.read())
-    return h.hexdigest()
-
-
 def make(out, card):
     rows = []
     ff = os.path.join(out, FF_SOURCE)
@@ -835,35 +826,48 @@ def make(out, card):
     return len(rows)
 
 
-def main():
+def make_on_card(script, make, made_here=lambda name: False):
+    """The command line of a script that makes its clips from the card's:
+    OUTDIR [CARD]. The card is brought up to date (mkcard makes it again
+    only when its inputs changed), then read under mkcard's own lock:
+    another test may ask mkcard for it at the same time, and a card made
+    again is removed first. The clips are made again only when the script
+    or the card changed; the files made_here names are removed first."""
+    name = os.path.splitext(os.path.basename(script))[0]
     if len(sys.argv) < 2:
-        raise SystemExit("usage: make_damaged_clips.py OUTDIR [CARD]")
+        raise SystemExit("usage: %s.py OUTDIR [CARD]" % name)
     out = os.path.abspath(sys.argv[1])
     card = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else
                            os.path.join(ROOT, "build", "testdata", "card"))
-    if not shutil.which("ffprobe"):
-        raise SystemExit("make_damaged_clips: no ffprobe (scripts/install-deps.sh installs FFmpeg)")
+    if not shutil.which("ffmpeg") or not shutil.which("ffprobe"):
+        raise SystemExit("%s: no ffmpeg or ffprobe (scripts/install-deps.sh installs FFmpeg)"
+                         % name)
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, ".lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        # The card is brought up to date (mkcard makes it again only when
-        # its inputs changed), then read under mkcard's own lock: another
-        # test may ask mkcard for it at the same time, and a card made
-        # again is removed first.
         subprocess.check_call([os.path.join(ROOT, "tools", "mkcard"), card])
         with open(card + ".lock", "w") as card_lock:
             fcntl.flock(card_lock, fcntl.LOCK_EX)
-            key = stamp_of(card)
+            h = hashlib.sha256()
+            for path in (os.path.abspath(script), os.path.join(card, ".mkcard-stamp")):
+                with open(path, "rb") as f:
+                    h.update(f.read())
+            key = h.hexdigest()
             stamp = os.path.join(out, ".stamp")
             if os.path.exists(stamp) and open(stamp).read() == key:
                 return
-            for name in os.listdir(out):
-                if name.endswith(".mp4") or name in ("damaged.tsv", "long_steps.tsv"):
-                    os.remove(os.path.join(out, name))
+            for old in os.listdir(out):
+                if made_here(old):
+                    os.remove(os.path.join(out, old))
             n = make(out, card)
         with open(stamp, "w") as f:
             f.write(key)
-        print("make_damaged_clips: %d clips in %s" % (n, out))
+        print("%s: %d clips in %s" % (name, n, out))
+
+
+def main():
+    make_on_card(__file__, make, lambda name: name.endswith(".mp4") or
+                 name in ("damaged.tsv", "long_steps.tsv"))
 
 
 if __name__ == "__main__":

@@ -36,18 +36,15 @@ or its video's one sample-to-chunk run (15 samples a chunk) set to
 Made again only when this script or the card changes.
 """
 
-import fcntl
-import hashlib
 import os
 import random
-import shutil
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, HERE)
-from make_damaged_clips import Clip  # noqa: E402  (the box walker of the damaged set)
+from make_damaged_clips import Clip, make_on_card  # noqa: E402  (the damaged set's box walker and command line)
 
 REC = "RIVAVEZU/REC_20240315_093000.mp4"
 FF = ["ffmpeg", "-nostdin", "-v", "error", "-y", "-threads", "1"]
@@ -144,30 +141,7 @@ def make(out, card):
 
 
 def main():
-    if len(sys.argv) < 2:
-        raise SystemExit("usage: make_end_clips.py OUTDIR [CARD]")
-    out = os.path.abspath(sys.argv[1])
-    card = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else
-                           os.path.join(ROOT, "build", "testdata", "card"))
-    if not shutil.which("ffmpeg"):
-        raise SystemExit("make_end_clips: no ffmpeg (scripts/install-deps.sh installs FFmpeg)")
-    os.makedirs(out, exist_ok=True)
-    with open(os.path.join(out, ".lock"), "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        subprocess.check_call([os.path.join(ROOT, "tools", "mkcard"), card])
-        with open(card + ".lock", "w") as card_lock:
-            fcntl.flock(card_lock, fcntl.LOCK_EX)
-            h = hashlib.sha256()
-            for path in (os.path.abspath(__file__), os.path.join(card, ".mkcard-stamp")):
-                with open(path, "rb") as f:
-                    h.update(f.read())
-            stamp = os.path.join(out, ".stamp")
-            if os.path.exists(stamp) and open(stamp).read() == h.hexdigest():
-                return
-            n = make(out, card)
-        with open(stamp, "w") as f:
-            f.write(h.hexdigest())
-        print("make_end_clips: %d clips in %s" % (n, out))
+    make_on_card(__file__, make)
 
 
 if __name__ == "__main__":

@@ -119,27 +119,55 @@ TEST_F(ClockTest, StartArmedRunsAnArmedClockFromTheTicks) {
     EXPECT_EQ(0, Clock_StartArmed(nullptr));
 }
 
+// A report more than the dead band away moves the clock; one behind it does
+// not take back the position already handed out: that stands until the
+// report's time has caught up with it.
 TEST_F(ClockTest, ReportsInsideTheDeadBandAreIgnored) {
     struct Case {
         const char* name;
         uint32_t report;
-        uint32_t want;
+        uint32_t at0, at100, at400;  // read at once, 100 and 400 ticks later
     };
     const Case cases[] = {
-        {"40 ahead", 1040, 1000}, {"50 ahead", 1050, 1000}, {"51 ahead", 1051, 1051},
-        {"50 behind", 950, 1000}, {"51 behind", 949, 949},
+        {"40 ahead", 1040, 1000, 1100, 1400}, {"50 ahead", 1050, 1000, 1100, 1400},
+        {"51 ahead", 1051, 1051, 1151, 1451}, {"50 behind", 950, 1000, 1100, 1400},
+        {"51 behind", 949, 1000, 1049, 1349}, {"300 behind", 700, 1000, 1000, 1100},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Make(1000);
         Clock_Resume(clock, 1);
         EXPECT_EQ(1000u, Clock_GetTime(clock));
         Clock_Sync(clock, c.report);
-        EXPECT_EQ(c.want, Clock_GetTime(clock)) << c.name;
+        EXPECT_EQ(c.at0, Clock_GetTime(clock));
         ticks.now += 100;
-        EXPECT_EQ(c.want + 100, Clock_GetTime(clock)) << c.name << " keeps running";
+        EXPECT_EQ(c.at100, Clock_GetTime(clock));
+        ticks.now += 300;
+        EXPECT_EQ(c.at400, Clock_GetTime(clock));
         Clock_Destroy(clock);
         clock = nullptr;
     }
+}
+
+// Held by a report behind it, a clock paused stands where it was read last
+// and resumes from there; a seek still moves it back at once.
+TEST_F(ClockTest, APositionHeldByALateReportNeverGoesBack) {
+    Make(1000);
+    Clock_Resume(clock, 1);
+    ticks.now += 200;
+    EXPECT_EQ(1200u, Clock_GetTime(clock));
+    Clock_Sync(clock, 900);
+    ticks.now += 100;
+    EXPECT_EQ(1200u, Clock_GetTime(clock));
+    EXPECT_EQ(1, Clock_Pause(clock));
+    EXPECT_EQ(1200u, Clock_GetTime(clock)) << "paused";
+    Clock_Resume(clock, 1);
+    ticks.now += 50;
+    EXPECT_EQ(1250u, Clock_GetTime(clock)) << "resumed from where it stood";
+    Clock_SetTime(clock, 300);
+    EXPECT_EQ(300u, Clock_GetTime(clock)) << "a seek";
+    ticks.now += 10;
+    EXPECT_EQ(310u, Clock_GetTime(clock));
 }
 
 TEST_F(ClockTest, SpeedScalesTheTicks) {

@@ -221,4 +221,68 @@ INSTANTIATE_TEST_SUITE_P(Clips, ExactSeekTest, ::testing::ValuesIn(kClips),
                              return std::string(i.param.name);
                          });
 
+// The same pictures in H.264, which the player does not decode: it plays the
+// sound alone (a key frame each second). The exact seeks go by the sound, not
+// by the key frames of the video it does not show: paused, the clip stands at
+// each target, Right after Right; playing, it goes on from the target. A
+// seek that is not exact goes to the sound's nearest frame.
+class SoundAloneExactSeekTest : public NumberedSpineTest {
+protected:
+    static void SetUpTestSuite() { MakeClips(); }
+    // Waits until the paused clip stands at the target of an exact seek.
+    void SeekPausedTo(uint32_t targetMs) {
+        ASSERT_EQ(1, Player_Seek(player, targetMs, 1));
+        EXPECT_TRUE(WaitFor(
+            [&] { return State() == PLAYER_STATE_PAUSED && Position() == targetMs; }, 10000))
+            << "sought " << targetMs << ": state " << State() << ", stands at " << Position();
+    }
+};
+
+TEST_F(SoundAloneExactSeekTest, StandsAtTheTargetNotAtTheVideosKeyFrame) {
+    OpenPlaying({"H264", "numbered_h264.mp4", numbered::k15});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitFor([&] { return Position() > 300; })) << "states " << obs.StateList();
+    ASSERT_EQ(0u, player->hasVideo.load()) << "the H.264 pictures are decoded: not this clip";
+    ASSERT_EQ(1, Player_Pause(player));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
+
+    SeekPausedTo(1536);
+    // Right ten times, as the keys send it: 100 ms on from where it stands.
+    for (int i = 0; i < 10 && !HasFailure(); ++i) SeekPausedTo(Position() + 100);
+    // On and around the video's key frames, far on and back.
+    for (uint32_t t : {2999u, 3000u, 3010u, 4934u, 12345u, 7100u}) {
+        if (HasFailure()) return;
+        SeekPausedTo(t);
+    }
+    // A seek that is not exact goes to the sound's frame nearest the target
+    // (64 ms each), not to the video's key frame nearest it.
+    for (uint32_t t : {2400u, 7600u, 15450u}) {
+        SCOPED_TRACE("not exact, to " + std::to_string(t));
+        ASSERT_EQ(1, Player_Seek(player, t, 0));
+        ASSERT_TRUE(WaitFor([&] {
+            const uint32_t p = Position();
+            return State() == PLAYER_STATE_PAUSED && p + 64 > t && p < t + 64;
+        })) << "state "
+            << State() << ", stands at " << Position();
+    }
+
+    // Playing, it goes on from the target.
+    ASSERT_EQ(1, Player_Play(player));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
+    for (uint32_t t : {5900u, 10950u, 9050u}) {
+        SCOPED_TRACE("playing, sought " + std::to_string(t));
+        size_t from;
+        {
+            std::lock_guard<std::mutex> g(obs.lock);
+            from = obs.states.size();
+        }
+        ASSERT_EQ(1, Player_Seek(player, t, 1));
+        uint32_t resumed = 0;
+        ASSERT_TRUE(WaitFor([&] { return obs.ResumedAt(from, &resumed); }, 10000))
+            << "states " << obs.StateList();
+        EXPECT_GE(resumed, t) << "went on from before the target";
+        EXPECT_LT(resumed, t + 300) << "went on from past the target";
+    }
+}
+
 }  // namespace

@@ -33,6 +33,9 @@ struct Seen {
     std::vector<std::pair<DWORD, uint32_t>> speeds;  // (thread, percent) of each speed set
     int waits = 0, pumps = 0;                        // on the window thread, while counting
     bool counting = false;
+    // While set, a playing engine is reported buffering, as it is for a
+    // while after each seek of the playing clip.
+    bool buffering = false;
 };
 Seen g_seen;
 DWORD g_windowThread = 0;
@@ -45,9 +48,22 @@ int SetSpeedNoted(PlayerContext* ctx, uint32_t percent) {
     return PlayerEngine_Api()->setSpeed(ctx, percent);
 }
 
+void GetStatusNoted(PlayerContext* ctx, PlayerStatus* status) {
+    PlayerEngine_Api()->getStatus(ctx, status);
+    std::lock_guard<std::mutex> g(g_seen.lock);
+    if (g_seen.buffering && status->state == PLAYER_STATE_PLAYING)
+        status->state = PLAYER_STATE_BUFFERING;
+}
+
+void ReportBuffering(bool on) {
+    std::lock_guard<std::mutex> g(g_seen.lock);
+    g_seen.buffering = on;
+}
+
 PlayerEngineApi NotingApi() {
     PlayerEngineApi api = *PlayerEngine_Api();
     api.setSpeed = SetSpeedNoted;
+    api.getStatus = GetStatusNoted;
     return api;
 }
 const PlayerEngineApi g_api = NotingApi();
@@ -103,6 +119,7 @@ protected:
             std::lock_guard<std::mutex> g(g_seen.lock);
             g_seen.speeds.clear();
             g_seen.counting = false;
+            g_seen.buffering = false;
         }
         // The controller the dialog makes is built on the noting bindings.
         CPlayerCtrl::SetDefaultBindings(&g_api, &g_port);
@@ -252,6 +269,28 @@ TEST_F(QuorvelDlgControlsTest, AClipStartedPlaysAtTheChosenSpeed) {
         EXPECT_EQ(s.second, 150u);
         EXPECT_NE(s.first, g_windowThread) << "set on the window thread";
     }
+    EXPECT_EQ(d->Text(IDC_SPEED_LABEL), "1.5x");
+}
+
+// A speed click while the playing clip buffers again after a seek (the
+// controller reads it as not playing then) is set once it plays on: the
+// label and the speed agree.
+TEST_F(QuorvelDlgControlsTest, ASpeedClickWhileAPlayingClipBuffersIsSetWhenItPlaysOn) {
+    Play("numbered_mpeg4_bvop.mp4");
+    if (HasFatalFailure()) return;
+    ReportBuffering(true);
+    ASSERT_TRUE(PumpUntil([&] { return p->GetState() == CTRL_STATE_PAUSED; }))
+        << "no buffering report: state " << p->GetState();
+    StartCounting();
+    d->Command(IDC_FASTER);
+    EXPECT_EQ(d->Text(IDC_SPEED_LABEL), "1.5x");
+    ReportBuffering(false);
+    std::vector<std::pair<DWORD, uint32_t>> set;
+    EXPECT_TRUE(PumpUntil([&] {
+        set = SpeedsSet();
+        return !set.empty() && set.back().second == 150u;
+    })) << "state "
+        << p->GetState() << ", " << set.size() << " speeds set";
     EXPECT_EQ(d->Text(IDC_SPEED_LABEL), "1.5x");
 }
 

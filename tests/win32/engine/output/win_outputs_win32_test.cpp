@@ -483,20 +483,37 @@ TEST(WaveOutput, VolumeReachesTheDevice) {
     EXPECT_EQ(1u, a.r->mute.load());
 }
 
-TEST(WaveOutput, SpeedChangeReopensAtTheScaledRate) {
+// A speed change neither waits for nor drops the sound queued before it:
+// with the output paused and sound queued, the change returns with that
+// sound still queued, to play at the old rate; resumed, it plays out and a
+// handle at the scaled rate takes over at a later write.
+TEST(WaveOutput, SpeedChangeKeepsTheQueuedSoundThenReopensAtTheScaledRate) {
     AudioFixture a;
     ASSERT_TRUE(a.ok) << kNoWave;
-    a.Write(8, 0);
-    ASSERT_EQ(1, AudioRenderer_SetSpeed(a.r, 200));
+    ASSERT_TRUE(Within(2000, [&] { AudioRenderer_Pause(a.r); }));
+    ASSERT_TRUE(Within(5000, [&] { a.Write(8, 0); }));
+    const uint32_t queued = AudioRenderer_RingCount(a.r);
+    ASSERT_EQ(8u, queued);
+    int changed = 0;
+    ASSERT_TRUE(Within(5000, [&] { changed = AudioRenderer_SetSpeed(a.r, 200); }));
+    ASSERT_EQ(1, changed);
+    EXPECT_EQ(queued, AudioRenderer_RingCount(a.r)) << "the queued sound was dropped";
+    EXPECT_EQ(44100u, a.Format().nSamplesPerSec) << "the queued sound is to play at the old rate";
+    ASSERT_TRUE(Within(2000, [&] { AudioRenderer_Resume(a.r); }));
+    // Writes until the handle at the new rate has taken over.
+    auto writeUntil = [&](uint32_t rate) {
+        for (uint32_t b = 0; b < 200 && a.Format().nSamplesPerSec != rate; ++b) a.Write(1, 200 + b);
+    };
     // The single-precision 0.01 (0.0099999998) truncates the doubled rate.
-    const uint32_t rate = 88199;
-    EXPECT_EQ(rate, a.Format().nSamplesPerSec);
-    EXPECT_EQ(rate * 4, a.Format().nAvgBytesPerSec);
+    ASSERT_TRUE(Within(10000, [&] { writeUntil(88199); }));
+    EXPECT_EQ(88199u, a.Format().nSamplesPerSec);
+    EXPECT_EQ(88199u * 4, a.Format().nAvgBytesPerSec);
     // The new handle plays: writes go on and come back.
     ASSERT_TRUE(Within(5000, [&] { a.Write(20, 200); }));
     // Back at normal speed the same product truncates too: 44100 x 100 x
     // 0.0099999998 is 44099.999.
     ASSERT_EQ(1, AudioRenderer_SetSpeed(a.r, 100));
+    ASSERT_TRUE(Within(10000, [&] { writeUntil(44099); }));
     EXPECT_EQ(44099u, a.Format().nSamplesPerSec);
 }
 
