@@ -70,6 +70,19 @@ struct ScrollScene {
             any = ::KillTimer(Hwnd(), id) != FALSE || any;
         return any;
     }
+    // Clicks an arrow and pumps until the bar has taken the whole click:
+    // the press (the arrow takes the capture) and the release (it gives the
+    // capture back, and what it posts to the bar about it is dispatched).
+    // Whether both came.
+    bool ClickArrow(HWND arrow) {
+        uitest::MoveCursorClient(arrow, 10, 10);
+        uitest::MouseDown();
+        const bool pressed = uitest::PumpUntil([&] { return ::GetCapture() == arrow; }, 10000);
+        uitest::MouseUp();
+        const bool released = uitest::PumpUntil([&] { return ::GetCapture() != arrow; }, 10000);
+        uitest::PumpPending();
+        return pressed && released;
+    }
     // Pumps messages until an arrow's timer that still runs has ticked:
     // until one of them ticks, or a timer set now for longer than an
     // arrow's first delay, which comes after any arrow timer set before it.
@@ -224,8 +237,7 @@ TEST(ThemeScroll, ArrowClicksStepAndStopAtTheEnds) {
         ScrollScene s;
         s.bar.SetLineUnit(c.line);
         s.bar.SetPos(c.start);
-        uitest::ClickClient(c.prev ? s.Prev() : s.Next(), 10, 10);
-        themetest::Settle();
+        ASSERT_TRUE(s.ClickArrow(c.prev ? s.Prev() : s.Next())) << c.name;
         EXPECT_EQ(c.want, s.bar.GetPos()) << c.name;
         if (c.notified) {
             ASSERT_EQ(1u, s.blocks.size()) << c.name;
@@ -247,8 +259,7 @@ TEST(ThemeScroll, LineUnitBelowOneIsIgnored) {
     s.bar.SetLineUnit(-3);
     EXPECT_EQ(5, s.bar.GetLineUnit());
     s.bar.SetPos(10);
-    uitest::ClickClient(s.Next(), 10, 10);
-    themetest::Settle();
+    ASSERT_TRUE(s.ClickArrow(s.Next()));
     EXPECT_EQ(15, s.bar.GetPos());
 }
 
@@ -431,8 +442,7 @@ TEST(ThemeScroll, DisabledBarDoesNotStep) {
     EXPECT_EQ(50, s.bar.GetPos());
     EXPECT_TRUE(s.blocks.empty());
     s.bar.EnableWindow(TRUE);
-    uitest::ClickClient(s.Next(), 10, 10);
-    themetest::Settle();
+    ASSERT_TRUE(s.ClickArrow(s.Next()));
     EXPECT_EQ(51, s.bar.GetPos());
 }
 
