@@ -125,6 +125,9 @@ public:
     // How far the time may leap at once where nothing holds it: the time
     // the engine would only wait through (0: none).
     void SetLeap(std::function<uint32_t()> leap) { leap_ = std::move(leap); }
+    // The most simulated time one step may add now, in ms (the sound an
+    // output holds, say, which a longer step would play past into silence).
+    void SetStepLimit(std::function<uint32_t()> limit) { limit_ = std::move(limit); }
     // Called after every step (held or not), on the pacer's thread: what
     // runs on the simulated time, such as a driven output.
     void SetOnStep(std::function<void()> onStep) { onStep_ = std::move(onStep); }
@@ -192,6 +195,7 @@ private:
             } else {
                 uint64_t step = realUs * Speed();
                 if (step > uint64_t(maxStepMs_) * 1000) step = uint64_t(maxStepMs_) * 1000;
+                if (limit_) step = std::min<uint64_t>(step, uint64_t(limit_()) * 1000);
                 if (leap_) step = std::max<uint64_t>(step, uint64_t(leap_()) * 1000);
                 Base().pacedUs += step;
             }
@@ -200,7 +204,7 @@ private:
     }
 
     std::vector<Rule> rules_;
-    std::function<uint32_t()> leap_;
+    std::function<uint32_t()> leap_, limit_;
     std::function<void()> onStep_;
     int giveUpMs_ = kGiveUpMs;
     int giveUpCpuMs_ = 0;

@@ -219,6 +219,14 @@ Play PlayClip(const std::string& path, uint32_t seekMs) {
     };
     for (const sim::Pacer::Rule& r : SoundRules(player, &audio, kMaxStepMs, kSoundAheadMs))
         rules.push_back(r);
+    // A step plays no further than the sound the output holds while the
+    // sound goes on: a longer one would play past it into silence, and the
+    // clip's time run on while a busy machine decodes the rest of it.
+    pacer.SetStepLimit([player, state, &audio] {
+        const bool sounding = state() == PLAYER_STATE_PLAYING && player->hasAudio &&
+                              !player->audioEnded && audio.IsOpen();
+        return sounding ? audio.QueuedMs() : kMaxStepMs;
+    });
     pacer.SetLeap([player, state, &audio] {
         if (state() != PLAYER_STATE_PLAYING || !player->framePending) return 0u;
         if (player->hasAudio && (!player->audioEnded || audio.Queued() > 0)) return 0u;
