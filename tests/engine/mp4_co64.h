@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/mp4_boxes.h"
+
 namespace mp4co64 {
 
 using Bytes = std::vector<uint8_t>;
@@ -27,28 +29,9 @@ enum class Layout {
 // and the chunk's in the table: by default the offset itself.
 using Entry = std::function<uint64_t(uint32_t table, uint32_t chunk, uint64_t offset)>;
 
-inline uint32_t Get32(const Bytes& f, size_t at) {
-    return uint32_t(f[at]) << 24 | uint32_t(f[at + 1]) << 16 | uint32_t(f[at + 2]) << 8 | f[at + 3];
-}
-
-inline void Put32(Bytes& b, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-}
-
-inline void Put64(Bytes& b, uint64_t v) {
-    Put32(b, uint32_t(v >> 32));
-    Put32(b, uint32_t(v));
-}
-
-inline bool Is(const Bytes& f, size_t at, const char* type) {
-    return std::memcmp(&f[at + 4], type, 4) == 0;
-}
-
-inline bool IsContainer(const Bytes& f, size_t at) {
-    for (const char* c : {"moov", "trak", "mdia", "minf", "stbl"})
-        if (Is(f, at, c)) return true;
-    return false;
-}
+using mp4box::Get32;
+using mp4box::Put32;
+using mp4box::Put64;
 
 struct Edit {
     Layout layout;
@@ -58,18 +41,20 @@ struct Edit {
 };
 
 // The bytes of [at, end) with each stco rewritten; a box this edit cannot
-// walk (a 64-bit or open-ended size) ends the walk and is copied as it is.
+// walk ends the walk and the rest is copied as it is, as are containers
+// with a 64-bit size.
 inline Bytes Rewrite(const Bytes& f, size_t at, size_t end, Edit& e) {
     Bytes out;
-    while (at + 8 <= end) {
-        const uint32_t size = Get32(f, at);
-        if (size < 8 || size > end - at) break;
-        if (IsContainer(f, at)) {
+    size_t stop = at;
+    for (const mp4box::Box& box : mp4box::Parse(f, at, end, false, &stop)) {
+        const size_t size = box.size;
+        at = box.at;
+        if (mp4box::IsContainer(box) && box.header == 8) {
             Bytes body = Rewrite(f, at + 8, at + size, e);
             Put32(out, uint32_t(body.size() + 8));
             out.insert(out.end(), f.begin() + long(at) + 4, f.begin() + long(at) + 8);
             out.insert(out.end(), body.begin(), body.end());
-        } else if (Is(f, at, "stco") && size >= 16) {
+        } else if (box.Is("stco") && size >= 16) {
             const uint32_t count = Get32(f, at + 12);
             std::vector<uint32_t> offsets;
             for (uint32_t i = 0; i < count && at + 16 + 4 * i + 4 <= at + size; ++i)
@@ -93,9 +78,8 @@ inline Bytes Rewrite(const Bytes& f, size_t at, size_t end, Edit& e) {
         } else {
             out.insert(out.end(), f.begin() + long(at), f.begin() + long(at + size));
         }
-        at += size;
     }
-    out.insert(out.end(), f.begin() + long(at), f.begin() + long(end));
+    out.insert(out.end(), f.begin() + long(stop), f.begin() + long(end));
     return out;
 }
 
@@ -104,16 +88,9 @@ inline Bytes Rewrite(const Bytes& f, size_t at, size_t end, Edit& e) {
 inline Bytes WithCo64(const Bytes& f, Layout layout, Entry entry = nullptr) {
     // Where the movie box and the media data start, and the movie box's size.
     size_t moov = 0, mdat = 0, moovSize = 0;
-    for (size_t at = 0; at + 8 <= f.size();) {
-        const uint32_t size = Get32(f, at);
-        uint64_t full = size;
-        if (size == 1 && at + 16 <= f.size())
-            full = uint64_t(Get32(f, at + 8)) << 32 | Get32(f, at + 12);
-        if (size == 0) full = f.size() - at;
-        if (Is(f, at, "moov")) moov = at, moovSize = size;
-        if (Is(f, at, "mdat")) mdat = at;
-        if (full < 8 || full > f.size() - at) break;
-        at += size_t(full);
+    for (const mp4box::Box& b : mp4box::Parse(f, 0, f.size(), false)) {
+        if (b.Is("moov")) moov = b.at, moovSize = b.size;
+        if (b.Is("mdat")) mdat = b.at;
     }
     // A first pass finds the growth; the second moves the offsets by it when
     // the movie box comes first.
@@ -136,23 +113,22 @@ inline Bytes WithCompactSizes(const Bytes& f, uint32_t bits, const std::vector<i
     int table = 0;
     std::function<Bytes(size_t, size_t)> walk = [&](size_t at, size_t end) {
         Bytes out;
-        while (at + 8 <= end) {
-            const uint32_t size = Get32(f, at);
-            if (size < 8 || size > end - at) break;
-            Bytes box(f.begin() + long(at), f.begin() + long(at + size));
-            if (IsContainer(f, at)) {
+        size_t stop = at;
+        for (const mp4box::Box& b : mp4box::Parse(f, at, end, false, &stop)) {
+            Bytes box(f.begin() + long(b.at), f.begin() + long(b.End()));
+            if (mp4box::IsContainer(b) && b.header == 8) {
                 box.resize(8);
-                const Bytes body = walk(at + 8, at + size);
+                const Bytes body = walk(b.Payload(), b.End());
                 box.insert(box.end(), body.begin(), body.end());
-            } else if (Is(f, at, "stsz") && size >= 20) {
+            } else if (b.Is("stsz") && b.size >= 20) {
                 const bool mine = std::find(tracks.begin(), tracks.end(), table++) != tracks.end();
-                const uint32_t count = Get32(f, at + 16);
-                if (mine && Get32(f, at + 12) == 0 && size >= 20 + 4 * uint64_t(count)) {
+                const uint32_t count = Get32(f, b.at + 16);
+                if (mine && Get32(f, b.at + 12) == 0 && b.size >= 20 + 4 * uint64_t(count)) {
                     box.assign({0, 0, 0, 0, 's', 't', 'z', '2', 0, 0, 0, 0});
                     Put32(box, bits);  // reserved, then the field size
                     Put32(box, count);
                     for (uint32_t i = 0; i < count; ++i) {
-                        const uint32_t v = Get32(f, at + 20 + 4 * i);
+                        const uint32_t v = Get32(f, b.at + 20 + 4 * i);
                         if (bits == 16) box.insert(box.end(), {uint8_t(v >> 8), uint8_t(v)});
                         if (bits == 8) box.push_back(uint8_t(v));
                         if (bits == 4 && i % 2 == 0) box.push_back(uint8_t(v << 4));
@@ -160,13 +136,10 @@ inline Bytes WithCompactSizes(const Bytes& f, uint32_t bits, const std::vector<i
                     }
                 }
             }
-            const uint32_t n = uint32_t(box.size());
-            box[0] = uint8_t(n >> 24), box[1] = uint8_t(n >> 16), box[2] = uint8_t(n >> 8);
-            box[3] = uint8_t(n);
+            if (box.size() != b.size || b.header == 8) mp4box::Set32(box, 0, uint32_t(box.size()));
             out.insert(out.end(), box.begin(), box.end());
-            at += size;
         }
-        out.insert(out.end(), f.begin() + long(at), f.begin() + long(end));
+        out.insert(out.end(), f.begin() + long(stop), f.begin() + long(end));
         return out;
     };
     return walk(0, f.size());

@@ -103,4 +103,8 @@ struct RecordingDisplay {
         std::lock_guard<std::mutex> g(lock);
         return pictures;
     }
+    size_t Count() {
+        std::lock_guard<std::mutex> g(lock);
+        return pictures.size();
+    }
 };

@@ -7,10 +7,13 @@
 // Included by one test file per executable.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -55,20 +58,28 @@ inline uint32_t Now() {
 
 inline uint32_t Tick(void*) { return Now(); }
 
-// Makes the simulated time wait for the video path. A thread advances the
-// time in small steps at Speed() times real time, but holds it while the
-// player plays and the newest decoded picture lies more than `HoldLagMs`
-// behind the media clock: a machine too loaded to decode in time then
-// slows the clip down instead of making the engine drop late pictures.
-// The time runs freely in every other state, once the picture at
-// `lastPictureMs` (the clip's last) has been decoded, and when a hold
-// outlasts `kGiveUpMs` of real time with no new picture: a picture the
-// engine lost is not waited for, so the checks still see it missing.
+// Makes the simulated time wait for the engine. A thread advances the time
+// in small steps at Speed() times real time, but holds it while one of its
+// rules holds: by default while the player plays and the newest decoded
+// picture lies more than `HoldLagMs` behind the media clock, so that a
+// machine too loaded to decode in time slows the clip down instead of
+// making the engine drop late pictures; that rule lets go once the picture
+// at `lastPictureMs` (the clip's last) has been decoded. A hold that
+// outlasts GiveUpMs() of real time with no progress (for the default rule,
+// no new picture) is given up: what the engine lost is not waited for, so
+// the checks still see it missing.
 class Pacer {
 public:
     static constexpr int32_t kHoldLagMs = 120;
     static constexpr uint32_t kMaxStepMs = 40;  // simulated, per step
     static constexpr int kGiveUpMs = 4000;
+
+    // A reason to hold the time: whether it holds now, and a word that
+    // changes with the progress it waits for.
+    struct Rule {
+        std::function<bool()> holds;
+        std::function<uint64_t()> progress;
+    };
 
     Pacer() = default;
     Pacer(const Pacer&) = delete;
@@ -76,9 +87,11 @@ public:
     ~Pacer() { Stop(); }
 
     void Start(PlayerContext* player, uint32_t lastPictureMs = 0xFFFFFFFFu) {
+        Start(std::vector<Rule>{PictureRule(player, lastPictureMs)});
+    }
+    void Start(std::vector<Rule> rules) {
         Stop();
-        player_ = player;
-        last_ = lastPictureMs;
+        rules_ = std::move(rules);
         TimeBase& b = Base();
         b.pacedUs = FreeUs();
         b.paced = true;
@@ -99,49 +112,104 @@ public:
     // Real milliseconds the time was held, and holds given up.
     uint64_t HeldMs() const { return heldUs_ / 1000; }
     uint32_t GiveUps() const { return giveUps_; }
+    // Before Start: the give-up, the real time between steps, and the most
+    // simulated time one step (a period, or more on a loaded machine) may
+    // add.
+    void SetGiveUpMs(int ms) { giveUpMs_ = ms; }
+    // Also gives a hold up once the process has spent this much processor
+    // time in it without progress: an engine that spins without going on,
+    // where a loaded machine that holds the engine back spends little.
+    void SetGiveUpCpuMs(int ms) { giveUpCpuMs_ = ms; }
+    void SetPeriodMs(int ms) { periodMs_ = ms; }
+    void SetMaxStepMs(uint32_t ms) { maxStepMs_ = ms; }
+    // How far the time may leap at once where nothing holds it: the time
+    // the engine would only wait through (0: none).
+    void SetLeap(std::function<uint32_t()> leap) { leap_ = std::move(leap); }
+    // The most simulated time one step may add now, in ms (the sound an
+    // output holds, say, which a longer step would play past into silence).
+    void SetStepLimit(std::function<uint32_t()> limit) { limit_ = std::move(limit); }
+    // Called after every step (held or not), on the pacer's thread: what
+    // runs on the simulated time, such as a driven output.
+    void SetOnStep(std::function<void()> onStep) { onStep_ = std::move(onStep); }
+
+    // The default rule: the newest decoded picture lags the clock.
+    static Rule PictureRule(PlayerContext* player, uint32_t lastPictureMs) {
+        return {[player, lastPictureMs] {
+                    if (player->state != PLAYER_STATE_PLAYING || !player->hasVideo) return false;
+                    PlayerPlaybackInfo pi;
+                    if (!Player_GetPlaybackInfo(player, &pi) || !pi.videoOutput) return false;
+                    if (pi.lastPictureMs >= lastPictureMs) return false;
+                    return static_cast<int32_t>(pi.clockMs - pi.lastPictureMs) > kHoldLagMs;
+                },
+                [player] { return uint64_t(player->lastPictureMs.load()); }};
+    }
 
 private:
-    bool Hold() {
-        if (player_->state != PLAYER_STATE_PLAYING || !player_->hasVideo) return false;
-        PlayerPlaybackInfo pi;
-        if (!Player_GetPlaybackInfo(player_, &pi) || !pi.videoOutput) return false;
-        if (pi.lastPictureMs >= last_) return false;
-        return static_cast<int32_t>(pi.clockMs - pi.lastPictureMs) > kHoldLagMs;
+    struct Watch {
+        bool holding = false, gaveUp = false;
+        std::chrono::steady_clock::time_point since;
+        std::clock_t cpuSince = 0;
+        uint64_t seen = 0;
+    };
+    bool GivesUp(const Watch& w, std::chrono::steady_clock::time_point now) const {
+        if (now - w.since >= std::chrono::milliseconds(giveUpMs_)) return true;
+        return giveUpCpuMs_ > 0 &&
+               double(std::clock() - w.cpuSince) * 1000 / CLOCKS_PER_SEC >= giveUpCpuMs_;
     }
     void Loop() {
         using namespace std::chrono;
         auto prev = steady_clock::now();
-        auto holdStart = prev;
-        bool holding = false, gaveUp = false;
-        uint32_t heldPicture = 0;
+        std::vector<Watch> watches(rules_.size());
         while (run_) {
             // (A sleep below a millisecond returns at once on Windows; the
             // part of a microsecond left over counts in the next step.)
-            std::this_thread::sleep_for(milliseconds(1));
+            std::this_thread::sleep_for(milliseconds(periodMs_));
             auto now = steady_clock::now();
             auto real = duration_cast<microseconds>(now - prev);
             prev += real;
             uint64_t realUs = static_cast<uint64_t>(real.count());
-            const uint32_t picture = player_->lastPictureMs;
-            if (gaveUp && picture != heldPicture) gaveUp = false;
-            if (!gaveUp && Hold()) {
-                if (!holding || picture != heldPicture) holdStart = now;
-                holding = true;
-                heldPicture = picture;
-                heldUs_ += realUs;
-                if (now - holdStart < milliseconds(kGiveUpMs)) continue;
-                gaveUp = true;
-                ++giveUps_;
+            bool hold = false;
+            for (size_t i = 0; i < rules_.size(); ++i) {
+                Watch& w = watches[i];
+                const uint64_t progress = rules_[i].progress();
+                if (w.gaveUp && progress != w.seen) w.gaveUp = false;
+                if (w.gaveUp || !rules_[i].holds()) {
+                    w.holding = false;
+                    continue;
+                }
+                if (!w.holding || progress != w.seen) {
+                    w.since = now;
+                    if (giveUpCpuMs_ > 0) w.cpuSince = std::clock();
+                }
+                w.holding = true;
+                w.seen = progress;
+                if (!GivesUp(w, now)) {
+                    hold = true;
+                } else {
+                    w.gaveUp = true;
+                    ++giveUps_;
+                }
             }
-            holding = false;
-            uint64_t step = realUs * Speed();
-            if (step > uint64_t(kMaxStepMs) * 1000) step = uint64_t(kMaxStepMs) * 1000;
-            Base().pacedUs += step;
+            if (hold) {
+                heldUs_ += realUs;
+            } else {
+                uint64_t step = realUs * Speed();
+                if (step > uint64_t(maxStepMs_) * 1000) step = uint64_t(maxStepMs_) * 1000;
+                if (limit_) step = std::min<uint64_t>(step, uint64_t(limit_()) * 1000);
+                if (leap_) step = std::max<uint64_t>(step, uint64_t(leap_()) * 1000);
+                Base().pacedUs += step;
+            }
+            if (onStep_) onStep_();
         }
     }
 
-    PlayerContext* player_ = nullptr;
-    uint32_t last_ = 0xFFFFFFFFu;
+    std::vector<Rule> rules_;
+    std::function<uint32_t()> leap_, limit_;
+    std::function<void()> onStep_;
+    int giveUpMs_ = kGiveUpMs;
+    int giveUpCpuMs_ = 0;
+    int periodMs_ = 1;
+    uint32_t maxStepMs_ = kMaxStepMs;
     std::atomic<bool> run_{false};
     std::atomic<uint64_t> heldUs_{0};
     std::atomic<uint32_t> giveUps_{0};

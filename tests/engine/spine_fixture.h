@@ -104,6 +104,62 @@ struct Observer {
     }
 };
 
+// Rules that make the simulated time wait for the sound (see sim::Pacer):
+// while the output's thread has yet to play up to the time by more than
+// `lagMs`, and while the clip plays and the output holds less than
+// `aheadMs` of a sound that has not ended (the audio path keeps it fuller
+// where it keeps up), so that a loaded machine that runs the output or the
+// audio path late makes the sound late, never the clock without it.
+inline std::vector<sim::Pacer::Rule> SoundRules(PlayerContext* player, SimAudioDevice* audio,
+                                                uint32_t lagMs, uint32_t aheadMs) {
+    return {
+        {[audio, lagMs] { return audio->LagMs() > lagMs; },
+         [audio] { return uint64_t(audio->LastTick()); }},
+        {[player, audio, aheadMs] {
+             return player->state == PLAYER_STATE_PLAYING && player->hasAudio &&
+                    !player->audioEnded && audio->IsOpen() && audio->QueuedMs() < aheadMs;
+         },
+         [player, audio] { return audio->Written() * 2 + player->audioEnded; }},
+    };
+}
+
+// The picture rule (sim::Pacer::PictureRule), whose progress is also each
+// picture drawn: pictures whose times do not move on (damaged ones all at
+// 0, say) still keep the time waiting while they come.
+inline sim::Pacer::Rule PictureRule(PlayerContext* player, RecordingDisplay* display,
+                                    uint32_t lastPictureMs) {
+    sim::Pacer::Rule r = sim::Pacer::PictureRule(player, lastPictureMs);
+    return {r.holds, [player, display] {
+                return uint64_t(player->lastPictureMs.load()) << 32 | display->Count();
+            }};
+}
+
+// A player as the spine tests make it: the observer's callbacks, the
+// simulated tick count, the thread creator that can be told to fail, and
+// the outputs registered as DirectDraw and the wave output. Null when the
+// player cannot be made.
+inline PlayerContext* CreateSpinePlayer(Observer* obs, const char16_t* name) {
+    PlayerCreateConfig cfg = {
+        Observer::OnOpened, Observer::OnEnded, Observer::OnStatus, obs, 0, 0, 0, 0};
+    PlayerContext* player = Player_Create(&cfg);
+    if (!player) return nullptr;
+    obs->player = player;
+    obs->name = name;
+    player->clockTick = sim::Tick;
+    player->createThread = FailingCreateThread;
+    VideoOutConfig v = {};
+    v.flags = 0x3;
+    v.fields[0] = VIDEO_DEVICE_DDRAW;
+    v.fields[1] = 0x1001;
+    Player_SetVideoConfig(player, &v);
+    AudioOutConfig a = {};
+    a.flags = 0x3;
+    a.fields[0] = AUDIO_DEVICE_WAVEOUT;
+    a.fields[1] = 0xFFFFFFFF;
+    Player_SetAudioConfig(player, &a);
+    return player;
+}
+
 class SpineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -115,28 +171,12 @@ protected:
         audio.now = [] { return sim::Now(); };
         VideoRenderer_RegisterDevice(VIDEO_DEVICE_DDRAW, RecordingDisplay::Ops());
         AudioRenderer_RegisterDevice(AUDIO_DEVICE_WAVEOUT, SimAudioDevice::Ops());
-        PlayerCreateConfig cfg = {
-            Observer::OnOpened, Observer::OnEnded, Observer::OnStatus, &obs, 0, 0, 0, 0};
-        player = Player_Create(&cfg);
+        player = CreateSpinePlayer(&obs, name);
         ASSERT_NE(nullptr, player);
-        obs.player = player;
-        obs.name = name;
-        player->clockTick = sim::Tick;
-        player->createThread = FailingCreateThread;
         display.clockNow = [](void* p) {
             return Clock_GetTime(static_cast<PlayerContext*>(p)->clock);
         };
         display.clockArg = player;
-        VideoOutConfig v = {};
-        v.flags = 0x3;
-        v.fields[0] = VIDEO_DEVICE_DDRAW;
-        v.fields[1] = 0x1001;
-        Player_SetVideoConfig(player, &v);
-        AudioOutConfig a = {};
-        a.flags = 0x3;
-        a.fields[0] = AUDIO_DEVICE_WAVEOUT;
-        a.fields[1] = 0xFFFFFFFF;
-        Player_SetAudioConfig(player, &a);
     }
     void TearDown() override {
         pacer.Stop();
@@ -152,9 +192,18 @@ protected:
         player = nullptr;
     }
     // From here on the simulated time waits for the video path (sim::Pacer)
-    // until the picture at `lastPictureMs` has been decoded; by default the
-    // last picture of the generated clip.
-    void PaceWithVideo(uint32_t lastPictureMs) { pacer.Start(player, lastPictureMs); }
+    // until the picture at `lastPictureMs` has been decoded (by default the
+    // last picture of the generated clip), and for the sound while the
+    // test's output plays it. The output may lag the time by a few of its
+    // own loop's turns; the audio path, where it keeps up, keeps half a
+    // second and more in it.
+    static constexpr uint32_t kOutputLagMs = 60, kSoundAheadMs = 100;
+    void PaceWithVideo(uint32_t lastPictureMs) {
+        std::vector<sim::Pacer::Rule> rules = {PictureRule(player, &display, lastPictureMs)};
+        for (const sim::Pacer::Rule& r : SoundRules(player, &audio, kOutputLagMs, kSoundAheadMs))
+            rules.push_back(r);
+        pacer.Start(rules);
+    }
     void PaceWithVideo() {
         const clip::Spec& s = clip::Current();
         PaceWithVideo((s.durationMs / s.frameMs - 1) * s.frameMs);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,7 +180,13 @@ TEST_P(DamagedClipTest, EndsOrIsRefusedAndKeepsWhatPlays) {
         refused = obs.opened == 0;
         if (!obs.errors.empty()) error = obs.errors[0];
     }
-    const size_t pictures = display.Snapshot().size();
+    // The pictures shown, each once, by its time, as FFmpeg counts the
+    // pictures it decodes: a picture that stands on the screen is drawn
+    // again on each pass of the video task (the first one, which the
+    // rewind at the end brings back, until the test looks).
+    std::set<uint32_t> shownTimes;
+    for (const RecordingDisplay::Picture& s : display.Snapshot()) shownTimes.insert(s.timeMs);
+    const size_t pictures = shownTimes.size();
     const uint64_t playedMs = *bytesPerMs ? audio.Played() / *bytesPerMs : 0;
     const double rms = meter.Rms();
     std::printf(

@@ -79,6 +79,7 @@ TEST_F(SpineTest, FailedAudioOutputLeavesVideoPlaying) {
     a.fields[0] = 7;  // no such output
     Player_SetAudioConfig(player, &a);
     clip::Current().durationMs = 2000;
+    PaceWithVideo();
     ASSERT_EQ(1, Open());
     ASSERT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_RANGE_END); }, 10000));
     std::lock_guard<std::mutex> g(obs.lock);
@@ -100,6 +101,7 @@ TEST_F(SpineTest, AnOutputWithoutMixerControlsStillPlaysTheSound) {
 
 TEST_F(SpineTest, PauseSeekStepSpeedAndVolume) {
     clip::Current().durationMs = 20000;
+    PaceWithVideo();
     ASSERT_EQ(1, Open());
     ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING && Position() > 500; }));
 
@@ -150,8 +152,9 @@ TEST_F(SpineTest, PauseSeekStepSpeedAndVolume) {
     EXPECT_GE(pics.back().timeMs, 10000u);
 
     // Speed 200: the clock runs twice as fast. Measured in simulated time,
-    // once the sound queued at the old speed has played out, so a loaded
-    // machine that runs the threads late changes nothing.
+    // once the sound queued at the old speed has played out; the time waits
+    // for the sound, so a loaded machine that runs the threads late changes
+    // nothing.
     ASSERT_EQ(1, Player_SetSpeed(player, 200));
     const uint32_t changed = sim::Now();
     ASSERT_TRUE(WaitFor([&] { return sim::Now() - changed >= 500; }));
@@ -387,10 +390,11 @@ TEST_F(SpineTest, BufferingWaitsGivesUpOrResumes) {
 // Selecting a track while playing flushes the sound; the pictures go on.
 // The clip runs in real time and outlasts the wait: at the fixture's four
 // times real time a 5-second clip was over in 1.25 s, so on a loaded machine
-// it could end (or drop its pictures as late) before six were shown.
+// it could end before six were shown; the time waits for the pictures.
 TEST_F(SpineTest, TrackIndicesAreChecked) {
     sim::Speed() = 1;
     clip::Current().durationMs = 60000;
+    PaceWithVideo();
     PlayerOpenParams p = {};
     p.fileName = kName;
     p.audioTrack = 5;

@@ -92,6 +92,7 @@ TEST_P(OneStreamFileTest, PlaysToTheEndAndRewinds) {
     const std::string inputs = c.video ? kPictures : kTone;
     const std::string opts = std::string("-t 3 ") + (c.video ? kVideoCodec : kAudioCodec);
     Use(MakeFile(c.tag, inputs, opts));
+    PaceWithVideo(2900);  // 3 s at 10 pictures a second
     ASSERT_EQ(1, Open());
     ASSERT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_RANGE_END); }, 20000))
         << "state " << State() << " position " << Position();
@@ -112,10 +113,7 @@ TEST_P(OneStreamFileTest, PlaysToTheEndAndRewinds) {
         for (const auto& p : pics)
             if (p.timeMs / 100 < seen.size()) seen[p.timeMs / 100] = true;
         EXPECT_TRUE(seen.back()) << "the last picture is shown";
-#if !defined(__SANITIZE_THREAD__)
-        // (Under ThreadSanitizer the slowed decoder may drop late pictures.)
         EXPECT_GE(std::count(seen.begin(), seen.end(), true), 27) << "nearly every picture";
-#endif
         EXPECT_EQ(0u, audio.opens);
     } else {
         EXPECT_TRUE(pics.empty());

@@ -154,6 +154,7 @@ TEST_P(OneStreamTest, PlaysToTheEnd) {
     spec.durationMs = 1500;
     spec.audio = c.audio;
     spec.video = c.video;
+    PaceWithVideo();
     ASSERT_EQ(1, Open(c.rewind));
     ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
     {

@@ -66,8 +66,45 @@ struct ScrollScene {
     // Whether any of the arrows' timers still runs (killing it on the way).
     bool AnyRepeatTimer() {
         bool any = false;
-        for (UINT id = 1128; id <= 1131; ++id) any = ::KillTimer(Hwnd(), id) != FALSE || any;
+        for (UINT id = skin::kTimerPrevFirst; id <= skin::kTimerNextRepeat; ++id)
+            any = ::KillTimer(Hwnd(), id) != FALSE || any;
         return any;
+    }
+    // Clicks an arrow and pumps until the bar has taken the whole click:
+    // the press (the arrow takes the capture) and the release (it gives the
+    // capture back, and what it posts to the bar about it is dispatched).
+    // Whether both came.
+    bool ClickArrow(HWND arrow) {
+        uitest::MoveCursorClient(arrow, 10, 10);
+        uitest::MouseDown();
+        const bool pressed = uitest::PumpUntil([&] { return ::GetCapture() == arrow; }, 10000);
+        uitest::MouseUp();
+        const bool released = uitest::PumpUntil([&] { return ::GetCapture() != arrow; }, 10000);
+        uitest::PumpPending();
+        return pressed && released;
+    }
+    // Pumps messages until an arrow's timer that still runs has ticked:
+    // until one of them ticks, or a timer set now for longer than an
+    // arrow's first delay, which comes after any arrow timer set before it.
+    // Whether an arrow's timer ticked.
+    bool PumpPastTheNextRepeatTick() {
+        const UINT_PTR marker = ::SetTimer(nullptr, 0, skin::kRepeatFirstMs + 100, nullptr);
+        bool ticked = false, marked = false;
+        while (!ticked && !marked) {
+            MSG m;
+            while (!ticked && !marked && ::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+                if (m.message == WM_TIMER) {
+                    ticked = m.hwnd == Hwnd() && m.wParam >= skin::kTimerPrevFirst &&
+                             m.wParam <= skin::kTimerNextRepeat;
+                    marked = !m.hwnd && m.wParam == marker;
+                }
+                ::TranslateMessage(&m);
+                ::DispatchMessageA(&m);
+            }
+            if (!ticked && !marked) ::MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, 0);
+        }
+        ::KillTimer(nullptr, marker);
+        return ticked;
     }
 };
 
@@ -200,8 +237,7 @@ TEST(ThemeScroll, ArrowClicksStepAndStopAtTheEnds) {
         ScrollScene s;
         s.bar.SetLineUnit(c.line);
         s.bar.SetPos(c.start);
-        uitest::ClickClient(c.prev ? s.Prev() : s.Next(), 10, 10);
-        themetest::Settle();
+        ASSERT_TRUE(s.ClickArrow(c.prev ? s.Prev() : s.Next())) << c.name;
         EXPECT_EQ(c.want, s.bar.GetPos()) << c.name;
         if (c.notified) {
             ASSERT_EQ(1u, s.blocks.size()) << c.name;
@@ -223,8 +259,7 @@ TEST(ThemeScroll, LineUnitBelowOneIsIgnored) {
     s.bar.SetLineUnit(-3);
     EXPECT_EQ(5, s.bar.GetLineUnit());
     s.bar.SetPos(10);
-    uitest::ClickClient(s.Next(), 10, 10);
-    themetest::Settle();
+    ASSERT_TRUE(s.ClickArrow(s.Next()));
     EXPECT_EQ(15, s.bar.GetPos());
 }
 
@@ -264,13 +299,17 @@ TEST(ThemeScroll, RepeatEndsWhenTheArrowLosesTheCapture) {
         s.bar.SetPos(60);
         uitest::MoveCursorClient(s.Prev(), 10, 10);
         uitest::MouseDown();
-        ASSERT_TRUE(uitest::PumpUntil([&] { return s.bar.GetPos() == 59; }, 2000)) << c.name;
+        // (A late machine may already have repeated the step once.)
+        ASSERT_TRUE(uitest::PumpUntil([&] { return s.bar.GetPos() < 60; }, 10000)) << c.name;
         ASSERT_EQ(s.Prev(), ::GetCapture()) << c.name << ": the held arrow has the capture";
         c.lose(s);
         ASSERT_NE(s.Prev(), ::GetCapture()) << c.name;
-        // Long enough for the first delay and several repeats to pass.
-        uitest::PumpFor(900);
-        EXPECT_EQ(59, s.bar.GetPos()) << c.name << ": the repeat went on";
+        const int atLoss = s.bar.GetPos();
+        // The repeat ends at once, or at the arrow's next tick, which finds
+        // the capture gone, without a step.
+        s.PumpPastTheNextRepeatTick();
+        uitest::PumpPending();
+        EXPECT_EQ(atLoss, s.bar.GetPos()) << c.name << ": the repeat went on";
         EXPECT_FALSE(s.AnyRepeatTimer()) << c.name;
         ::ReleaseCapture();
         uitest::MouseUp();
@@ -403,8 +442,7 @@ TEST(ThemeScroll, DisabledBarDoesNotStep) {
     EXPECT_EQ(50, s.bar.GetPos());
     EXPECT_TRUE(s.blocks.empty());
     s.bar.EnableWindow(TRUE);
-    uitest::ClickClient(s.Next(), 10, 10);
-    themetest::Settle();
+    ASSERT_TRUE(s.ClickArrow(s.Next()));
     EXPECT_EQ(51, s.bar.GetPos());
 }
 
