@@ -112,6 +112,10 @@ struct PlayerContext {
 
     std::atomic<uint32_t> hasAudio, hasVideo, hasText;
     std::atomic<uint32_t> audioEnded, videoEnded;
+    // Where the video read since the codecs were made ends: the latest end
+    // (time plus duration) of its samples; and the clip's length, past
+    // which it does not count (0: unknown). Under videoLock.
+    uint32_t videoEndMs, videoLengthMs;
     std::atomic<uint32_t> framePending, textPending;
     uint32_t firstStart;
     // Which of the clip's first decode and first picture the timing trace

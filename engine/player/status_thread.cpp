@@ -338,6 +338,8 @@ int Player_CreateCodecs(PlayerContext* ctx) {
         // and a raw picture lies in its queued packet: refill only between
         // two redraws.
         OsLockGuard g(ctx->videoLock);
+        ctx->videoEndMs = 0;
+        ctx->videoLengthMs = ctx->info.duration;
         if (!Player_FillPacketQueues(ctx)) return 0;
     }
     PlayerTrace_Mark("packet queues filled");

@@ -1,6 +1,7 @@
 // Video path: the "Player Video Task" decodes packets from the video queue
 // and shows each picture when the media clock reaches it; the same thread
 // steps the text path.
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -104,6 +105,19 @@ int ReleaseHeldPicture(PlayerContext* ctx) {
     return !ctx->framePending;
 }
 
+// The last picture shown stays on the screen for its duration: the video
+// ends when the clock reaches the end of its track (no later than the
+// clip's length, or the end of the play range). The clock gets there as it
+// gets to any time: driven by the sound while it plays, else by the
+// system's ticks.
+bool LastPictureHasHadItsTime(PlayerContext* ctx) {
+    uint32_t end = ctx->videoEndMs;
+    const uint32_t length = ctx->videoLengthMs, rangeEnd = ctx->rangeEnd;
+    if (length && length < end) end = length;
+    if (rangeEnd && rangeEnd < end) end = rangeEnd;
+    return Clock_GetTime(ctx->clock) >= end;
+}
+
 // Shared by both fetch steps: reads one sample of `type` into `q`. With
 // `release`, the end of the video stream first hands out the picture the
 // decoder holds back.
@@ -121,6 +135,9 @@ int FetchPacket(PlayerContext* ctx, PacketQueue* q, uint32_t type, std::atomic<u
     area.type = type;
     int32_t r = Source_ReadSample(ctx->source, &area);
     if (r >= 0) {
+        const uint64_t end = uint64_t(area.time) + area.duration;
+        if (type == PLAYER_TRACK_VIDEO && end > ctx->videoEndMs)
+            ctx->videoEndMs = end < UINT32_MAX ? uint32_t(end) : UINT32_MAX;
         PacketQueue_Commit(q, &area);
         return 1;
     }
@@ -136,6 +153,10 @@ int FetchPacket(PlayerContext* ctx, PacketQueue* q, uint32_t type, std::atomic<u
         if (release && !ReleaseHeldPicture(ctx)) return 0;
         if (PacketQueue_Count(q) > 0) return 0;
         if (pcmOnEnd) PcmBuffer_SetEnd(pcmOnEnd);
+        if (release && !LastPictureHasHadItsTime(ctx)) {
+            OS_Sleep(10);
+            return 0;
+        }
         ended = 1;
         OS_Sleep(10);
         return 0;

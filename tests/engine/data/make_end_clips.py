@@ -20,6 +20,9 @@ less is left:
                            mono sound at 22,050 Hz
   rec_cut_288586.mp4       the recorder clip cut at 288,586 bytes, as a power
                            cut leaves it
+Slide shows, whose last picture stays on the screen for a whole step:
+  slides.mp4               MPEG-4 pictures alone, one every 2 s, 6 s long
+  slides_short_sound.mp4   one picture a second for 5 s over 2 s of AAC
 Pictures a seek may not reach, the recorder clip with its video track's
 sample-entry size (153) set to
   rec_entry_size_zero.mp4        0
@@ -58,6 +61,15 @@ def clip(size, video, rate, seconds, channels, audio_bitrate):
             + video + ["-ac", str(channels), "-c:a", "aac", "-b:a", audio_bitrate])
 
 
+def slides(rate, seconds, sound=None):
+    """FFmpeg's test pictures, `rate` a second for `seconds`, each as long as
+    the step to the next, over `sound` seconds of a tone."""
+    pictures = ["-f", "lavfi", "-t", str(seconds), "-i", "testsrc=size=320x240:rate=%s" % rate]
+    tone = ["-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=%s" % sound,
+            "-c:a", "aac", "-b:a", "64k"] if sound else []
+    return pictures + tone + ["-c:v", "mpeg4", "-q:v", "5", "-r", str(rate)]
+
+
 FFMPEG_CLIPS = [
     ("short_sound.mp4", clip("320x240", ["-c:v", "mpeg4", "-q:v", "5"], 44100, "0.03", 2, "64k")),
     ("short_sound_h263.mp4", clip("352x288", ["-c:v", "h263", "-q:v", "5", "-f", "3gp"], 16000, "0.02", 1, "32k")),
@@ -65,6 +77,8 @@ FFMPEG_CLIPS = [
     ("sound_1900ms_xvid.mp4",
      clip("320x240", ["-c:v", "libxvid", "-bf", "2", "-g", "15", "-q:v", "5"], 22050, "1.9", 1,
           "48k")),
+    ("slides.mp4", slides(0.5, 6)),
+    ("slides_short_sound.mp4", slides(1, 5, 2)),
 ]
 
 

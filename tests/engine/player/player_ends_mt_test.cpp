@@ -417,7 +417,7 @@ void PrintTo(const HardEndCase& c, std::ostream* os) { *os << c.file << "@" << c
 // Sound of one output block or less, from the start or left where a seek
 // lands; pictures that a seek cannot reach (a damaged sample entry, whose
 // samples then show as raw pictures, or sample-to-chunk run of the video).
-// 4 s at 15 pictures a second.
+// 4 s at 15 pictures a second, unless said otherwise.
 const HardEndCase kHardEndCases[] = {
     {"short_sound", 0, 0, 3933, 57, true},
     {"short_sound_h263", 0, 0, 3933, 57, true},
@@ -442,14 +442,20 @@ const HardEndCase kHardEndCases[] = {
     {"rec_video_run_1", 2000, 0, 1333, 1, false},
     {"rec_video_run_2", 1000, 0, 1533, 4, false},
     {"rec_video_run_long", 2000, 0, 3933, 25, false},
+    // Slide shows (a picture every 2 s for 6 s; one a second for 5 s over
+    // 2 s of sound): the last picture stays on the screen for its step, to
+    // the clip's length.
+    {"slides", 0, 0, 4000, 3, true},
+    {"slides_short_sound", 0, 0, 4000, 5, true},
 };
 
 class HardEndTest : public EndSpineTest, public ::testing::WithParamInterface<HardEndCase> {};
 
 // Opened without the rewind and played, with the exact seek (as the Left
 // and Right keys make it) once it plays: it ends, with no error, where its
-// sound and pictures do, and on the way shows its pictures from where it
-// starts or lands; a seek lands on the last picture not after its target.
+// sound and pictures do (the last picture's end, its time and its step),
+// and on the way shows its pictures from where it starts or lands, the
+// last one last; a seek lands on the last picture not after its target.
 TEST_P(HardEndTest, EndsWhereItsSoundAndPicturesDo) {
     const HardEndCase& c = GetParam();
     const std::string file = kEndClips + "/" + c.file + ".mp4";
@@ -482,6 +488,9 @@ TEST_P(HardEndTest, EndsWhereItsSoundAndPicturesDo) {
     EXPECT_LE(clockAtEnd.load(), end + 1000) << "ended late";
     EXPECT_GE(clockAtEnd.load(), end - 300) << "ended early";
     EXPECT_GE(shown.size(), c.minPictures) << "pictures shown";
+    if (c.intactVideo && !shown.empty()) {
+        EXPECT_EQ(c.videoEndMs, shown.back()) << "the last picture is the one left on the screen";
+    }
     if (c.seekMs && c.intactVideo && !shown.empty()) {
         EXPECT_LE(shown.front(), c.seekMs) << "landed past the target";
         EXPECT_GT(shown.front() + 67, std::min(c.seekMs, c.videoEndMs)) << "landed short of it";
