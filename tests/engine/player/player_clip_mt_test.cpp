@@ -569,6 +569,13 @@ TEST_P(CommandInSeekTest, TheSeekLandsAndTheCommandHolds) {
     // The seek's target is a key frame (the card's clips have one every
     // second), so an inexact seek lands on it.
     const uint32_t target = 2000;
+    // Reports from here on are the seek's; the ones before are of the play
+    // that came before it.
+    size_t seekReport;
+    {
+        std::lock_guard<std::mutex> g(obs.lock);
+        seekReport = obs.states.size();
+    }
     ASSERT_EQ(1, Player_Seek(player, target, 0));
     if (!c.atReady) *sent = command(player) ? 2 : 3;
     ASSERT_TRUE(WaitFor([&] { return sent->load() >= 2; }));
@@ -587,7 +594,7 @@ TEST_P(CommandInSeekTest, TheSeekLandsAndTheCommandHolds) {
         // Played from the target, not from where the clip was paused.
         const std::string states = StateList();
         std::lock_guard<std::mutex> g(obs.lock);
-        for (size_t i = 1; i < obs.states.size(); ++i) {
+        for (size_t i = std::max<size_t>(seekReport, 1); i < obs.states.size(); ++i) {
             if (obs.states[i] == PLAYER_STATE_PLAYING && obs.positions[i] > obs.positions[i - 1]) {
                 EXPECT_GE(obs.positions[i] + 100, target) << "states " << states;
             }
