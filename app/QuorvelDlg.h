@@ -193,6 +193,8 @@ protected:
     // The record shown in a row, or -1.
     int RecordOfRow(int nRow) const;
     void PlayRow(int nRow);
+    // Plays the row the user double-clicked: the list's selection mark.
+    void PlayChosenRow();
 
     CDlgGoogle m_dlgMap;
     CDlgDetail m_dlgDetail;
@@ -242,6 +244,10 @@ protected:
     UINT m_nSoundFace = IDB_SOUND_ON;
     BOOL m_bClosed = FALSE;
     BOOL m_bClipEndHandled = FALSE;
+    // A row double-clicked while the clip opened or got ready after a seek:
+    // played at the first report that the clip stands elsewhere, or at its
+    // end. A clip started meanwhile by another road drops it.
+    BOOL m_bRowAsked = FALSE;
     // Where the clip that failed last stood when it failed (see NoteFailure).
     ClipReach m_failedReach = CLIP_REACHABLE;
     // Set by PlayAtSpeed, and by a speed chosen while the clip does not

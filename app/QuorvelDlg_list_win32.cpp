@@ -141,11 +141,22 @@ void CQuorvelDlg::PlayRow(int nRow) {
 void CQuorvelDlg::OnDblclkPlayList(NMHDR*, LRESULT* pResult) {
     PlayerTrace_Mark("row double-clicked");
     m_bPlayFromList = TRUE;
-    if (!m_pPlayer || !m_pPlayList || m_pPlayer->GetState() == CTRL_STATE_BUSY) return;
+    if (!m_pPlayer || !m_pPlayList) return;
+    // Not while the engine is busy with the clip: the click is kept, not
+    // lost, and the clip's next report plays the row.
+    if (m_pPlayer->GetState() == CTRL_STATE_BUSY) {
+        m_bRowAsked = TRUE;
+        return;
+    }
+    PlayChosenRow();
+    if (pResult) *pResult = 0;
+}
+
+void CQuorvelDlg::PlayChosenRow() {
+    m_bRowAsked = FALSE;
     m_nCurItem = m_pPlayList->GetSelectionMark();
     if (m_nCurItem == -1) return;
     PlayRow(m_nCurItem);
-    if (pResult) *pResult = 0;
 }
 
 void CQuorvelDlg::OpenAndPlay(CString strPath) {
@@ -156,6 +167,7 @@ void CQuorvelDlg::OpenAndPlay(CString strPath) {
     ++m_nClipSerial;
     DropClosedClipReports();
     m_bClipEndHandled = FALSE;
+    m_bRowAsked = FALSE;
     ShowNoRecorderData();
     ClearPicture();
     m_failedReach = CLIP_REACHABLE;
@@ -225,6 +237,7 @@ void CQuorvelDlg::StopClip() {
     ++m_nClipSerial;
     DropClosedClipReports();
     m_bClipEndHandled = TRUE;
+    m_bRowAsked = FALSE;
     m_strPlayingPath.clear();
     ShowStopped();
     // Nothing of the closed clip stays: its picture, its records, its curves.
@@ -251,6 +264,9 @@ void CQuorvelDlg::NoteVolume(const std::string& path) {
 }
 
 void CQuorvelDlg::OnPlayerBadFile() {
+    // What plays after a failure is the failure's to say; a row asked for
+    // meanwhile is not opened from under its message box.
+    m_bRowAsked = FALSE;
     // The card went away under the clip (pulled while it opened or played,
     // its share dropped, another card put in), as it stood when the failure
     // came, not now: the clip is not damaged, and neither it nor the rows

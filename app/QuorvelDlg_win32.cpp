@@ -176,6 +176,11 @@ LRESULT CQuorvelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CQuorvelDlg::OnPlayerPosition(WPARAM wParam, LPARAM lParam) {
+    if (m_bRowAsked && lParam != CTRL_STATE_BUSY && m_pPlayer &&
+        m_pPlayer->GetState() != CTRL_STATE_BUSY) {
+        PlayChosenRow();
+        return;
+    }
     // (Not a report queued from before the pause: the controller's own
     // state says playing only from a report after the play.)
     if (lParam == CTRL_STATE_PLAYING && m_bSpeedDue && m_pPlayer &&
@@ -222,6 +227,10 @@ void CQuorvelDlg::OnPlayerPosition(WPARAM wParam, LPARAM lParam) {
 void CQuorvelDlg::OnClipEnd() {
     if (m_bClipEndHandled) return;
     m_bClipEndHandled = TRUE;
+    if (m_bRowAsked) {
+        PlayChosenRow();
+        return;
+    }
     if (!m_bPlayFromList) {
         SetPlayFace(IDB_PLAY);
         return;

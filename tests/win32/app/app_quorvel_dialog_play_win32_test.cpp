@@ -140,17 +140,17 @@ bool WaitPlaying(Dialog& d) {
 }
 
 // The program's own port with one hold: once armed, the status report that
-// reads busy waits in its post, so the controller reads busy while the
-// engine stands between a seek and making the clip ready again.
+// reads busy waits in its post until released, so the controller reads busy
+// while the engine stands between a seek and making the clip ready again.
 class HoldingPort : public PlayerWindowPort {
 public:
-    static constexpr DWORD kHoldMs = 400;
-    std::atomic<bool> armed{false};
+    std::atomic<bool> armed{false}, released{false};
     std::atomic<int> held{0};  // 1 while holding, 2 after
     void Post(CtrlWindow wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) override {
         if (msg == WM_PLAYER_POSITION && lParam == CTRL_STATE_BUSY && armed.exchange(false)) {
             held = 1;
-            ::Sleep(kHoldMs);
+            const DWORD start = GetTickCount();
+            while (!released && GetTickCount() - start < maindlg::kBound) ::Sleep(5);
             held = 2;
         }
         Base()->Post(wnd, msg, wParam, lParam);
@@ -371,10 +371,52 @@ TEST(MainDialogPlay, PlayWhileAPausedSeekLandsPlaysOn) {
     ASSERT_EQ(p->GetState(), CTRL_STATE_BUSY);
     d.Command(IDC_PLAY_PAUSE);
     EXPECT_EQ(d.dlg->GetPlayFace(), UINT(IDB_PAUSE));
+    port.released = true;
     EXPECT_TRUE(PumpUntil(
         [&] { return p->GetState() == CTRL_STATE_PLAYING && p->GetPosition() > 300; }, 5000))
         << "state " << p->GetState() << " at " << p->GetPosition();
     EXPECT_LT(p->GetPosition(), 1000) << "played on from the start it was sought to";
+}
+
+// A row double-clicked while the playing clip gets ready after a seek is
+// not lost: the next clip to play is that row's, once the engine has the
+// clip ready (not the row after, at the clip's end).
+TEST(MainDialogPlay, ARowDoubleClickedWhileTheClipIsBusyPlays) {
+    const std::string dir = MakeFolder("busyrow", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
+                                                   {"b.mp4", "REC_20240315_093000.mp4", 2},
+                                                   {"c.mp4", "INFINITE/INFI_20240315_093004.mp4", 3}});
+    HoldingPort port;
+    CPlayerCtrl::SetDefaultBindings(PlayerEngine_Api(), &port);
+    struct Restore {
+        ~Restore() { PlayerCtrl_UseWin32Bindings(); }
+    } restore;
+    Dialog d;
+    d.dlg->ChooseFolder(dir.c_str());
+    ASSERT_EQ(d.Rows().size(), 3u);
+    d.DoubleClickRow(0);
+    ASSERT_TRUE(WaitPlaying(d));
+    ASSERT_EQ(PlayingFile(d), "a.mp4");
+    CPlayerCtrl* p = d.dlg->GetPlayer();
+    port.armed = true;
+    ASSERT_EQ(p->Seek(1000), 1);
+    ASSERT_TRUE(PumpUntil([&] { return port.held.load() == 1; }));
+    ASSERT_EQ(p->GetState(), CTRL_STATE_BUSY);
+    // The list's double-click notice for the last row, handled now, while
+    // the engine is busy (real input would be taken up at the pump's pace).
+    CThemeListCtrl* list = d.dlg->GetPlayList();
+    list->SetSelectionMark(2);
+    list->SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    NMITEMACTIVATE notice = {};
+    notice.hdr.hwndFrom = list->m_hWnd;
+    notice.hdr.idFrom = IDC_PLAYLIST;
+    notice.hdr.code = NM_DBLCLK;
+    notice.iItem = 2;
+    ::SendMessageA(d.hwnd(), WM_NOTIFY, IDC_PLAYLIST, LPARAM(&notice));
+    EXPECT_EQ(PlayingFile(d), "a.mp4") << "opened while the engine was busy";
+    port.released = true;
+    ASSERT_TRUE(PumpUntil([&] { return d.dlg->GetCurItem() != 0; }));
+    EXPECT_EQ(PlayingFile(d), "c.mp4");
+    EXPECT_TRUE(WaitPlaying(d));
 }
 
 TEST(MainDialogPlay, NextWrapsAndTheEndAdvancesOneRow) {
