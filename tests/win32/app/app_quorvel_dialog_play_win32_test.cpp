@@ -382,9 +382,10 @@ TEST(MainDialogPlay, PlayWhileAPausedSeekLandsPlaysOn) {
 // not lost: the next clip to play is that row's, once the engine has the
 // clip ready (not the row after, at the clip's end).
 TEST(MainDialogPlay, ARowDoubleClickedWhileTheClipIsBusyPlays) {
-    const std::string dir = MakeFolder("busyrow", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
-                                                   {"b.mp4", "REC_20240315_093000.mp4", 2},
-                                                   {"c.mp4", "INFINITE/INFI_20240315_093004.mp4", 3}});
+    const std::string dir =
+        MakeFolder("busyrow", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
+                               {"b.mp4", "REC_20240315_093000.mp4", 2},
+                               {"c.mp4", "INFINITE/INFI_20240315_093004.mp4", 3}});
     HoldingPort port;
     CPlayerCtrl::SetDefaultBindings(PlayerEngine_Api(), &port);
     struct Restore {
