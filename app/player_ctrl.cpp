@@ -394,9 +394,13 @@ int CPlayerCtrl::SetVolume(int percent) {
             return 1;
         }
     }
+    return ApplyVolume(m_nVolume);
+}
+
+int CPlayerCtrl::ApplyVolume(uint32_t volume) {
     AudioOutConfig audio = {};
     audio.flags = AUDIO_CONFIG_VOLUME;
-    audio.fields[AUDIO_FIELD_VOLUME] = m_nVolume;
+    audio.fields[AUDIO_FIELD_VOLUME] = volume;
     return m_api->setAudioConfig(m_hEngine, &audio);
 }
 
@@ -427,11 +431,9 @@ void CPlayerCtrl::SpeedTask() {
         g.lock();
         if (m_bVolumeKept && !m_nSpeedAsked) {
             m_bVolumeKept = false;
-            AudioOutConfig audio = {};
-            audio.flags = AUDIO_CONFIG_VOLUME;
-            audio.fields[AUDIO_FIELD_VOLUME] = m_nVolumeAsked;
+            const uint32_t volume = m_nVolumeAsked;
             g.unlock();
-            m_api->setAudioConfig(m_hEngine, &audio);
+            ApplyVolume(volume);
             g.lock();
         }
         if (m_nSpeedAsked) continue;  // the next one first

@@ -285,6 +285,8 @@ private:
     void ReadSamples();
     int SeekWith(int positionMs, uint32_t exact);
     bool PlaysPictures();
+    // Hands a volume word to the engine.
+    int ApplyVolume(uint32_t volume);
     void DropKeptSeek();
     // Posts WM_PLAYER_READY unless one is still queued.
     void PostReady(uintptr_t what, intptr_t result);
