@@ -183,6 +183,14 @@ void CPlayerCtrl::Close() {
             m_port->PumpSentMessages(CTRL_CLOSE_STEP_MS);
             g.lock();
         }
+        // A volume kept for the dropped speed is no clip's: it goes now (one
+        // kept while a speed is still being set goes after it, as before).
+        if (m_bVolumeKept && !m_bSpeedBusy) {
+            m_bVolumeKept = false;
+            const uint32_t volume = m_nVolumeAsked;
+            g.unlock();
+            ApplyVolume(volume);
+        }
     }
     // The engine draws nothing more of this clip.
     m_bPictureDrawn = false;
