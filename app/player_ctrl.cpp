@@ -89,9 +89,8 @@ CPlayerCtrl::CPlayerCtrl(const PlayerEngineApi* api, PlayerWindowPort* port)
 
 CPlayerCtrl::~CPlayerCtrl() {
     // The engine's threads call back into this object until the player is
-    // gone, so it goes first.
+    // gone, so it goes first (and the speed thread with it).
     ReleaseEngine();
-    StopSpeedTask();
     CPlayerCtrl* self = this;
     g_frameTextTarget.compare_exchange_strong(self, nullptr);
     delete m_samples;
