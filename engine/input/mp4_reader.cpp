@@ -1466,8 +1466,8 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
             }
         }
         // Step over the samples that change nothing: up to the end of the
-        // stts run, the first one that reaches the time, the next sync, or
-        // a step that may be found broken.
+        // stts run, the first one that reaches the time, or the next sync
+        // (a run's steps are all read alike, broken or not).
         const uint32_t delta = StepOf(t, s.delta);
         uint64_t k = s.sttsLeft;
         if (!reached && delta) {
