@@ -294,8 +294,8 @@ void CPlayerCtrl::DropKeptSeek() {
     m_bSeekKept = false;
 }
 
-void CPlayerCtrl::PostReady(uintptr_t what, intptr_t result) {
-    if (!m_bReadyPosted.exchange(true)) m_port->Post(m_hNotifyWnd, WM_PLAYER_READY, what, result);
+void CPlayerCtrl::PostReady() {
+    if (!m_bReadyPosted.exchange(true)) m_port->Post(m_hNotifyWnd, WM_PLAYER_READY, 0, 0);
 }
 
 int CPlayerCtrl::KeyStep(int deltaMs, int count, bool repeat) {
@@ -434,7 +434,7 @@ void CPlayerCtrl::SpeedTask() {
         m_nSpeedAsked = 0;
         m_bSpeedBusy = true;
         g.unlock();
-        const int result = m_api->setSpeed(m_hEngine, uint32_t(percent));
+        m_api->setSpeed(m_hEngine, uint32_t(percent));
         g.lock();
         if (m_bVolumeKept && !m_nSpeedAsked) {
             m_bVolumeKept = false;
@@ -447,7 +447,7 @@ void CPlayerCtrl::SpeedTask() {
         m_bSpeedBusy = false;
         // Unlocked: the window thread, when it handles this, asks the state.
         g.unlock();
-        PostReady(CTRL_READY_SPEED, result);
+        PostReady();
         g.lock();
     }
 }
@@ -668,7 +668,7 @@ void CPlayerCtrl::StatusChange() {
     // A seek kept back waits for a state that takes it, or for the picture
     // of the one before.
     if (m_bSeekKept.load() && SeekProgress::PhaseOf(m_seek.Load()) == SeekProgress::SHOWN)
-        PostReady(CTRL_READY_SHOWN, 0);
+        PostReady();
     if (m_bPostTwice && state == CTRL_STATE_PLAYING) {
         m_bPostTwice = 0;
         RebuildTimeText();
@@ -695,7 +695,7 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     if (SeekProgress::PhaseOf(seen) == SeekProgress::CARRIED_OUT &&
         m_seek.Advance(seen, SeekProgress::SHOWN)) {
         SoughtFrameText(*timeMs, text, length);
-        if (m_bSeekKept.load()) PostReady(CTRL_READY_SHOWN, 0);
+        if (m_bSeekKept.load()) PostReady();
         return;
     }
     const int32_t k = FindDueSample(*m_samples, *timeMs, &m_cursor);
