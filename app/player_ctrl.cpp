@@ -89,9 +89,8 @@ CPlayerCtrl::CPlayerCtrl(const PlayerEngineApi* api, PlayerWindowPort* port)
 
 CPlayerCtrl::~CPlayerCtrl() {
     // The engine's threads call back into this object until the player is
-    // gone, so it goes first.
+    // gone, so it goes first (and the speed thread with it).
     ReleaseEngine();
-    StopSpeedTask();
     CPlayerCtrl* self = this;
     g_frameTextTarget.compare_exchange_strong(self, nullptr);
     delete m_samples;
@@ -182,6 +181,14 @@ void CPlayerCtrl::Close() {
             g.unlock();
             m_port->PumpSentMessages(CTRL_CLOSE_STEP_MS);
             g.lock();
+        }
+        // A volume kept for the dropped speed is no clip's: it goes now (one
+        // kept while a speed is still being set goes after it, as before).
+        if (m_bVolumeKept && !m_bSpeedBusy) {
+            m_bVolumeKept = false;
+            const uint32_t volume = m_nVolumeAsked;
+            g.unlock();
+            ApplyVolume(volume);
         }
     }
     // The engine draws nothing more of this clip.
@@ -287,8 +294,8 @@ void CPlayerCtrl::DropKeptSeek() {
     m_bSeekKept = false;
 }
 
-void CPlayerCtrl::PostReady(uintptr_t what, intptr_t result) {
-    if (!m_bReadyPosted.exchange(true)) m_port->Post(m_hNotifyWnd, WM_PLAYER_READY, what, result);
+void CPlayerCtrl::PostReady() {
+    if (!m_bReadyPosted.exchange(true)) m_port->Post(m_hNotifyWnd, WM_PLAYER_READY, 0, 0);
 }
 
 int CPlayerCtrl::KeyStep(int deltaMs, int count, bool repeat) {
@@ -394,9 +401,13 @@ int CPlayerCtrl::SetVolume(int percent) {
             return 1;
         }
     }
+    return ApplyVolume(m_nVolume);
+}
+
+int CPlayerCtrl::ApplyVolume(uint32_t volume) {
     AudioOutConfig audio = {};
     audio.flags = AUDIO_CONFIG_VOLUME;
-    audio.fields[AUDIO_FIELD_VOLUME] = m_nVolume;
+    audio.fields[AUDIO_FIELD_VOLUME] = volume;
     return m_api->setAudioConfig(m_hEngine, &audio);
 }
 
@@ -423,22 +434,20 @@ void CPlayerCtrl::SpeedTask() {
         m_nSpeedAsked = 0;
         m_bSpeedBusy = true;
         g.unlock();
-        const int result = m_api->setSpeed(m_hEngine, uint32_t(percent));
+        m_api->setSpeed(m_hEngine, uint32_t(percent));
         g.lock();
         if (m_bVolumeKept && !m_nSpeedAsked) {
             m_bVolumeKept = false;
-            AudioOutConfig audio = {};
-            audio.flags = AUDIO_CONFIG_VOLUME;
-            audio.fields[AUDIO_FIELD_VOLUME] = m_nVolumeAsked;
+            const uint32_t volume = m_nVolumeAsked;
             g.unlock();
-            m_api->setAudioConfig(m_hEngine, &audio);
+            ApplyVolume(volume);
             g.lock();
         }
         if (m_nSpeedAsked) continue;  // the next one first
         m_bSpeedBusy = false;
         // Unlocked: the window thread, when it handles this, asks the state.
         g.unlock();
-        PostReady(CTRL_READY_SPEED, result);
+        PostReady();
         g.lock();
     }
 }
@@ -659,7 +668,7 @@ void CPlayerCtrl::StatusChange() {
     // A seek kept back waits for a state that takes it, or for the picture
     // of the one before.
     if (m_bSeekKept.load() && SeekProgress::PhaseOf(m_seek.Load()) == SeekProgress::SHOWN)
-        PostReady(CTRL_READY_SHOWN, 0);
+        PostReady();
     if (m_bPostTwice && state == CTRL_STATE_PLAYING) {
         m_bPostTwice = 0;
         RebuildTimeText();
@@ -686,7 +695,7 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     if (SeekProgress::PhaseOf(seen) == SeekProgress::CARRIED_OUT &&
         m_seek.Advance(seen, SeekProgress::SHOWN)) {
         SoughtFrameText(*timeMs, text, length);
-        if (m_bSeekKept.load()) PostReady(CTRL_READY_SHOWN, 0);
+        if (m_bSeekKept.load()) PostReady();
         return;
     }
     const int32_t k = FindDueSample(*m_samples, *timeMs, &m_cursor);

@@ -26,16 +26,11 @@ enum : uint32_t {
     WM_PLAYER_GPS = 0x2404,
     WM_PLAYER_GSENSOR = 0x2405,
     WM_PLAYER_BADFILE = 0x2406,
-    // Posted: work the controller kept back may go now (SendKeptSeek):
-    // wParam CTRL_READY_SHOWN, the last seek's picture is on the screen (or
-    // the engine draws none); CTRL_READY_SPEED, the speed asked last is set
-    // (lParam: the engine's result).
+    // Posted (wParam and lParam 0): work the controller kept back may go now
+    // (SendKeptSeek): the last seek's picture is on the screen (or the
+    // engine draws none), or the speed asked last is set. One is queued at a
+    // time, whatever brought it.
     WM_PLAYER_READY = 0x2407,
-};
-
-enum : uintptr_t {
-    CTRL_READY_SHOWN = 0,
-    CTRL_READY_SPEED = 1,
 };
 
 enum : int {
@@ -213,7 +208,7 @@ public:
     // Hands the speed to the engine on a thread of the controller's own:
     // the engine reopens its sound output at the new rate once the queued
     // sound has played out, which takes up to a second. Returns at once;
-    // WM_PLAYER_READY (CTRL_READY_SPEED) follows when it is set. A speed
+    // WM_PLAYER_READY follows when it is set. A speed
     // asked while another is being set replaces any not yet begun.
     int SetSpeed(int percent);
     int SetWindows(CtrlWindow notifyWnd, CtrlWindow videoWnd);
@@ -285,9 +280,11 @@ private:
     void ReadSamples();
     int SeekWith(int positionMs, uint32_t exact);
     bool PlaysPictures();
+    // Hands a volume word to the engine.
+    int ApplyVolume(uint32_t volume);
     void DropKeptSeek();
     // Posts WM_PLAYER_READY unless one is still queued.
-    void PostReady(uintptr_t what, intptr_t result);
+    void PostReady();
     // The speed thread: sets each speed asked, then the volume kept while it
     // did, and says so.
     void SpeedTask();

@@ -30,18 +30,23 @@ void FreeState(Mp4vState* s) {
     OS_Free(s);
 }
 
-// What is left of a sample after a picture is another picture only when it
-// holds a picture's start: a VOP start code, or an H.263 picture start code
-// (byte-aligned, as the decoder looks for it). Padding (zeros, 0xFF bytes, a
-// muxer's fill up to a uniform sample size) is not, and decoding it would
-// spend the next frame's time on no picture.
-bool HoldsPicture(const uint8_t* p, uint32_t n, int shortHeader) {
+// Where the first picture's start lies in p[0..n): a VOP start code, or an
+// H.263 picture start code (byte-aligned, as the decoder looks for it), with
+// at least the byte after the code; n when there is none.
+uint32_t PictureStart(const uint8_t* p, uint32_t n, int shortHeader) {
     for (uint32_t i = 0; i + 4 < n; ++i) {
         if (p[i] != 0 || p[i + 1] != 0) continue;
-        if (shortHeader ? (p[i + 2] & 0xFC) == 0x80 : p[i + 2] == 1 && p[i + 3] == 0xB6)
-            return true;
+        if (shortHeader ? (p[i + 2] & 0xFC) == 0x80 : p[i + 2] == 1 && p[i + 3] == 0xB6) return i;
     }
-    return false;
+    return n;
+}
+
+// What is left of a sample after a picture is another picture only when it
+// holds a picture's start. Padding (zeros, 0xFF bytes, a muxer's fill up to
+// a uniform sample size) is not, and decoding it would spend the next
+// frame's time on no picture.
+bool HoldsPicture(const uint8_t* p, uint32_t n, int shortHeader) {
+    return PictureStart(p, n, shortHeader) < n;
 }
 
 // The type of the H.263 picture that starts at `p` (a picture start code,
@@ -190,25 +195,19 @@ int Mp4vAdapter_IsKeyFrame(VideoDecoder* dec, const MediaSample* packet) {
     Mp4vState* s = static_cast<Mp4vState*>(dec->adapterState);
     if (!s || !packet->data) return 0;
     const uint8_t* p = packet->data;
+    const uint32_t n = packet->length;
+    const uint32_t i = PictureStart(p, n, s->shortHeader);
+    if (i == n) return 0;
     // H.263 is gated as MPEG-4 is: a seek that lands on an inter picture (a
     // clip whose index marks every sample a key frame) would draw it, and
     // every one after it up to the next intra picture, from the pictures
     // the decoder held before the seek.
-    if (s->shortHeader) {
-        for (uint32_t i = 0; i + 2 < packet->length; ++i)
-            if (p[i] == 0 && p[i + 1] == 0 && (p[i + 2] & 0xFC) == 0x80)
-                return H263PictureType(p + i, packet->length - i);
-        return 0;
-    }
-    for (uint32_t i = 0; i + 4 < packet->length; ++i)
-        if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1 && p[i + 3] == 0xB6) {
-            int type = p[i + 4] >> 6;
-            if (type == 2) dec->sawBPictures = 1;
-            // An S-picture (global motion, or a sprite's) is drawn from the
-            // picture before it, as a P-picture is.
-            return type == 0 ? 1 : type == 2 ? 4 : 2;
-        }
-    return 0;
+    if (s->shortHeader) return H263PictureType(p + i, n - i);
+    const int type = p[i + 4] >> 6;
+    if (type == 2) dec->sawBPictures = 1;
+    // An S-picture (global motion, or a sprite's) is drawn from the picture
+    // before it, as a P-picture is.
+    return type == 0 ? 1 : type == 2 ? 4 : 2;
 }
 
 PlayerResult Mp4vAdapter_Decode(VideoDecoder* dec, MediaSample* packet, DecodedFrame* frame) {

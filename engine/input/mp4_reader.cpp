@@ -805,7 +805,8 @@ void LikelySteps(const Mp4Track* t, double* shortest, double* longest, double* u
     }
 }
 
-TrackFacts FactsOf(Mp4Reader* r, Mp4Track* t, bool known) {
+// The facts of a track whose format's step (FormatStepMs) is known.
+TrackFacts FactsOf(Mp4Reader* r, Mp4Track* t, double formatStepMs, bool known) {
     TrackFacts f = {};
     const double n = t->sampleCount;
     if (t->timescale) {
@@ -813,7 +814,7 @@ TrackFacts FactsOf(Mp4Reader* r, Mp4Track* t, bool known) {
         ForEachStep(r, t, [&](uint64_t k, uint32_t d) { ticks += double(k) * d; });
         f.spanMs = ticks * 1000.0 / t->timescale;
     }
-    f.formatStepMs = FormatStepMs(t);
+    f.formatStepMs = formatStepMs;
     if (known) return f;
     // Its sample count at its typical step, where that is a step its kind
     // has (the table and the likelihood agree: it counts twice); else at
@@ -961,12 +962,15 @@ void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference, double spread, const
 void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
     const uint32_t count = r->trackCount;
     TrackFacts facts[MP4_MAX_TRACKS];
+    double formatStepMs[MP4_MAX_TRACKS];
     bool known = r->movieMs != 0;
     for (uint32_t i = 0; i < count; ++i) {
         const Mp4Track* t = r->tracks[i];
-        known = known || t->trackMs || t->mediaMs || t->editMs || FormatStepMs(t) > 0;
+        formatStepMs[i] = FormatStepMs(t);
+        known = known || t->trackMs || t->mediaMs || t->editMs || formatStepMs[i] > 0;
     }
-    for (uint32_t i = 0; i < count; ++i) facts[i] = FactsOf(r, r->tracks[i], known);
+    for (uint32_t i = 0; i < count; ++i)
+        facts[i] = FactsOf(r, r->tracks[i], formatStepMs[i], known);
     for (uint32_t i = 0; i < count; ++i) {
         Mp4Track* t = r->tracks[i];
         if (WrittenWithItsHeaders(r, t, facts[i])) continue;  // its steps as written
@@ -1462,8 +1466,8 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
             }
         }
         // Step over the samples that change nothing: up to the end of the
-        // stts run, the first one that reaches the time, the next sync, or
-        // a step that may be found broken.
+        // stts run, the first one that reaches the time, or the next sync
+        // (a run's steps are all read alike, broken or not).
         const uint32_t delta = StepOf(t, s.delta);
         uint64_t k = s.sttsLeft;
         if (!reached && delta) {

@@ -155,6 +155,7 @@ class FakePort : public PlayerWindowPort {
 public:
     // Also from the controller's speed thread.
     void Post(CtrlWindow, uint32_t msg, uintptr_t w, intptr_t l) override {
+        if (beforePost) beforePost(msg);
         std::lock_guard<std::mutex> g(lock);
         messages.push_back({msg, w, l, false});
         posted.notify_all();
@@ -203,6 +204,9 @@ public:
     uint32_t waited = 0;
     int pumps = 0;
     std::function<void()> onPump;  // the engine's threads move on meanwhile
+    // Called by the posting thread before the message is queued (set before
+    // any thread posts).
+    std::function<void(uint32_t msg)> beforePost;
 };
 
 CtrlWindow kNotify = reinterpret_cast<CtrlWindow>(uintptr_t(0x1000));
@@ -1261,4 +1265,47 @@ TEST(PlayerCtrl, ASpeedIsSetAsideFromTheWindowThread) {
     EXPECT_EQ(f.port.pumps, 0);
     EXPECT_EQ(f.port.waited, 0u);
     g_slowSpeed = nullptr;
+}
+
+// A volume chosen while a speed waits its turn is kept for the speed thread
+// to set after it. A close drops that speed (it was the closed clip's), and
+// the volume, which is no clip's, still reaches the engine: the next clip
+// plays at what the slider shows.
+TEST(PlayerCtrl, AVolumeKeptForASpeedDroppedByACloseReachesTheEngine) {
+    // The speed thread held where it says the first speed is set, so that
+    // the second waits its turn until the close.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool held = false, open = false;
+    } gate;
+    Fixture f;
+    f.port.beforePost = [&gate](uint32_t msg) {
+        if (msg != WM_PLAYER_READY) return;
+        std::unique_lock<std::mutex> g(gate.lock);
+        if (gate.held) return;
+        gate.held = true;
+        gate.changed.notify_all();
+        gate.changed.wait_for(g, kBound, [&] { return gate.open; });
+    };
+    f.OpenClip();
+    EXPECT_EQ(1, f.ctrl->SetSpeed(150));
+    {
+        std::unique_lock<std::mutex> g(gate.lock);
+        ASSERT_TRUE(gate.changed.wait_for(g, kBound, [&] { return gate.held; }));
+    }
+    EXPECT_EQ(1, f.ctrl->SetSpeed(200));
+    f.engine.audio = AudioOutConfig{};
+    f.ctrl->SetVolume(50);
+    EXPECT_EQ(f.engine.audio.flags, 0u) << "the volume went ahead of the speed asked before it";
+    f.engine.pumpsUntilIdle = 1;
+    f.ctrl->Close();
+    EXPECT_EQ(f.engine.audio.flags, uint32_t(AUDIO_CONFIG_VOLUME)) << "the volume chosen was lost";
+    EXPECT_EQ(f.engine.audio.fields[AUDIO_FIELD_VOLUME], 0x7FFF7FFFu);
+    {
+        std::lock_guard<std::mutex> g(gate.lock);
+        gate.open = true;
+    }
+    gate.changed.notify_all();
+    f.ctrl.reset();  // the speed thread ends before the gate goes
 }
