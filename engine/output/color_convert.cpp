@@ -45,6 +45,14 @@ inline Rgb YuvToRgb(int y, int u, int v) {
             Clamp255((yy + 119 * u) >> 6)};
 }
 
+// Video-range BT.601 (Y 16..235, chroma 16..240 about 128), as display
+// hardware converts a "YV12" picture: 8 fractional bits, rounded.
+inline Rgb VideoYuvToRgb(int y, int u, int v) {
+    const int c = 298 * (y - 16) + 128;
+    return {Clamp255((c + 409 * v) >> 8), Clamp255((c - (100 * u + 208 * v)) >> 8),
+            Clamp255((c + 516 * u) >> 8)};
+}
+
 template <int kBytes, int kBits>
 inline void Store(uint8_t* d, Rgb c) {
     if (kBytes == 2) {
@@ -62,7 +70,7 @@ inline void Store(uint8_t* d, Rgb c) {
     }
 }
 
-template <int kBytes, int kBits>
+template <int kBytes, int kBits, Rgb (*kToRgb)(int, int, int) = YuvToRgb>
 void Kernel(uint8_t* d0, uint8_t* d1, const uint8_t* y0, const uint8_t* y1, const uint8_t* u,
             const uint8_t* v, int width) {
     // Column pairs: each chroma sample serves two pixels of both rows.
@@ -70,8 +78,8 @@ void Kernel(uint8_t* d0, uint8_t* d1, const uint8_t* y0, const uint8_t* y1, cons
         int cu = int16_t(u[x / 2] - 128), cv = int16_t(v[x / 2] - 128);
         for (int j = 0; j < 2; ++j) {
             int i = x + j;
-            Store<kBytes, kBits>(d0 + i * kBytes, YuvToRgb(y0[i], cu, cv));
-            Store<kBytes, kBits>(d1 + i * kBytes, YuvToRgb(y1[i], cu, cv));
+            Store<kBytes, kBits>(d0 + i * kBytes, kToRgb(y0[i], cu, cv));
+            Store<kBytes, kBits>(d1 + i * kBytes, kToRgb(y1[i], cu, cv));
         }
     }
 }
@@ -120,6 +128,10 @@ void YuvToRgbKernel565(uint8_t* d0, uint8_t* d1, const uint8_t* y0, const uint8_
                        const uint8_t* u, const uint8_t* v, int w) {
     Kernel<2, 16>(d0, d1, y0, y1, u, v, w);
 }
+void VideoYuvToRgbKernel565(uint8_t* d0, uint8_t* d1, const uint8_t* y0, const uint8_t* y1,
+                            const uint8_t* u, const uint8_t* v, int w) {
+    Kernel<2, 16, VideoYuvToRgb>(d0, d1, y0, y1, u, v, w);
+}
 void YuvToRgbKernel555(uint8_t* d0, uint8_t* d1, const uint8_t* y0, const uint8_t* y1,
                        const uint8_t* u, const uint8_t* v, int w) {
     Kernel<2, 15>(d0, d1, y0, y1, u, v, w);
@@ -135,6 +147,9 @@ void YuvToRgbKernel32(uint8_t* d0, uint8_t* d1, const uint8_t* y0, const uint8_t
 
 void ColorConvert_I420ToRgb565(uint8_t* d, int ds, const PlanarPicture* s, int w, int h) {
     Drive(YuvToRgbKernel565, d, ds, s, w, h);
+}
+void ColorConvert_VideoI420ToRgb565(uint8_t* d, int ds, const PlanarPicture* s, int w, int h) {
+    Drive(VideoYuvToRgbKernel565, d, ds, s, w, h);
 }
 void ColorConvert_I420ToRgb555(uint8_t* d, int ds, const PlanarPicture* s, int w, int h) {
     Drive(YuvToRgbKernel555, d, ds, s, w, h);

@@ -33,6 +33,10 @@ void ColorConvert_I420ToYVYU(uint8_t* dst, int dstStride, const PlanarPicture* s
 // last row or column is left as it was.
 void YuvToRgbKernel565(uint8_t* d0, uint8_t* d1, const uint8_t* y0, const uint8_t* y1,
                        const uint8_t* u, const uint8_t* v, int width);
+// The same pairs as the 565 kernel, converted as video-range BT.601 (black
+// at Y 16, white at 235): the display's conversion of a "YV12" picture.
+void VideoYuvToRgbKernel565(uint8_t* d0, uint8_t* d1, const uint8_t* y0, const uint8_t* y1,
+                            const uint8_t* u, const uint8_t* v, int width);
 void YuvToRgbKernel555(uint8_t* d0, uint8_t* d1, const uint8_t* y0, const uint8_t* y1,
                        const uint8_t* u, const uint8_t* v, int width);
 void YuvToRgbKernel24(uint8_t* d0, uint8_t* d1, const uint8_t* y0, const uint8_t* y1,
@@ -41,6 +45,8 @@ void YuvToRgbKernel32(uint8_t* d0, uint8_t* d1, const uint8_t* y0, const uint8_t
                       const uint8_t* u, const uint8_t* v, int width);
 void ColorConvert_I420ToRgb565(uint8_t* dst, int dstStride, const PlanarPicture* src, int width,
                                int height);
+void ColorConvert_VideoI420ToRgb565(uint8_t* dst, int dstStride, const PlanarPicture* src,
+                                    int width, int height);
 void ColorConvert_I420ToRgb555(uint8_t* dst, int dstStride, const PlanarPicture* src, int width,
                                int height);
 void ColorConvert_I420ToRgb24(uint8_t* dst, int dstStride, const PlanarPicture* src, int width,

@@ -320,7 +320,7 @@ HRESULT DisplaySurface::ConvertFromYv12(const RECT& d, const DisplaySurface& src
         const uint8_t* y0 = yPlane + size_t(y) * size_t(pitch) + x0;
         const uint8_t* y1 = y + 1 < src.height_ ? y0 + pitch : y0;
         const size_t c = size_t(y / 2) * size_t(pitch / 2) + size_t(x0 / 2);
-        YuvToRgbKernel565(row0, row1, y0, y1, uPlane + c, vPlane + c, n);
+        VideoYuvToRgbKernel565(row0, row1, y0, y1, uPlane + c, vPlane + c, n);
         for (int k = 0; k < 2; ++k) {
             const int sy = y + k;
             if (sy < s.top || sy >= s.bottom) continue;

@@ -117,7 +117,7 @@ bool PictureScaler::ToRgb565(const PlanarPicture& src, int srcWidth, int srcHeig
         } else {
             std::memset(u, 128, size_t(2 * pairs));  // both rows, U then V
         }
-        YuvToRgbKernel565(rgb0, rgb1, y0, y1, u, v, even);
+        VideoYuvToRgbKernel565(rgb0, rgb1, y0, y1, u, v, even);
         if (y >= top) std::memcpy(dst + size_t(y - top) * size_t(dstPitch), rgb0 + 2 * left, copy);
         if (y + 1 < bottom)
             std::memcpy(dst + size_t(y + 1 - top) * size_t(dstPitch), rgb1 + 2 * left, copy);

@@ -45,7 +45,7 @@ public:
     // a picture one pixel wide or high has none and shows without colour)
     // to dstWidth x dstHeight and writes the part of it in columns
     // [left, right) and rows [top, bottom) as RGB 5-6-5 (BT.601 video range,
-    // as the colour conversions): `dst` is that part's first pixel,
+    // as the display converts "YV12"): `dst` is that part's first pixel,
     // `dstPitch` bytes a row. All sizes at least 1; the part inside the
     // destination. The tables are kept for the next picture of the same
     // sizes. False when memory runs out (nothing written then).

@@ -94,8 +94,8 @@ Picture Bars(int w, int h) {
 uint16_t BarColour(int k) {
     const uint8_t y[2] = {kBars[k][0], kBars[k][0]}, u = kBars[k][1], v = kBars[k][2];
     uint16_t out[2][2];
-    YuvToRgbKernel565(reinterpret_cast<uint8_t*>(out[0]), reinterpret_cast<uint8_t*>(out[1]), y, y,
-                      &u, &v, 2);
+    VideoYuvToRgbKernel565(reinterpret_cast<uint8_t*>(out[0]), reinterpret_cast<uint8_t*>(out[1]),
+                           y, y, &u, &v, 2);
     return out[0][0];
 }
 
@@ -149,13 +149,17 @@ TEST(PictureScaler, GrayIsTheAverageOfTheAreaCovered) {
                         const double wy = std::fmin(by, j + 1.0) - std::fmax(ay, double(j));
                         sum += wx * wy * p.y[size_t(j) * p.pitch + i];
                     }
-                const double want = sum / (rx * ry);
-                // Gray converts to R = G = B = luma, then 5 and 6 bits.
+                // Gray converts to R = G = B = luma stretched from 16..235
+                // to 0..255, then 5 and 6 bits: a luma step off is 1.17,
+                // and the conversion rounds.
+                const double want =
+                                 std::fmin(255, std::fmax(0, (sum / (rx * ry) - 16) * 255 / 219)),
+                             off = 1.7;
                 const int g6 = (out.at(x, yy) >> 5) & 63, r5 = out.at(x, yy) >> 11;
-                ASSERT_GE(g6, int(std::floor((want - 1.01) / 4))) << x << "," << yy << " " << want;
-                ASSERT_LE(g6, int(std::floor((want + 1.01) / 4))) << x << "," << yy << " " << want;
-                ASSERT_GE(r5, int(std::floor((want - 1.01) / 8))) << x << "," << yy << " " << want;
-                ASSERT_LE(r5, int(std::floor((want + 1.01) / 8))) << x << "," << yy << " " << want;
+                ASSERT_GE(g6, int(std::floor((want - off) / 4))) << x << "," << yy << " " << want;
+                ASSERT_LE(g6, int(std::floor((want + off) / 4))) << x << "," << yy << " " << want;
+                ASSERT_GE(r5, int(std::floor((want - off) / 8))) << x << "," << yy << " " << want;
+                ASSERT_LE(r5, int(std::floor((want + off) / 8))) << x << "," << yy << " " << want;
             }
     }
 }
@@ -203,8 +207,8 @@ TEST(PictureScaler, OwnSizeIsThePlainConversion) {
         const Rgb565 scaled = Shrink(p, w, h);
         Rgb565 plain(w, h);
         const PlanarPicture planes = p.planes();
-        ColorConvert_I420ToRgb565(reinterpret_cast<uint8_t*>(plain.px.data()), w * 2, &planes, w,
-                                  h);
+        ColorConvert_VideoI420ToRgb565(reinterpret_cast<uint8_t*>(plain.px.data()), w * 2, &planes,
+                                       w, h);
         EXPECT_EQ(plain.px, scaled.px);
     }
 }
@@ -236,8 +240,9 @@ TEST(PictureScaler, ReadsOnlyThePlanesOfThePromisedSize) {
         const uint8_t ys[2] = {y, y}, gray = 128;
         const bool colour = cw > 0 && ch > 0;
         uint16_t want[2][2];
-        YuvToRgbKernel565(reinterpret_cast<uint8_t*>(want[0]), reinterpret_cast<uint8_t*>(want[1]),
-                          ys, ys, colour ? &u : &gray, colour ? &v : &gray, 2);
+        VideoYuvToRgbKernel565(reinterpret_cast<uint8_t*>(want[0]),
+                               reinterpret_cast<uint8_t*>(want[1]), ys, ys, colour ? &u : &gray,
+                               colour ? &v : &gray, 2);
         for (int r = 0; r < c.dh; ++r)
             for (int x = 0; x < c.dw; ++x) ASSERT_EQ(want[0][0], out.at(x, r)) << x << "," << r;
     }

@@ -1,6 +1,6 @@
 // The video output's display services, off the screen: a "YV12" picture
 // converted into the RGB 5-6-5 surface lands pixel for pixel where the
-// engine's own conversion puts it, also when the destination reaches past
+// video-range conversion puts it, also when the destination reaches past
 // the surface's edges at odd offsets; a smaller destination holds the whole
 // picture shrunk; text drawn through the surface's DC is in the surface;
 // and what the output never asks for is refused.
@@ -8,6 +8,7 @@
 #include <ddraw.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -85,11 +86,11 @@ struct Picture {
         for (int r = 0; r < h / 2; ++r) std::memcpy(p + r * (pitch / 2), &u[r * (w / 2)], w / 2);
         return s->Unlock(nullptr) == DD_OK;
     }
-    // The engine's conversion of the whole picture.
+    // The video-range conversion of the whole picture, as the display makes it.
     std::vector<uint16_t> Rgb() const {
         std::vector<uint16_t> out(w * h);
         PlanarPicture src = {y.data(), u.data(), v.data(), w};
-        ColorConvert_I420ToRgb565(reinterpret_cast<uint8_t*>(out.data()), w * 2, &src, w, h);
+        ColorConvert_VideoI420ToRgb565(reinterpret_cast<uint8_t*>(out.data()), w * 2, &src, w, h);
         return out;
     }
 };
@@ -156,7 +157,7 @@ TEST(DisplayLayer, PictureLandsWhereTheRectanglesSayAndNowhereElse) {
             for (int x = 0; x < kSurfW; ++x) {
                 const int px = x - c.dst.left, py = y - c.dst.top;
                 const bool inPic = px >= 0 && py >= 0 && px < c.picW && py < c.picH;
-                // The engine's conversion leaves an odd last row or column
+                // The whole-picture conversion leaves an odd last row or column
                 // of a picture alone; the display converts it.
                 const bool oddEdge = px == (c.picW & ~1) || py == (c.picH & ~1);
                 if (inPic && oddEdge) continue;
@@ -233,6 +234,58 @@ TEST(DisplayLayer, ShrunkPictureFillsItsRectangleAndNothingElse) {
 
 // The overlay text is drawn through the surface's DC, then the surface is
 // copied to the screen: what GDI drew must be in the surface by then.
+// A decoded picture is video-range BT.601, as a display converts "YV12":
+// the 100% colour bars (their published Y, Cb, Cr) show as full black,
+// white and primaries, at the picture's size and shrunk. (The engine's own
+// RGB conversion, without the range expansion, showed black as 16, white
+// as 235 and the green bar as 0, 203, 8.)
+TEST(DisplayLayer, ColourBarsShowTheirColours) {
+    const struct {
+        const char* name;
+        uint8_t y, cb, cr;
+        int r, g, b;
+    } bars[] = {
+        {"white", 235, 128, 128, 255, 255, 255}, {"yellow", 210, 16, 146, 255, 255, 0},
+        {"cyan", 170, 166, 16, 0, 255, 255},     {"green", 145, 54, 34, 0, 255, 0},
+        {"magenta", 106, 202, 222, 255, 0, 255}, {"red", 81, 90, 240, 255, 0, 0},
+        {"blue", 41, 240, 110, 0, 0, 255},       {"black", 16, 128, 128, 0, 0, 0},
+    };
+    const int kBar = 16, kW = 8 * kBar, kH = 16;
+    Picture pic(kW, kH, 1);
+    for (int k = 0; k < 8; ++k) {
+        for (int r = 0; r < kH; ++r) std::memset(&pic.y[r * kW + k * kBar], bars[k].y, kBar);
+        for (int r = 0; r < kH / 2; ++r) {
+            std::memset(&pic.u[r * (kW / 2) + k * kBar / 2], bars[k].cb, kBar / 2);
+            std::memset(&pic.v[r * (kW / 2) + k * kBar / 2], bars[k].cr, kBar / 2);
+        }
+    }
+    for (int shrink : {1, 2}) {
+        SCOPED_TRACE(shrink == 1 ? "picture size" : "shrunk to half");
+        const int dw = kW / shrink, dh = kH / shrink;
+        Layer l;
+        DisplaySurface* yv12 = l.Make(Yv12Desc(kW, kH));
+        DisplaySurface* rgb = l.Make(Rgb565Desc(dw, dh));
+        ASSERT_TRUE(yv12 && rgb);
+        ASSERT_TRUE(pic.Into(yv12));
+        RECT src = {0, 0, kW, kH}, dst = {0, 0, dw, dh};
+        ASSERT_EQ(DD_OK, rgb->Blt(&dst, yv12, &src, 0, nullptr));
+        const std::vector<uint16_t> got = ReadRgb(rgb);
+        ASSERT_EQ(size_t(dw * dh), got.size());
+        for (int k = 0; k < 8; ++k) {
+            const uint16_t p = got[size_t(dh / 2) * dw + (k * kBar + kBar / 2) / shrink];
+            const int r = (p >> 11) * 255 / 31, g = (p >> 5 & 63) * 255 / 63,
+                      b = (p & 31) * 255 / 31;
+            // One step of 5-6-5 either way.
+            EXPECT_TRUE(std::abs(r - bars[k].r) <= 8 && std::abs(g - bars[k].g) <= 4 &&
+                        std::abs(b - bars[k].b) <= 8)
+                << bars[k].name << " shows " << r << "," << g << "," << b << " want " << bars[k].r
+                << "," << bars[k].g << "," << bars[k].b;
+        }
+        yv12->Release();
+        rgb->Release();
+    }
+}
+
 TEST(DisplayLayer, TextDrawnThroughTheDcIsInTheSurface) {
     Layer l;
     DisplaySurface* rgb = l.Make(Rgb565Desc(120, 40));

@@ -83,8 +83,8 @@ struct Reference {
         std::memcpy(v.data(), &data[at + size_t(width) * height + u.size()], v.size());
         const PlanarPicture planes = {y.data(), u.data(), v.data(), pitch};
         rgb.assign(size_t(width) * height, 0);
-        ColorConvert_I420ToRgb565(reinterpret_cast<uint8_t*>(rgb.data()), width * 2, &planes, width,
-                                  height);
+        ColorConvert_VideoI420ToRgb565(reinterpret_cast<uint8_t*>(rgb.data()), width * 2, &planes,
+                                       width, height);
         return true;
     }
     int evenWidth() const { return width & ~1; }
