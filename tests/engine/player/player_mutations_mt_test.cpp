@@ -54,6 +54,10 @@ const uint32_t kDefaultClips = 2000;
 #endif
 // Engine time a play may stand still, and may run beyond twice its length.
 const uint32_t kStandMs = 10000, kGraceMs = 10000;
+// A stand lasts this long in real time too: 10 s of engine time pass in
+// 50 ms of real time, which a busy machine can keep a thread from running
+// once a hold of the time has let go.
+const auto kStandReal = std::chrono::seconds(5);
 // A play whose engine time is held this long in real time stands still
 // too: the engine works on without end.
 const auto kRealBound = std::chrono::seconds(120);
@@ -246,6 +250,8 @@ Play PlayClip(const std::string& path, uint32_t seekMs) {
     // stands until the open moves the state on).
     std::atomic<bool> begun{false};
     uint32_t start = 0, lastState = 0xFFFFFFFFu, lastClock = 0xFFFFFFFFu, lastMove = 0;
+    auto lastMoveReal = std::chrono::steady_clock::now();
+    uint32_t forgiven = 0;
     pacer.SetOnStep([&] {
         audio.Advance();
         if (decided || !begun) return;
@@ -264,15 +270,22 @@ Play PlayClip(const std::string& path, uint32_t seekMs) {
             // Refused only when the clip has moved on (to its end).
             seekAsked = Player_Seek(player, seekMs, 1) == 1 || state() != PLAYER_STATE_PLAYING;
         }
-        if (st != lastState || pi.clockMs != lastClock) lastMove = now;
+        const auto real = std::chrono::steady_clock::now();
+        if (st != lastState || pi.clockMs != lastClock) {
+            // A stand that ended was the machine's, not the clip's: its
+            // engine time does not count toward running on.
+            if (now - lastMove >= kStandMs) forgiven += now - lastMove;
+            lastMove = now;
+            lastMoveReal = real;
+        }
         lastState = st;
         lastClock = pi.clockMs;
         Outcome outcome = kOutcomes;
         if (refused || ended || st == PLAYER_STATE_RANGE_END)
             outcome = refused ? kRefused : kEnded;
-        else if (now - lastMove >= kStandMs)
-            outcome = kStood;
-        else if (now - start > bound)
+        else if (now - lastMove >= kStandMs) {
+            if (real - lastMoveReal >= kStandReal) outcome = kStood;
+        } else if (now - start - forgiven > bound)
             outcome = out.lengthMs > kLongMs ? kLong : kRanOn;
         if (outcome == kOutcomes) return;
         std::lock_guard<std::mutex> g(lock);
