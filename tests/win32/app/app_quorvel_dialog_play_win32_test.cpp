@@ -139,6 +139,15 @@ bool WaitPlaying(Dialog& d) {
     });
 }
 
+// A row double-clicked, and its clip, `file`, playing.
+::testing::AssertionResult PlaysRow(Dialog& d, int row, const std::string& file) {
+    d.DoubleClickRow(row);
+    if (!WaitPlaying(d)) return ::testing::AssertionFailure() << "row " << row << " does not play";
+    if (PlayingFile(d) != file)
+        return ::testing::AssertionFailure() << "row " << row << " plays " << PlayingFile(d);
+    return ::testing::AssertionSuccess();
+}
+
 // The program's own port with one hold: once armed, the status report that
 // reads busy waits in its post until released, so the controller reads busy
 // while the engine stands between a seek and making the clip ready again.
@@ -168,6 +177,13 @@ public:
 
 private:
     static PlayerWindowPort* Base() { return PlayerWindowPort_Win32(); }
+};
+
+// The controllers made while it lives report through a holding port.
+struct HeldReports {
+    HoldingPort port;
+    HeldReports() { CPlayerCtrl::SetDefaultBindings(PlayerEngine_Api(), &port); }
+    ~HeldReports() { PlayerCtrl_UseWin32Bindings(); }
 };
 
 // A connection check that never returns, as the system's has been seen to
@@ -350,11 +366,8 @@ TEST(MainDialogPlay, ConnectionCheckThatNeverReturnsHoldsNothingUp) {
 // Play pressed on a paused clip while a seek of it has not landed yet (the
 // controller reads busy): the seek lands and the clip plays on from there.
 TEST(MainDialogPlay, PlayWhileAPausedSeekLandsPlaysOn) {
-    HoldingPort port;
-    CPlayerCtrl::SetDefaultBindings(PlayerEngine_Api(), &port);
-    struct Restore {
-        ~Restore() { PlayerCtrl_UseWin32Bindings(); }
-    } restore;
+    HeldReports held;
+    HoldingPort& port = held.port;
     Dialog d;
     const std::string clip = uitest::WinePath(kCard + "/INFINITE/INFI_20240315_093004.mp4");
     d.dlg->OpenSingleFile(clip.c_str());
@@ -386,17 +399,12 @@ TEST(MainDialogPlay, ARowDoubleClickedWhileTheClipIsBusyPlays) {
         MakeFolder("busyrow", {{"a.mp4", "INFINITE/INFI_20240315_093008.mp4", 1},
                                {"b.mp4", "REC_20240315_093000.mp4", 2},
                                {"c.mp4", "INFINITE/INFI_20240315_093004.mp4", 3}});
-    HoldingPort port;
-    CPlayerCtrl::SetDefaultBindings(PlayerEngine_Api(), &port);
-    struct Restore {
-        ~Restore() { PlayerCtrl_UseWin32Bindings(); }
-    } restore;
+    HeldReports held;
+    HoldingPort& port = held.port;
     Dialog d;
     d.dlg->ChooseFolder(dir.c_str());
     ASSERT_EQ(d.Rows().size(), 3u);
-    d.DoubleClickRow(0);
-    ASSERT_TRUE(WaitPlaying(d));
-    ASSERT_EQ(PlayingFile(d), "a.mp4");
+    ASSERT_TRUE(PlaysRow(d, 0, "a.mp4"));
     CPlayerCtrl* p = d.dlg->GetPlayer();
     port.armed = true;
     ASSERT_EQ(p->Seek(1000), 1);
@@ -818,9 +826,7 @@ TEST(MainDialogPlay, AFormatOfTheListsCardStopsItsClipAndBuildsTheListAgain) {
     Dialog d;
     d.dlg->ChooseFolder(dir.c_str());
     ASSERT_EQ(d.Rows().size(), 2u);
-    d.DoubleClickRow(1);
-    ASSERT_TRUE(WaitPlaying(d));
-    ASSERT_EQ(PlayingFile(d), "b.mp4");
+    ASSERT_TRUE(PlaysRow(d, 1, "b.mp4"));
     CPlayerCtrl* p = d.dlg->GetPlayer();
     ASSERT_TRUE(PumpUntil([&] { return p->HasDrawnPicture(); }));
     const char drive = char(toupper(static_cast<unsigned char>(dir[0])));
@@ -954,9 +960,7 @@ TEST(MainDialogPlay, AClipDeletedWithTheCardInLeavesTheListWhichPlaysOn) {
         d.dlg->ChooseFolder(dir.c_str());
         ASSERT_EQ(d.Rows().size(), 3u);
         ASSERT_TRUE(DeleteFileA((dir + "\\b.mp4").c_str()));
-        d.DoubleClickRow(0);
-        ASSERT_TRUE(WaitPlaying(d));
-        ASSERT_EQ(PlayingFile(d), "a.mp4");
+        ASSERT_TRUE(PlaysRow(d, 0, "a.mp4"));
         EXPECT_TRUE(PumpUntil([&] { return PlayingFile(d) == "c.mp4" && WaitPlaying(d); }))
             << "stays at " << PlayingFile(d) << " after " << boxes.count() << " boxes";
         ASSERT_EQ(boxes.count(), 1);
@@ -1255,9 +1259,7 @@ TEST(MainDialogPlay, ACardOutOfReachStopsTheListAndKeepsItsRows) {
             Dialog d;
             d.dlg->ChooseFolder(dir.c_str());
             ASSERT_EQ(d.Rows().size(), 3u);
-            d.DoubleClickRow(0);
-            ASSERT_TRUE(WaitPlaying(d));
-            ASSERT_EQ(PlayingFile(d), "a.mp4");
+            ASSERT_TRUE(PlaysRow(d, 0, "a.mp4"));
             if (c.atEngineOpen)
                 g_fault.armAtEngineOpen = true;
             else
