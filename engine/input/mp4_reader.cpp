@@ -911,6 +911,7 @@ void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference, double spread, const
     // (below it two samples stand at one time: no step at all).
     double least, longest, usual;
     LikelySteps(t, &least, &longest, &usual);
+    const bool formatLikely = f.formatStepMs >= least && f.formatStepMs <= longest;
     if (f.formatStepMs > 0) least = f.formatStepMs / 2;
     const double floorTicks = std::ceil((least > 1 ? least : 1) * t->timescale / 1000.0);
     const uint32_t floor = floorTicks < 1               ? 1
@@ -921,7 +922,13 @@ void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference, double spread, const
     };
     const uint32_t typical = MedianStep(r, t, floor);
     double stepMs = spread / double(n);
-    if (typical && fits(StepMs(typical, t->timescale)))
+    // A sound frame lasts what its format fixes, whatever the clip's other
+    // lengths: a recorder's sound may stop before its pictures, and frames
+    // spread over their length would run its clock ahead of real time. A
+    // format step no sound frame has (a damaged sample rate) fixes nothing.
+    if (t->type == TRACK_TYPE_AUDIO && formatLikely)
+        stepMs = f.formatStepMs;
+    else if (typical && fits(StepMs(typical, t->timescale)))
         stepMs = StepMs(typical, t->timescale);
     else if (fits(f.formatStepMs))
         stepMs = f.formatStepMs;

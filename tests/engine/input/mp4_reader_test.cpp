@@ -740,6 +740,40 @@ TEST(Mp4ReaderDamage, BrokenTimeStepsAreReplacedAndLongRealOnesPlay) {
     }
 }
 
+// A recorder whose sound stopped before its pictures: 8 AAC frames (1 s at
+// 8 kHz) under 4 s of pictures and records, its time table broken. The
+// clip's other lengths agree on 4 s, but a sound frame lasts what its
+// format fixes, 128 ms: spread over the pictures' 4 s, the sound's clock
+// would run four times too fast and race the pictures through the clip.
+TEST(Mp4ReaderDamage, BrokenStepsOfSoundThatEndsEarlyKeepTheFramesLength) {
+    const uint32_t H = 0xFFFFFFFFu;
+    const struct {
+        const char* name;
+        ClipEdit setup;
+    } cases[] = {
+        {"intact", ClipEdit().Sound({{8, 1024}}, 8)},
+        {"a run of no samples, then a tick each", ClipEdit().Sound({{0, 1}}, 8)},
+        {"a run of no samples, its media header 1 s",
+         ClipEdit().Sound({{0, 1}}, 8).Write("mdhd1", 8 * 1024)},
+        {"steps of 0xFFFFFFFF", ClipEdit().Sound({{8, H}}, 8)},
+        {"steps of garbage", ClipEdit().Sound({{8, 0x7CE0B16Du}}, 8)},
+        {"steps of 0", ClipEdit().Sound({{8, 0}}, 8)},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Opened o(BuildEdited(tc.setup));
+        ASSERT_EQ(0, o.parse);
+        EXPECT_EQ(4000u, o.info.duration);
+        ReadBack sound = ReadAll(o, TRACK_TYPE_AUDIO);
+        ASSERT_EQ(8u, sound.times.size());
+        for (size_t i = 0; i < sound.times.size(); ++i) {
+            EXPECT_EQ(128 * i, sound.times[i]) << "frame " << i;
+            EXPECT_EQ(128u, sound.durations[i]) << "frame " << i;
+        }
+        EXPECT_EQ(3900u, ReadAll(o, TRACK_TYPE_VIDEO).times.back());
+    }
+}
+
 // Every step of one track at each magnitude, from none to garbage, under
 // every state of the length headers: the intact clip's, none at all, one
 // alone, or as the damaged table gives them. The other tracks and the
