@@ -195,6 +195,9 @@ protected:
     void PlayRow(int nRow);
     // Plays the row the user double-clicked: the list's selection mark.
     void PlayChosenRow();
+    // Plays the row double-clicked while the engine was busy, where it
+    // stands now.
+    void PlayAskedRow();
 
     CDlgGoogle m_dlgMap;
     CDlgDetail m_dlgDetail;
@@ -244,10 +247,11 @@ protected:
     UINT m_nSoundFace = IDB_SOUND_ON;
     BOOL m_bClosed = FALSE;
     BOOL m_bClipEndHandled = FALSE;
-    // A row double-clicked while the clip opened or got ready after a seek:
-    // played at the first report that the clip stands elsewhere, or at its
-    // end. A clip started meanwhile by another road drops it.
-    BOOL m_bRowAsked = FALSE;
+    // The record of a row double-clicked while the clip opened or got ready
+    // after a seek (-1: none): played at the first report that the clip
+    // stands elsewhere, or at its end. A clip started meanwhile by another
+    // road, or a list built anew, drops it.
+    int m_nAskedRecord = -1;
     // Where the clip that failed last stood when it failed (see NoteFailure).
     ClipReach m_failedReach = CLIP_REACHABLE;
     // Set by PlayAtSpeed, and by a speed chosen while the clip does not

@@ -102,6 +102,8 @@ int CQuorvelDlg::BuildPlayList() {
 
 void CQuorvelDlg::FillPlayList() {
     if (!m_pPlayList) return;
+    // The records are built anew: a row asked for names none of them.
+    m_nAskedRecord = -1;
     // One repaint for the whole fill and sort, not one per row.
     m_pPlayList->SendMessage(WM_SETREDRAW, FALSE, 0);
     m_pPlayList->DeleteAllItems();
@@ -145,7 +147,7 @@ void CQuorvelDlg::OnDblclkPlayList(NMHDR*, LRESULT* pResult) {
     // Not while the engine is busy with the clip: the click is kept, not
     // lost, and the clip's next report plays the row.
     if (m_pPlayer->GetState() == CTRL_STATE_BUSY) {
-        m_bRowAsked = TRUE;
+        m_nAskedRecord = RecordOfRow(m_pPlayList->GetSelectionMark());
         return;
     }
     PlayChosenRow();
@@ -153,10 +155,23 @@ void CQuorvelDlg::OnDblclkPlayList(NMHDR*, LRESULT* pResult) {
 }
 
 void CQuorvelDlg::PlayChosenRow() {
-    m_bRowAsked = FALSE;
     m_nCurItem = m_pPlayList->GetSelectionMark();
     if (m_nCurItem == -1) return;
     PlayRow(m_nCurItem);
+}
+
+void CQuorvelDlg::PlayAskedRow() {
+    const int record = m_nAskedRecord;
+    m_nAskedRecord = -1;
+    for (int row = 0; row < m_pPlayList->GetItemCount(); ++row) {
+        if (RecordOfRow(row) != record) continue;
+        // The row clicked, whatever was clicked or keyed in the list since.
+        m_pPlayList->SetSelectionMark(row);
+        m_pPlayList->SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_nCurItem = row;
+        PlayRow(row);
+        return;
+    }
 }
 
 void CQuorvelDlg::OpenAndPlay(CString strPath) {
@@ -167,7 +182,7 @@ void CQuorvelDlg::OpenAndPlay(CString strPath) {
     ++m_nClipSerial;
     DropClosedClipReports();
     m_bClipEndHandled = FALSE;
-    m_bRowAsked = FALSE;
+    m_nAskedRecord = -1;
     ShowNoRecorderData();
     ClearPicture();
     m_failedReach = CLIP_REACHABLE;
@@ -237,7 +252,7 @@ void CQuorvelDlg::StopClip() {
     ++m_nClipSerial;
     DropClosedClipReports();
     m_bClipEndHandled = TRUE;
-    m_bRowAsked = FALSE;
+    m_nAskedRecord = -1;
     m_strPlayingPath.clear();
     ShowStopped();
     // Nothing of the closed clip stays: its picture, its records, its curves.
@@ -266,7 +281,7 @@ void CQuorvelDlg::NoteVolume(const std::string& path) {
 void CQuorvelDlg::OnPlayerBadFile() {
     // What plays after a failure is the failure's to say; a row asked for
     // meanwhile is not opened from under its message box.
-    m_bRowAsked = FALSE;
+    m_nAskedRecord = -1;
     // The card went away under the clip (pulled while it opened or played,
     // its share dropped, another card put in), as it stood when the failure
     // came, not now: the clip is not damaged, and neither it nor the rows

@@ -176,9 +176,9 @@ LRESULT CQuorvelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CQuorvelDlg::OnPlayerPosition(WPARAM wParam, LPARAM lParam) {
-    if (m_bRowAsked && lParam != CTRL_STATE_BUSY && m_pPlayer &&
+    if (m_nAskedRecord >= 0 && lParam != CTRL_STATE_BUSY && m_pPlayer &&
         m_pPlayer->GetState() != CTRL_STATE_BUSY) {
-        PlayChosenRow();
+        PlayAskedRow();
         return;
     }
     // (Not a report queued from before the pause: the controller's own
@@ -227,8 +227,8 @@ void CQuorvelDlg::OnPlayerPosition(WPARAM wParam, LPARAM lParam) {
 void CQuorvelDlg::OnClipEnd() {
     if (m_bClipEndHandled) return;
     m_bClipEndHandled = TRUE;
-    if (m_bRowAsked) {
-        PlayChosenRow();
+    if (m_nAskedRecord >= 0) {
+        PlayAskedRow();
         return;
     }
     if (!m_bPlayFromList) {

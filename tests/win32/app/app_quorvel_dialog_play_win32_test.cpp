@@ -422,6 +422,8 @@ TEST(MainDialogPlay, ARowDoubleClickedWhileTheClipIsBusyPlays) {
     notice.iItem = 2;
     ::SendMessageA(d.hwnd(), WM_NOTIFY, IDC_PLAYLIST, LPARAM(&notice));
     EXPECT_EQ(PlayingFile(d), "a.mp4") << "opened while the engine was busy";
+    // A click on another row meanwhile moves the mark, not the request.
+    list->SetSelectionMark(1);
     port.released = true;
     ASSERT_TRUE(PumpUntil([&] { return d.dlg->GetCurItem() != 0; }));
     EXPECT_EQ(PlayingFile(d), "c.mp4");
