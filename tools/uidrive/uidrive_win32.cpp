@@ -590,14 +590,17 @@ struct BoxSearch {
     HWND found = nullptr;
 };
 
-// A message box is a dialog whose controls are buttons and statics only,
-// with at least one button.
+// A message box is a dialog whose controls are answer buttons and statics
+// only, with at least one button.
 BOOL CALLBACK CountKinds(HWND h, LPARAM l) {
     int* counts = reinterpret_cast<int*>(l);
     const std::string cls = ClassOf(h);
-    if (_stricmp(cls.c_str(), "Button") == 0)
+    // A box's buttons are the answers IDOK (1) to IDCONTINUE (11); a popup
+    // of the program's own with a close button and labels is not a box.
+    const int id = GetDlgCtrlID(h);
+    if (_stricmp(cls.c_str(), "Button") == 0 && id >= IDOK && id <= 11)
         ++counts[0];
-    else if (_stricmp(cls.c_str(), "Static") != 0)
+    else if (_stricmp(cls.c_str(), "Static") != 0 || _stricmp(cls.c_str(), "Button") == 0)
         ++counts[1];
     return TRUE;
 }

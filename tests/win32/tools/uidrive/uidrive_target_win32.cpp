@@ -63,6 +63,8 @@ LRESULT CALLBACK StaleLengthProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return CallWindowProcA(g_staticProc, h, m, w, l);
 }
 
+INT_PTR CALLBACK PanelProc(HWND, UINT m, WPARAM, LPARAM) { return m == WM_INITDIALOG; }
+
 INT_PTR CALLBACK DlgProc(HWND dlg, UINT m, WPARAM w, LPARAM l) {
     char buf[64];
     switch (m) {
@@ -80,6 +82,16 @@ INT_PTR CALLBACK DlgProc(HWND dlg, UINT m, WPARAM w, LPARAM l) {
                 case IDC_COUNT:
                     if (HIWORD(w) == BN_CLICKED)
                         SetDlgItemInt(dlg, IDC_COUNTER, static_cast<UINT>(++g_count), FALSE);
+                    return TRUE;
+                case IDC_PANEL:
+                    if (HIWORD(w) == BN_CLICKED) {
+                        HWND panel =
+                            CreateDialogParamA(GetModuleHandleA(nullptr),
+                                               MAKEINTRESOURCEA(IDD_PANEL), dlg, PanelProc, 0);
+                        if (panel)
+                            SetWindowPos(panel, nullptr, 600, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                        Result(dlg, panel ? "panel" : "no panel");
+                    }
                     return TRUE;
                 case IDC_ASK:
                     if (HIWORD(w) == BN_CLICKED) {

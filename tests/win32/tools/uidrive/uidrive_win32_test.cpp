@@ -296,6 +296,9 @@ TEST_F(UidriveTest, SliderTellsWhereItsThumbStands) {
 }
 
 TEST_F(UidriveTest, ReadsAndAnswersAMessageBox) {
+    // A popup of the program's own, labels and a close button, is no box.
+    ASSERT_EQ(Drive("click " + T() + " --id " + std::to_string(IDC_PANEL)).code, 0);
+    ASSERT_EQ(AwaitText(IDC_RESULT, "panel"), "panel");
     Result none = Drive("msgbox " + T() + " --timeout 300");
     EXPECT_EQ(none.code, 5) << none.out;
     ASSERT_EQ(Drive("click " + T() + " --id " + std::to_string(IDC_ASK)).code, 0);
