@@ -504,7 +504,7 @@ int32_t ParseSampleEntry(Mp4Track* t, AudioTrackInfo* a, VideoTrackInfo* v, Text
                 for (uint32_t i = 0; i < n && !in.bad; ++i) {
                     const uint8_t* at = in.p;
                     uint32_t len = in.Read(2);
-                    if (in.left < len) {
+                    if (in.bad || in.left < len) {
                         in.bad = true;
                         break;
                     }
