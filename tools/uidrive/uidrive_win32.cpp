@@ -859,6 +859,15 @@ int Run(const Options& o) {
             PostMessageA(s.found, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                          reinterpret_cast<LPARAM>(b));
             std::printf("answered=%d\n", id);
+            // Answered once the box is gone: a look for the next box made
+            // right after must not find this one still standing.
+            const DWORD asked = GetTickCount();
+            const DWORD bound = o.timeout > 5000 ? o.timeout : 5000;
+            while (IsWindow(s.found) && IsWindowVisible(s.found)) {
+                if (GetTickCount() - asked >= bound)
+                    return Fail(kFailed, "the box stands after its answer");
+                Sleep(10);
+            }
         }
         return kOk;
     }

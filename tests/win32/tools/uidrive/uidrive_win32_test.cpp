@@ -307,6 +307,8 @@ TEST_F(UidriveTest, ReadsAndAnswersAMessageBox) {
     EXPECT_EQ(Value(r.out, "caption"), "Question");
     EXPECT_EQ(Value(r.out, "text"), "Really delete?\\nSecond line");
     EXPECT_EQ(Value(r.out, "answered"), "7");
+    // Answered means gone: the next look finds no box.
+    EXPECT_EQ(Drive("msgbox " + T() + " --timeout 0").code, 5) << "the answered box stands";
     const std::string buttons = Value(r.out, "buttons");
     EXPECT_NE(buttons.find("6"), std::string::npos) << buttons;
     EXPECT_NE(buttons.find("7"), std::string::npos) << buttons;
