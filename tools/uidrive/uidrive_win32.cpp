@@ -598,9 +598,9 @@ BOOL CALLBACK CountKinds(HWND h, LPARAM l) {
     // A box's buttons are the answers IDOK (1) to IDCONTINUE (11); a popup
     // of the program's own with a close button and labels is not a box.
     const int id = GetDlgCtrlID(h);
-    if (_stricmp(cls.c_str(), "Button") == 0 && id >= IDOK && id <= 11)
+    if (_stricmp(cls.c_str(), "Button") == 0 && id >= IDOK && id <= IDCONTINUE)
         ++counts[0];
-    else if (_stricmp(cls.c_str(), "Static") != 0 || _stricmp(cls.c_str(), "Button") == 0)
+    else if (_stricmp(cls.c_str(), "Static") != 0)
         ++counts[1];
     return TRUE;
 }
