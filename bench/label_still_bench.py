@@ -13,6 +13,9 @@ not decode (its sound plays). One uidrive session reads the time label
           (uidrive hold, posted to the seek slider)
   speed   the MPEG-4 clip plays; the speed buttons clicked six times, 1.5 s
           apart (1x, 1.5x, 2x, 1.5x, 1x, 0.5x, 1x)
+  plain   the MPEG-4 clip plays at 1x as long as the speed part, with no
+          act: what the machine's load alone costs the label, to set the
+          other figures against
 
 For each it prints the longest time the label stood still from the first
 act until it has moved twice after the last, the longest a read of the
@@ -28,7 +31,7 @@ cannot run, else build/win32) with Quorvel and uidrive, and the numbered
 clips (build/testdata/numbered, made by tests/engine/data/
 make_numbered_clips.sh).
   PROGRAM=DIR   another build's program folder in place of the build's
-  PARTS="keys hold speed"   the measures to take (default all)
+  PARTS="keys hold speed plain"   the measures to take (default all)
   SHOW=1        also each run's label changes (seconds from the first read)
                 and when the acts began and ended
 """
@@ -199,6 +202,8 @@ def measure(part, act, reader_session):
             time.sleep(0.033)
     elif part == "hold":
         act.run(f"hold {TITLE} --id {SEEK_SLIDER} RIGHT --count 25 --every 33")
+    elif part == "plain":
+        time.sleep(6 * 1.5)
     else:
         speed = 100
         for button in [FASTER, FASTER, SLOWER, SLOWER, SLOWER, FASTER]:
@@ -235,7 +240,7 @@ def main():
                  os.path.join(numbered, "numbered_h264.mp4")]:
         if not os.path.exists(need):
             sys.exit(f"label_still_bench: no {need} (build it, or make the numbered clips)")
-    parts = os.environ.get("PARTS", "keys hold speed").split()
+    parts = os.environ.get("PARTS", "keys hold speed plain").split()
     runs = int(os.environ.get("RUNS", "3"))
     lay_card(program, numbered)
     subprocess.run([os.path.join(ROOT, "scripts/win-env.sh"), "start"], check=True,
