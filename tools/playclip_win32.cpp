@@ -1,4 +1,5 @@
-// playclip CLIP [--seconds N] [--speed P] [--seek MS] [--screenshot FILE.bmp] [--trace]
+// playclip CLIP [--seconds N] [--speed P] [--speeds MS:P,...] [--seek MS]
+//              [--screenshot FILE.bmp] [--trace]
 // Plays a recorder clip in a window through the engine's default outputs
 // (the wave output and the DirectDraw output), with the G-sensor record's
 // date and time drawn over the picture, and prints how the pictures kept up
@@ -7,8 +8,10 @@
 // duration the engine reports for it. With --seek the clip, once it plays,
 // is sought exactly to MS (as the Left and Right keys seek), and the
 // pictures are counted from there. With --trace each drawn picture's time
-// and the clock go to stderr. A clip that cannot be played prints the
-// engine's error and exits with 2. It uses the public interface only.
+// and the clock go to stderr. --speeds sets each speed P once MS of the play
+// have passed (after the seek, if any) and says when on stderr, so that a
+// trace shows what the clock does across each change. A clip that cannot be
+// played prints the engine's error and exits with 2. It uses the public interface only.
 #include <windows.h>
 
 #include <atomic>
@@ -138,10 +141,9 @@ bool SaveScreenshot(HWND hwnd, const char* path) {
 }
 
 int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: playclip CLIP [--seconds N] [--speed P] [--seek MS] [--screenshot FILE.bmp] "
-        "[--trace]\n");
+    std::fprintf(stderr,
+                 "usage: playclip CLIP [--seconds N] [--speed P] [--speeds MS:P,...] [--seek MS] "
+                 "[--screenshot FILE.bmp] [--trace]\n");
     return 2;
 }
 
@@ -154,6 +156,11 @@ int main(int argc, char** argv) {
     double seconds = 5;
     unsigned speed = 100;
     long seekMs = -1;
+    struct SpeedAt {
+        DWORD ms;
+        unsigned percent;
+    };
+    std::vector<SpeedAt> plan;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) {
@@ -163,6 +170,16 @@ int main(int argc, char** argv) {
         } else if (a == "--seek" && i + 1 < argc) {
             seekMs = std::atol(argv[++i]);
             if (seekMs < 0) return Usage();
+        } else if (a == "--speeds" && i + 1 < argc) {
+            for (const char* p = argv[++i]; *p;) {
+                unsigned ms = 0, percent = 0;
+                int used = 0;
+                if (std::sscanf(p, "%u:%u%n", &ms, &percent, &used) != 2 || percent == 0)
+                    return Usage();
+                plan.push_back({ms, percent});
+                p += used;
+                if (*p == ',') ++p;
+            }
         } else if (a == "--trace") {
             g_trace = true;
         } else if (a == "--screenshot" && i + 1 < argc) {
@@ -280,8 +297,16 @@ int main(int argc, char** argv) {
     PlayerPlaybackInfo pb = {};
     uint32_t audioMs = 0, clockMs = 0;
     bool hasAudio = false, hasVideo = false, ended = false;
+    size_t nextSpeed = 0;
     while (GetTickCount() - start < static_cast<DWORD>(seconds * 1000)) {
-        Pump(50);
+        Pump(plan.empty() ? 50 : 5);
+        if (nextSpeed < plan.size() && GetTickCount() - start >= plan[nextSpeed].ms) {
+            const DWORD asked = GetTickCount();
+            Player_SetSpeed(g_player, plan[nextSpeed].percent);
+            std::fprintf(stderr, "speed %u tick=%lu took=%lu\n", plan[nextSpeed].percent, asked,
+                         GetTickCount() - asked);
+            ++nextSpeed;
+        }
         Player_GetStatus(g_player, &st);
         if (st.lastError) lastError = st.lastError;
         if (Player_GetPlaybackInfo(g_player, &pb) && (pb.audioOutput || pb.videoOutput))
