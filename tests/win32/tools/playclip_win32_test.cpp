@@ -164,6 +164,51 @@ TEST_P(PlayclipTest, PictureAndSoundInStep) {
 
 INSTANTIATE_TEST_SUITE_P(Card, PlayclipTest, ::testing::ValuesIn(kClips));
 
+// --speeds: each change is made in turn and said on stderr, and the clip
+// still ends; a plan it cannot read is refused with the usage, before any
+// play.
+struct SpeedPlan {
+    const char* plan;
+    DWORD code;
+    const char* said;  // the changes' lines, in their order ("" for none)
+};
+const SpeedPlan kSpeedPlans[] = {
+    {"200:200,400:100", 0, "speed 200|speed 100"},
+    {"500", 2, ""},
+    {"500:0", 2, ""},
+    {"500:150,x", 2, ""},
+};
+
+TEST(PlayclipSpeeds, EachChangeIsMadeInTurnAndAPlanItCannotReadIsRefused) {
+    ASSERT_NE(0u, waveOutGetNumDevs())
+        << "no wave output device (scripts/win-env.sh start runs a sound server for it)";
+    const std::string clip = kCard + "/" + kClips[0].path;
+    ASSERT_NE(GetFileAttributesA(WinePath(clip).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "no sample card clip " << clip << " (the testdata_card setup makes it: tools/mkcard)";
+    for (const SpeedPlan& p : kSpeedPlans) {
+        SCOPED_TRACE(p.plan);
+        const std::string cmd = "\"" +
+                                WinePath(std::string(DC_BINARY_DIR) + "/tools/playclip.exe") +
+                                "\" \"" + WinePath(clip) + "\" --seconds 20 --speeds " + p.plan;
+        DWORD code = 99;
+        const std::string out = RunProgram(cmd, 60000, &code, true);
+        EXPECT_EQ(p.code, code) << out;
+        if (p.code) {
+            EXPECT_NE(std::string::npos, out.find("usage: playclip")) << out;
+            continue;
+        }
+        EXPECT_EQ(1, Fields(out)["ended"]) << out;
+        size_t at = 0;
+        std::istringstream said(p.said);
+        std::string line;
+        while (std::getline(said, line, '|')) {
+            at = out.find(line + " tick=", at);
+            EXPECT_NE(std::string::npos, at) << line << " not said in its turn:\n" << out;
+            if (at == std::string::npos) break;
+        }
+    }
+}
+
 // Clips the engine cannot play (made with FFmpeg by make_unplayable_clips.sh):
 // playclip names the engine's error and exits with 2 instead of waiting out
 // its time.
