@@ -4,6 +4,7 @@
 #include "engine/input/source.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -127,11 +128,12 @@ uint32_t Be32(const uint8_t* p) {
 // they lie in it, else through a cursor of their own.
 bool BytesAt(Stream* stream, const uint8_t* head, uint32_t got, uint64_t pos, uint8_t out[16]) {
     std::memset(out, 0, 16);
-    if (pos + 8 <= got) {
+    if (pos < got && got - pos >= 8) {
         std::memcpy(out, head + pos, got - pos < 16 ? got - pos : 16);
         return true;
     }
-    if (pos + 8 > Stream_GetSize(stream)) return false;
+    const uint64_t size = Stream_GetSize(stream);
+    if (size < 8 || pos > size - 8 || pos > UINT32_MAX) return false;
     uint32_t cursor;
     if (Stream_OpenCursor(stream, &cursor, 0) < 0) return false;
     const bool read = Stream_Seek(stream, cursor, uint32_t(pos)) >= 0 &&
@@ -170,7 +172,8 @@ PlayerResult Source_ProbeContainer(Stream* stream, ReaderOps* ops) {
         if (!Leading(type)) break;
         uint64_t size = Be32(box);
         if (size == 1) size = uint64_t(Be32(box + 8)) << 32 | Be32(box + 12);
-        if (size < 8) break;  // 0 runs to the end: nothing follows it
+        if (size < 8) break;                 // 0 runs to the end: nothing follows it
+        if (size > UINT64_MAX - pos) break;  // a size that would wrap the position
         pos += size;
     }
     return PLAYER_E_UNSUPPORTED_FILE;

@@ -102,6 +102,15 @@ TEST(Source, ContainerProbe) {
          PLAYER_E_UNSUPPORTED_FILE},
         {"free of size 4", behind(Bytes{0, 0, 0, 4, 'f', 'r', 'e', 'e'}, clip),
          PLAYER_E_UNSUPPORTED_FILE},
+        // 64-bit sizes that would carry the position past the end of its
+        // range: to just before the file's start, and round to its start.
+        {"uuid of 64-bit size 2^64 - 1",
+         behind(Bytes{0, 0, 0, 1, 'u', 'u', 'i', 'd'}, behind(Bytes(18, 0xFF), Bytes{0, '1'})),
+         PLAYER_E_UNSUPPORTED_FILE},
+        {"free of 64-bit size back round to the start",
+         behind(mp4b::Box("free", Bytes(8, 0)),
+                behind(Bytes{0, 0, 0, 1, 'f', 'r', 'e', 'e'}, behind(Bytes(7, 0xFF), Bytes{0xF0}))),
+         PLAYER_E_UNSUPPORTED_FILE},
         {"a box of another kind first", behind(mp4b::Box("junk", Bytes(8, 0)), clip),
          PLAYER_E_UNSUPPORTED_FILE},
         {"matroska-like",
