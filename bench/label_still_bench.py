@@ -60,6 +60,11 @@ def wine_env():
     return env
 
 
+def windows_build(env):
+    """The Windows tree ./test runs its tests from under that Wine."""
+    return "build/win32" if env["DC_WINE_BIN"] == "wine" else "build/win64"
+
+
 class Session:
     """One `uidrive session`: a command a line, answered by lines and end=CODE."""
 
@@ -232,7 +237,7 @@ def measure(part, act, reader_session):
 
 def main():
     env = wine_env()
-    build = "build/win32" if env["DC_WINE_BIN"] == "wine" else "build/win64"
+    build = windows_build(env)
     uidrive = os.path.join(ROOT, build, "tools/uidrive/uidrive.exe")
     program = os.environ.get("PROGRAM", os.path.join(ROOT, build, "app"))
     numbered = os.path.join(ROOT, "build/testdata/numbered")

@@ -26,14 +26,10 @@ import re
 import subprocess
 import sys
 
+from label_still_bench import windows_build, wine_env
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PLAN = [(2500, 150), (5000, 200), (7500, 150), (10000, 100), (12500, 50), (15000, 100)]
-
-
-def wine_env():
-    out = subprocess.run(["bash", "-c", ". scripts/win-env.sh vars && env -0"], cwd=ROOT,
-                         check=True, capture_output=True).stdout
-    return dict(kv.split("=", 1) for kv in out.decode().split("\0") if "=" in kv)
 
 
 def one_run(wine, playclip, clip, env):
@@ -91,7 +87,7 @@ def report(draws, changes):
 
 def main():
     env = wine_env()
-    build = "build/win32" if env["DC_WINE_BIN"] == "wine" else "build/win64"
+    build = windows_build(env)
     playclip = os.path.join(ROOT, build, "tools/playclip.exe")
     clip = os.path.join(ROOT, "build/testdata/numbered/numbered_mpeg4_bvop.mp4")
     for need in [playclip, clip]:
