@@ -112,6 +112,7 @@ protected:
     afx_msg void OnDetail();
     afx_msg void OnDblclkPlayList(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnSeekSlider(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnSeekSliderReleased(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnVolumeSlider(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
@@ -131,6 +132,9 @@ protected:
     void ChooseVolume(int nPercent);
     // Play, from the play button and Space alike, at the chosen speed.
     void PlayAtSpeed();
+    // The thumb that held a playing clip has been let go: play goes on
+    // from where it was dropped.
+    void LetThumbGo();
     void SetPlayFace(UINT nBitmap);
     void OnPlayerPosition(WPARAM wParam, LPARAM lParam);
     void OnPlayerEndOfStream();
@@ -258,6 +262,9 @@ protected:
     // play: the chosen speed is handed over at the first report that the
     // clip plays.
     BOOL m_bSpeedDue = FALSE;
+    // The seek thumb was taken while the clip played: the clip is paused
+    // under it, and plays on from where it is let go.
+    BOOL m_bPlayHeldByThumb = FALSE;
     // Set by ClearPicture: the picture area is black until the open clip
     // draws a picture.
     BOOL m_bClearPicture = FALSE;

@@ -174,8 +174,31 @@ void CQuorvelDlg::OnBtnHidden() {}
 void CQuorvelDlg::OnSeekSlider(NMHDR* pNMHDR, LRESULT* pResult) {
     // Playing or paused, the clip follows the thumb: each position goes once
     // the engine has shown the one before, the last where it is let go.
-    if (m_pPlayer && m_pSliderSeek) m_pPlayer->SeekLatest(m_pSliderSeek->GetPos());
+    // Taken while the clip plays, the thumb holds the clip as it holds a
+    // paused one, and play goes on from where it is let go (a click on the
+    // track is a seek of the playing clip, which plays on from there).
+    if (m_pPlayer && m_pSliderSeek) {
+        if (m_pSliderSeek->IsDragging() && !m_bPlayHeldByThumb && m_nPlayFace == IDB_PAUSE) {
+            m_bPlayHeldByThumb = TRUE;
+            m_pPlayer->Pause();
+        }
+        m_pPlayer->SeekLatest(m_pSliderSeek->GetPos());
+    }
     if (pResult) *pResult = 0;
+}
+
+void CQuorvelDlg::OnSeekSliderReleased(NMHDR* pNMHDR, LRESULT* pResult) {
+    if (m_bPlayHeldByThumb) LetThumbGo();
+    if (pResult) *pResult = 0;
+}
+
+void CQuorvelDlg::LetThumbGo() {
+    m_bPlayHeldByThumb = FALSE;
+    // Paused meanwhile by Space or the play button: it stays paused. The
+    // engine keeps the play for when the thumb's last seek has landed, and
+    // a seek still kept back goes from the playing clip, which plays on
+    // after it.
+    if (m_pPlayer && m_nPlayFace == IDB_PAUSE) PlayAtSpeed();
 }
 
 void CQuorvelDlg::OnVolumeSlider(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -183,6 +183,7 @@ void CQuorvelDlg::OpenAndPlay(CString strPath) {
     DropClosedClipReports();
     m_bClipEndHandled = FALSE;
     m_nAskedRecord = -1;
+    m_bPlayHeldByThumb = FALSE;
     ShowNoRecorderData();
     ClearPicture();
     m_failedReach = CLIP_REACHABLE;

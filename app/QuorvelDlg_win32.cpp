@@ -48,6 +48,7 @@ ON_BN_CLICKED(IDC_RADIO_HIDDEN, OnBtnHidden)
 ON_BN_CLICKED(IDC_DETAIL, OnDetail)
 ON_NOTIFY(NM_DBLCLK, IDC_PLAYLIST, OnDblclkPlayList)
 ON_NOTIFY(kSkinPosChanging, IDC_SEEK_SLIDER, OnSeekSlider)
+ON_NOTIFY(kSkinPosReleased, IDC_SEEK_SLIDER, OnSeekSliderReleased)
 ON_NOTIFY(kSkinPosChanging, IDC_VOLUME_SLIDER, OnVolumeSlider)
 END_MESSAGE_MAP()
 
@@ -188,6 +189,9 @@ void CQuorvelDlg::OnPlayerPosition(WPARAM wParam, LPARAM lParam) {
         m_bSpeedDue = FALSE;
         m_pPlayer->SetSpeed(int(m_nSpeed));
     }
+    // A drag that ended without a release (the thumb lost the mouse to
+    // another window) lets the clip go as a release does.
+    if (m_bPlayHeldByThumb && m_pSliderSeek && !m_pSliderSeek->IsDragging()) LetThumbGo();
     if (lParam == CTRL_STATE_PLAYING || lParam == CTRL_STATE_PAUSED) {
         // The thumb stays with the hand that drags it, and where it was let
         // go until the clip has gone there: the reports until then are from

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -370,11 +371,13 @@ TEST_F(QuorvelDlgControlsTest, PlayAfterASpeedChosenWhilePausedPlaysAtIt) {
     }
 }
 
-// The seek thumb dragged quickly while the clip plays. Held at 8 s, the
-// clip plays on from there while the thumb stays under the hand; let go at
-// 16 s, the thumb stays there and the clip goes on from there: it does not
-// play on from a place the drag passed, nor does the thumb go back to one.
-TEST_F(QuorvelDlgControlsTest, TheThumbDraggedWhilePlayingTakesTheClipAlong) {
+// The seek thumb taken while the clip plays holds it as it holds a paused
+// one: dragged quickly to 8 s and held still there, the clip stands paused
+// at 8 s' picture under the thumb; let go there, it plays on from there.
+// Taken again, dragged to 16 s and let go, the thumb stays there and the
+// clip plays on from there: not from a place the drag passed, nor from
+// where it would have got to had it played on under the hand.
+TEST_F(QuorvelDlgControlsTest, TheThumbTakenWhilePlayingHoldsTheClipAndPlaysFromWhereItIsLetGo) {
     Play("numbered_mpeg4_bvop.mp4");
     if (HasFatalFailure()) return;
     CThemeSlider* slider = d->dlg->GetSeekSlider();
@@ -395,7 +398,8 @@ TEST_F(QuorvelDlgControlsTest, TheThumbDraggedWhilePlayingTakesTheClipAlong) {
     // A few pixels a turn of the pump: quicker than the engine carries the
     // seeks out.
     auto dragTo = [&](int fromX, int toX) {
-        for (int x = fromX; x < toX; x += 8) {
+        const int step = toX >= fromX ? 8 : -8;
+        for (int x = fromX; step > 0 ? x < toX : x > toX; x += step) {
             uitest::MoveCursorClient(slider->m_hWnd, x, y);
             maindlg::Pump(5);
         }
@@ -404,38 +408,58 @@ TEST_F(QuorvelDlgControlsTest, TheThumbDraggedWhilePlayingTakesTheClipAlong) {
     };
     // The thumb moves on as the clip plays: a press that came too late for
     // it (on the track beside it) is tried again.
-    for (int attempt = 0; attempt < 5 && !slider->IsDragging(); ++attempt) {
-        if (attempt) {
-            uitest::MouseUp();
-            maindlg::Pump(GetDoubleClickTime() + 50);
+    auto take = [&] {
+        for (int attempt = 0; attempt < 5 && !slider->IsDragging(); ++attempt) {
+            if (attempt) {
+                uitest::MouseUp();
+                maindlg::Pump(GetDoubleClickTime() + 50);
+            }
+            readKnob();
+            uitest::MoveCursorClient(slider->m_hWnd, (knob.left + knob.right) / 2, y);
+            uitest::MouseDown();
+            maindlg::Pump(10);
         }
         readKnob();
-        uitest::MoveCursorClient(slider->m_hWnd, (knob.left + knob.right) / 2, y);
-        uitest::MouseDown();
-        maindlg::Pump(10);
-    }
+        return (knob.left + knob.right) / 2;
+    };
+    // The thumb's seek is not exact: it lands on the key picture nearest
+    // the place, up to half a second (a key picture a second) before it.
+    const int keySlack = 500;
+    const int grabbedAt = take();
     ASSERT_TRUE(slider->IsDragging()) << "the thumb was not taken";
-    dragTo((knob.left + knob.right) / 2, xAt(8000));
+    dragTo(grabbedAt, xAt(8000));
     const int held = SliderPos();
     EXPECT_NEAR(held, 8000, 300);
     int thumbLow = held, thumbHigh = held;
     EXPECT_TRUE(PumpUntil([&] {
         thumbLow = std::min(thumbLow, SliderPos());
         thumbHigh = std::max(thumbHigh, SliderPos());
-        return p->GetState() == CTRL_STATE_PLAYING && p->GetPosition() >= held + 1000;
-    })) << "held at 8 s, the clip stands at "
-        << p->GetPosition();
+        return p->GetState() == CTRL_STATE_PAUSED && !p->IsSeekUnderWay() &&
+               std::abs(p->GetPosition() - held) <= keySlack;
+    })) << "held at "
+        << held << " ms, the clip is at " << p->GetPosition() << ", state " << p->GetState();
     EXPECT_TRUE(slider->IsDragging());
     EXPECT_EQ(held, thumbLow) << "the thumb left the hand that holds it";
     EXPECT_EQ(held, thumbHigh) << "the thumb left the hand that holds it";
-    dragTo(xAt(8000), xAt(16000));
+    EXPECT_EQ(d->dlg->GetPlayFace(), UINT(IDB_PAUSE)) << "the face says the clip stopped";
+    const int stood = p->GetPosition();
+    uitest::MouseUp();
+    maindlg::Pump(5);
+    EXPECT_TRUE(PumpUntil([&] { return p->GetState() == CTRL_STATE_PLAYING; }))
+        << "let go where it was held, the clip does not play on: state " << p->GetState();
+    EXPECT_GE(p->GetPosition(), stood) << "the clip went back";
+    EXPECT_LT(p->GetPosition(), held + 1500) << "the clip did not play on from the thumb";
+    EXPECT_TRUE(PumpUntil([&] { return p->GetPosition() >= held + 1000; }))
+        << "the clip stands at " << p->GetPosition();
+
+    const int from = take();
+    ASSERT_TRUE(slider->IsDragging()) << "the thumb was not taken again";
+    dragTo(from, xAt(16000));
     uitest::MouseUp();
     maindlg::Pump(5);
     const int dropped = SliderPos();
     EXPECT_NEAR(dropped, 16000, 300) << "the thumb was not let go at 16 s";
-    // The thumb's seek is not exact: it lands on the key picture nearest
-    // the place, up to half a second (a key picture a second) before it.
-    const int landing = dropped - 500;
+    const int landing = dropped - keySlack;
     thumbLow = dropped;
     int low = p->GetPosition();
     EXPECT_TRUE(PumpUntil([&] {
@@ -448,4 +472,5 @@ TEST_F(QuorvelDlgControlsTest, TheThumbDraggedWhilePlayingTakesTheClipAlong) {
     EXPECT_GE(thumbLow, landing) << "the thumb went back";
     EXPECT_GE(low, held) << "the clip went back to where the drag passed";
     EXPECT_LT(p->GetPosition(), dropped + 1500) << "the clip is past where it was let go";
+    EXPECT_EQ(d->dlg->GetPlayFace(), UINT(IDB_PAUSE));
 }
