@@ -699,25 +699,15 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
         return;
     }
     const int32_t k = FindDueSample(*m_samples, *timeMs, &m_cursor);
-    if (k < 0) {
-        std::memset(text, 0, *length);
-        *length = 0;
-        return;
-    }
-    char line[96];
-    FormatLookupTrace(*m_samples, *timeMs, k, line, sizeof(line));
-    m_port->Trace(line);
-    const TextTrackSample& s = m_samples->samples[k];
-    if (IsGSensorRecord(s.data)) {
-        m_port->Post(m_hNotifyWnd, WM_PLAYER_GSENSOR, uintptr_t(k), 0);
-        *length = GSensor_FormatOverlay(s, text, *length);
-    } else {
-        m_port->Post(m_hNotifyWnd, WM_PLAYER_GPS, uintptr_t(k), 0);
-    }
+    PostRecords(*timeMs, SamplesOfMoment(*m_samples, k, *timeMs), text, length);
 }
 
 void CPlayerCtrl::SoughtFrameText(uint32_t timeMs, char* text, uint32_t* length) {
-    const SoughtSamples due = FindSamplesAfterSeek(*m_samples, timeMs, &m_cursor);
+    PostRecords(timeMs, FindSamplesAfterSeek(*m_samples, timeMs, &m_cursor), text, length);
+}
+
+void CPlayerCtrl::PostRecords(uint32_t timeMs, const SoughtSamples& due, char* text,
+                              uint32_t* length) {
     if (due.gps < 0 && due.gsensor < 0) {
         std::memset(text, 0, *length);
         *length = 0;

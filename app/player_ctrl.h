@@ -278,6 +278,10 @@ private:
     void KeepError(const PlayerStatus& status);
     void RebuildTimeText();
     void ReadSamples();
+    // Posts a picture's records, the position first, and puts the date of
+    // its G-sensor record on the picture; clears the overlay when it has
+    // none. The trace names the record the lookup stands on.
+    void PostRecords(uint32_t timeMs, const SoughtSamples& due, char* text, uint32_t* length);
     int SeekWith(int positionMs, uint32_t exact);
     bool PlaysPictures();
     // Hands a volume word to the engine.

@@ -106,6 +106,25 @@ SoughtSamples FindSamplesAfterSeek(const TextSampleTable& table, uint32_t frameM
     return found;
 }
 
+SoughtSamples SamplesOfMoment(const TextSampleTable& table, int32_t k, uint32_t frameMs) {
+    const int32_t n = int32_t(table.count < TEXT_SAMPLE_MAX ? table.count : TEXT_SAMPLE_MAX);
+    SoughtSamples found = {-1, -1};
+    if (k < 0 || k >= n) return found;
+    const uint32_t t = TimeAt(table, k);
+    int32_t first = k, last = k;
+    if (t <= frameMs) {
+        while (first > 0 && TimeAt(table, first - 1) == t) --first;
+        while (last < n - 1 && TimeAt(table, last + 1) == t) ++last;
+    }
+    for (int32_t i = first; i <= last; ++i) {
+        if (IsGSensorRecord(table.samples[i].data))
+            found.gsensor = i;
+        else
+            found.gps = i;
+    }
+    return found;
+}
+
 void FormatLookupTrace(const TextSampleTable& table, uint32_t frameMs, int32_t index, char* out,
                        size_t outSize) {
     if (outSize == 0) return;

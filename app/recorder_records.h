@@ -45,6 +45,15 @@ struct SoughtSamples {
 SoughtSamples FindSamplesAfterSeek(const TextSampleTable& table, uint32_t frameMs,
                                    SampleCursor* cursor);
 
+// The records a frame shows for record k, found by FindDueSample at frame
+// time frameMs. Records stamped with one time belong to one moment (the
+// recorder may write its position and its G-sensor record together), and
+// the walk stands on one entry of such a run only: once the moment has come
+// (its time not after frameMs) the frame takes the last record of each kind
+// in it. A moment still ahead of the frame gives record k alone, as records
+// at distinct times do. {-1, -1} when k is -1.
+SoughtSamples SamplesOfMoment(const TextSampleTable& table, int32_t k, uint32_t frameMs);
+
 // The debug line written for a found sample ("" when index is out of range).
 void FormatLookupTrace(const TextSampleTable& table, uint32_t frameMs, int32_t index, char* out,
                        size_t outSize);

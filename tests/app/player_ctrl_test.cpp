@@ -672,12 +672,21 @@ TEST(PlayerCtrl, APictureDrawnIsTheOpenClipsOwn) {
 // drawn until the engine has carried it out (the one shown, drawn again,
 // and the next one, decoded ahead while playing), are looked up as before:
 // the seek's own picture is the first one drawn after a status report
-// that finds the seek done.
+// that finds the seek done. Played on, a picture whose records share their
+// time shows both, the position first, whichever the recorder wrote first.
 TEST(PlayerCtrl, APictureAfterASeekShowsTheRecordsAtItsTime) {
     const std::string gps = "$GPRMC,1,A,3723.2475,N,12702.1234,E,1.0";
     const std::string g = std::string("M\x01\x02\x03\0\0\0\x18\x03\x09\x0e\x05\x3b", 13);
+    const std::string g2 = std::string("M\x01\x02\x03\0\0\0\x18\x03\x09\x0e\x06\x02", 13);
+    const std::vector<std::pair<uint32_t, std::string>> byTurns = {
+        {0, gps}, {500, g}, {1000, gps}, {1500, g}, {2000, g}};
+    const std::vector<std::pair<uint32_t, std::string>> pairsPositionFirst = {
+        {0, gps}, {0, g}, {1000, gps}, {1000, g}, {2000, gps}, {2000, g2}};
+    const std::vector<std::pair<uint32_t, std::string>> pairsGSensorFirst = {
+        {0, g}, {0, gps}, {1000, g}, {1000, gps}, {2000, g2}, {2000, gps}};
     struct Case {
         const char* name;
+        std::vector<std::pair<uint32_t, std::string>> samples;
         bool seek;
         uint32_t frame;
         std::vector<std::pair<uint32_t, uintptr_t>> posted;
@@ -685,25 +694,40 @@ TEST(PlayerCtrl, APictureAfterASeekShowsTheRecordsAtItsTime) {
     };
     const Case cases[] = {
         {"played on past the last record",
+         byTurns,
          false,
          2066,
          {{WM_PLAYER_GSENSOR, 4}},
          "2024/03/09 14:05:59"},
         {"sought to the end",
+         byTurns,
          true,
          2066,
          {{WM_PLAYER_GPS, 2}, {WM_PLAYER_GSENSOR, 4}},
          "2024/03/09 14:05:59"},
         {"sought back",
+         byTurns,
          true,
          1033,
          {{WM_PLAYER_GPS, 2}, {WM_PLAYER_GSENSOR, 1}},
          "2024/03/09 14:05:59"},
+        {"played on to records at one time, the position first",
+         pairsPositionFirst,
+         false,
+         2066,
+         {{WM_PLAYER_GPS, 4}, {WM_PLAYER_GSENSOR, 5}},
+         "2024/03/09 14:06:02"},
+        {"played on to records at one time, the G-sensor record first",
+         pairsGSensorFirst,
+         false,
+         2066,
+         {{WM_PLAYER_GPS, 5}, {WM_PLAYER_GSENSOR, 4}},
+         "2024/03/09 14:06:02"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.engine.samples = {{0, gps}, {500, g}, {1000, gps}, {1500, g}, {2000, g}};
+        f.engine.samples = c.samples;
         f.engine.info.videoCount = 1;
         f.OpenClip();
         ASSERT_NE(f.engine.textCallback, nullptr);

@@ -1,5 +1,6 @@
 // The recorder's data track: the due-sample lookup over frame sequences, and
 // the G-sensor and GPS record decoding behind the labels and the overlay.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -132,6 +133,129 @@ TEST(RecorderRecords, SamplesAfterASeek) {
         EXPECT_EQ(due.gps, c.gps) << c.name;
         EXPECT_EQ(due.gsensor, c.gsensor) << c.name;
         EXPECT_EQ(FindDueSample(*table, c.next, &cursor), c.nextDue) << c.name;
+    }
+}
+
+// A frame takes the records of the moment the walk finds: the recorder
+// may stamp its position and its G-sensor record with one time, and the
+// walk stands on one entry of such a run, so the last record of each kind
+// at that time comes with it. A record ahead of the frame comes alone, as
+// at distinct times.
+TEST(RecorderRecords, RecordsOfTheMomentFound) {
+    struct Case {
+        const char* name;
+        std::vector<int> kinds;  // 0 position, 1 G-sensor
+        std::vector<uint32_t> times;
+        SampleCursor start;
+        std::vector<uint32_t> frames;
+        std::vector<SoughtSamples> expected;
+    };
+    const Case cases[] = {
+        {"position and G-sensor record at one time, the position first",
+         {0, 1, 0, 1, 0, 1},
+         {0, 0, 1000, 1000, 2000, 2000},
+         {},
+         {0, 500, 1000, 1033, 2000, 2033, 5000},
+         {{0, 1}, {0, 1}, {0, 1}, {2, 3}, {2, 3}, {4, 5}, {4, 5}}},
+        {"position and G-sensor record at one time, the G-sensor record first",
+         {1, 0, 1, 0, 1, 0},
+         {0, 0, 1000, 1000, 2000, 2000},
+         {},
+         {0, 500, 1000, 1033, 2000, 2033, 5000},
+         {{1, 0}, {1, 0}, {1, 0}, {3, 2}, {3, 2}, {5, 4}, {5, 4}}},
+        {"three records at one time, walked into from before",
+         {0, 1, 0, 1, 1, 0, 1},
+         {0, 0, 1000, 1000, 1000, 2000, 2000},
+         {},
+         {33, 1033, 1500, 2033},
+         {{0, 1}, {2, 4}, {2, 4}, {5, 6}}},
+        {"three records at one time, the walk standing in the middle",
+         {0, 1, 0, 1, 1, 0, 1},
+         {0, 0, 1000, 1000, 1000, 2000, 2000},
+         {3, 990},
+         {1000},
+         {{2, 4}}},
+        {"a moment ahead of the frame: the walk's record alone until it comes",
+         {0, 0, 1, 0},
+         {100, 500, 500, 1000},
+         {},
+         {50, 100, 133, 533},
+         {{-1, -1}, {0, -1}, {1, -1}, {1, 2}}},
+        {"distinct times: the walk's record",
+         {0, 1, 0, 1},
+         {0, 500, 1000, 1500},
+         {},
+         {0, 66, 600, 1033, 1600},
+         {{0, -1}, {-1, 1}, {-1, 1}, {2, -1}, {-1, 3}}},
+    };
+    for (const Case& c : cases) {
+        auto table = MakeTable(c.times);
+        for (size_t i = 0; i < c.kinds.size(); ++i)
+            if (c.kinds[i]) table->samples[i].data[0] = 'M';
+        SampleCursor cursor = c.start;
+        ASSERT_EQ(c.frames.size(), c.expected.size()) << c.name;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            const int32_t k = FindDueSample(*table, c.frames[i], &cursor);
+            const SoughtSamples due = SamplesOfMoment(*table, k, c.frames[i]);
+            EXPECT_EQ(due.gps, c.expected[i].gps) << c.name << ", frame " << c.frames[i] << " ms";
+            EXPECT_EQ(due.gsensor, c.expected[i].gsensor)
+                << c.name << ", frame " << c.frames[i] << " ms";
+        }
+    }
+}
+
+// A clip whose position and G-sensor records share every whole second, in
+// either order, played at the recorder's picture rates: within each second
+// the pictures bring both records of that second, every picture brings one
+// of each kind, and none is ahead of its picture.
+TEST(RecorderRecords, RecordsSharingEachSecondAtEveryRate) {
+    struct Case {
+        const char* name;
+        bool gsensorFirst;
+        uint32_t fps;
+    };
+    const Case cases[] = {
+        {"position first, 10 fps", false, 10}, {"position first, 15 fps", false, 15},
+        {"position first, 30 fps", false, 30}, {"G-sensor first, 10 fps", true, 10},
+        {"G-sensor first, 15 fps", true, 15},  {"G-sensor first, 30 fps", true, 30},
+    };
+    const uint32_t seconds = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> times;
+        for (uint32_t s = 0; s < seconds; ++s) times.insert(times.end(), {s * 1000, s * 1000});
+        auto table = MakeTable(times);
+        for (uint32_t i = c.gsensorFirst ? 0 : 1; i < table->count; i += 2)
+            table->samples[i].data[0] = 'M';
+        // Per second, the records its pictures brought.
+        std::vector<std::vector<int32_t>> gps(seconds), gsensor(seconds);
+        std::vector<uint32_t> halfFrames, earlyFrames;  // a kind missing; a record ahead
+        SampleCursor cursor;
+        for (uint32_t n = 0; n < seconds * c.fps; ++n) {
+            const uint32_t frame = n * 1000 / c.fps;  // the picture's time as the track keeps it
+            const SoughtSamples due =
+                SamplesOfMoment(*table, FindDueSample(*table, frame, &cursor), frame);
+            if (due.gps < 0 || due.gsensor < 0) {
+                halfFrames.push_back(frame);
+                continue;
+            }
+            if (table->samples[due.gps].timeMs > frame ||
+                table->samples[due.gsensor].timeMs > frame)
+                earlyFrames.push_back(frame);
+            gps[frame / 1000].push_back(due.gps);
+            gsensor[frame / 1000].push_back(due.gsensor);
+        }
+        EXPECT_EQ(halfFrames, std::vector<uint32_t>()) << "frames without both kinds";
+        EXPECT_EQ(earlyFrames, std::vector<uint32_t>()) << "frames with a record ahead";
+        std::vector<uint32_t> missed;  // seconds without both of their records
+        for (uint32_t s = 0; s < seconds; ++s) {
+            const int32_t p = int32_t(2 * s + (c.gsensorFirst ? 1 : 0));
+            const int32_t g = int32_t(2 * s + (c.gsensorFirst ? 0 : 1));
+            if (std::find(gps[s].begin(), gps[s].end(), p) == gps[s].end() ||
+                std::find(gsensor[s].begin(), gsensor[s].end(), g) == gsensor[s].end())
+                missed.push_back(s);
+        }
+        EXPECT_EQ(missed, std::vector<uint32_t>()) << "seconds whose records were not brought";
     }
 }
 

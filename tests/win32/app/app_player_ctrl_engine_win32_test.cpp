@@ -1,9 +1,10 @@
-// The player controller on the real engine: every clip of the sample card
-// opens with its duration, its data-track records reach the notify window in
-// the order of the clip, and the overlay shows the recorder's date. The
-// controller's frame-text callback is watched through a copy of the engine
-// table whose callback registration wraps it; every other operation is the
-// engine's own.
+// The player controller on the real engine: every clip of the sample card,
+// and a clip whose records share their times, opens with its duration, its
+// data-track records reach the notify window in the order of the clip, each
+// one as the pictures pass it, and the overlay shows the recorder's date.
+// The controller's frame-text callback is watched through a copy of the
+// engine table whose callback registration wraps it; every other operation
+// is the engine's own.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,22 +23,25 @@
 
 namespace {
 
-const std::string kCard = std::string(DC_TESTDATA) + "/card/RIVAVEZU";
-
 struct ClipCase {
-    const char* path;          // under the card folder
+    const char* path;          // under the test data
+    const char* maker;         // what makes it
     int seconds;               // the clip's length
+    uint32_t gsensorPhaseMs;   // a G-sensor record this long after each GPS sentence
     int hour, minute, second;  // the recorder's clock at the first record
 };
 
-// The card as tools/mkcard makes it: a GPS sentence and a G-sensor record
-// every second, 500 ms apart, the date of each record one second later.
+// A GPS sentence and a G-sensor record every second, the date of each
+// G-sensor record one second after the one before: the card as tools/mkcard
+// makes it, the two 500 ms apart, and a clip with both at one time, the
+// sentence first.
 const ClipCase kClips[] = {
-    {"REC_20240315_093000.mp4", 4, 9, 30, 0},
-    {"INFINITE/INFI_20240315_093004.mp4", 4, 9, 30, 4},
-    {"INFINITE/INFI_20240315_093008.mp4", 3, 9, 30, 8},
-    {"INFINITE/INFI_20240315_093011.mp4", 4, 9, 30, 11},
-    {"EVENT/EVT_20240315_093015.mp4", 4, 9, 30, 15},
+    {"card/RIVAVEZU/REC_20240315_093000.mp4", "tools/mkcard", 4, 500, 9, 30, 0},
+    {"card/RIVAVEZU/INFINITE/INFI_20240315_093004.mp4", "tools/mkcard", 4, 500, 9, 30, 4},
+    {"card/RIVAVEZU/INFINITE/INFI_20240315_093008.mp4", "tools/mkcard", 3, 500, 9, 30, 8},
+    {"card/RIVAVEZU/INFINITE/INFI_20240315_093011.mp4", "tools/mkcard", 4, 500, 9, 30, 11},
+    {"card/RIVAVEZU/EVENT/EVT_20240315_093015.mp4", "tools/mkcard", 4, 500, 9, 30, 15},
+    {"records/PAIRED_20240315_094000.mp4", "tests/app/data/make_record_clips.sh", 4, 0, 9, 40, 0},
 };
 
 void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.path; }
@@ -94,9 +98,9 @@ class PlayerCtrlEngineTest : public ::testing::TestWithParam<ClipCase> {};
 
 TEST_P(PlayerCtrlEngineTest, OpensPlaysAndReportsTheRecords) {
     const ClipCase& c = GetParam();
-    const std::string clip = uitest::WinePath(kCard + "/" + c.path);
+    const std::string clip = uitest::WinePath(std::string(DC_TESTDATA) + "/" + c.path);
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(clip.c_str()))
-        << "no sample card " << clip << " (the native tests make it: tools/mkcard)";
+        << "no clip " << clip << " (the tests make it: " << c.maker << ")";
 
     {
         std::lock_guard<std::mutex> hold(g_overlayLock);
@@ -146,30 +150,34 @@ TEST_P(PlayerCtrlEngineTest, OpensPlaysAndReportsTheRecords) {
     EXPECT_EQ(openedMsgs[0].wParam, WPARAM(duration));
     EXPECT_NEAR(double(duration), c.seconds * 1000.0, 300.0);
 
-    // The data track: GPS sentence and G-sensor record by turns, 500 ms apart.
+    // The data track: GPS sentence and G-sensor record by turns.
     ASSERT_EQ(samples.count, uint32_t(c.seconds * 2));
     for (uint32_t i = 0; i < samples.count; ++i) {
         SCOPED_TRACE("sample " + std::to_string(i));
-        EXPECT_EQ(samples.samples[i].timeMs, i * 500);
+        EXPECT_EQ(samples.samples[i].timeMs, i / 2 * 1000 + i % 2 * c.gsensorPhaseMs);
         EXPECT_EQ(IsGSensorRecord(samples.samples[i].data), i % 2 == 1);
         if (i % 2 == 0) {
             EXPECT_EQ(0, std::memcmp(samples.samples[i].data, "$GPRMC,", 7));
         }
     }
 
-    // The record posts: each names a sample of its own kind, in clip order.
+    // The record posts: each names a sample of its own kind, in clip order
+    // (records of one time may come in either order, each kind's in turn).
     int gps = 0, gsensor = 0;
-    int64_t lastIndex = -1;
+    int64_t lastIndex = -1, lastOfKind[2] = {-1, -1};
+    std::vector<bool> posted(samples.count, false);
     std::vector<std::string> postedDates;
     for (const auto& m : log) {
         if (m.msg != WM_PLAYER_GPS && m.msg != WM_PLAYER_GSENSOR) continue;
         const uint32_t k = uint32_t(m.wParam);
         ASSERT_LT(k, samples.count);
-        EXPECT_GE(int64_t(k), lastIndex) << "records went backwards";
+        const int kind = m.msg == WM_PLAYER_GSENSOR ? 1 : 0;
+        EXPECT_GE(int64_t(k), lastOfKind[kind]) << "records went backwards";
         if (lastIndex >= 0) {
             EXPECT_GE(samples.samples[k].timeMs, samples.samples[lastIndex].timeMs);
         }
-        lastIndex = k;
+        lastIndex = lastOfKind[kind] = k;
+        posted[k] = true;
         if (m.msg == WM_PLAYER_GPS) {
             ++gps;
             EXPECT_EQ(k % 2, 0u) << "GPS post names a G-sensor record";
@@ -181,6 +189,15 @@ TEST_P(PlayerCtrlEngineTest, OpensPlaysAndReportsTheRecords) {
     }
     EXPECT_GT(gps, 0);
     EXPECT_GT(gsensor, 0);
+    // Every record a second or more before the last picture reached the
+    // window: each is posted while the pictures are within a second of it.
+    uint32_t lastFrameMs = 0;
+    for (const auto& e : overlay) lastFrameMs = std::max(lastFrameMs, e.frameMs);
+    for (uint32_t i = 0; i < samples.count; ++i) {
+        if (samples.samples[i].timeMs + 1000 > lastFrameMs) continue;
+        EXPECT_TRUE(posted[i]) << "record " << i << " at " << samples.samples[i].timeMs
+                               << " ms never posted (pictures up to " << lastFrameMs << " ms)";
+    }
 
     // The overlay: the recorder's date of a G-sensor record, never going back.
     std::vector<std::string> shown;
@@ -202,6 +219,6 @@ TEST_P(PlayerCtrlEngineTest, OpensPlaysAndReportsTheRecords) {
             << "G-sensor record posted without its date on the picture: " << date;
 }
 
-INSTANTIATE_TEST_SUITE_P(Card, PlayerCtrlEngineTest, ::testing::ValuesIn(kClips));
+INSTANTIATE_TEST_SUITE_P(Clips, PlayerCtrlEngineTest, ::testing::ValuesIn(kClips));
 
 }  // namespace
