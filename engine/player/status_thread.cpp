@@ -145,8 +145,9 @@ void DoPass(PlayerContext* ctx) {
             Player_WaitTasks(ctx);
             AudioRenderer_Pause(ctx->audioRenderer);
             Clock_Pause(ctx->clock);
-            // A refused seek (past the last sample) has set the target to 0:
-            // the clip goes on from its start, playing or paused as before.
+            // A refused seek (past the end of the play range, or with no
+            // sample it can reach) has set the target to 0: the clip goes on
+            // from its start, playing or paused as before.
             if (Player_SeekSource(ctx) || Player_SeekSource(ctx)) {
                 PlayerTrace_Mark("seek: source moved");
                 AudioRenderer_Flush(ctx->audioRenderer);
@@ -433,6 +434,49 @@ uint32_t FrameMs(const VideoTrackInfo& v) {
     return v.frameRate ? uint32_t(1000000ull / v.frameRate) : 0;
 }
 
+const AudioTrackInfo& ChosenAudio(PlayerContext* ctx) {
+    const uint32_t i = ctx->trackChoice[PLAYER_TRACK_AUDIO];
+    return ctx->info.audio[i < ctx->info.audioCount && i < 2 ? i : 0];
+}
+
+uint32_t FrameMs(const AudioTrackInfo& a) {
+    return a.sampleRate ? uint32_t(uint64_t(a.samplesPerFrame) * 1000 / a.sampleRate) : 0;
+}
+
+// The seek to the end of the clip, at or past the last sample of what it
+// plays (where the sound or the data may run on after the pictures): it
+// ends the clip as the clip's own end does, whether or not the clip shows
+// pictures. The source goes back from the end of the track that leads the
+// seeks, the pictures shown or else the sound, a frame at a time, to the
+// last place it can reach; the clip plays from there only up to the
+// target, so nothing is left of it there: the video lands on its last
+// picture, and the sound is dropped up to the target. Paused, the clip
+// stands at the target on what it shows; playing, it ends. Past the end of
+// a play range nothing is reached.
+bool SeekToTheEnd(PlayerContext* ctx, uint32_t target, uint32_t* pos) {
+    if (ctx->rangeEnd || (!ctx->hasVideo && !ctx->hasAudio)) return false;
+    uint32_t end, frameMs;
+    if (ctx->hasVideo) {
+        end = ChosenVideo(ctx).duration;
+        frameMs = FrameMs(ChosenVideo(ctx));
+    } else {
+        end = ChosenAudio(ctx).duration;
+        frameMs = FrameMs(ChosenAudio(ctx));
+    }
+    const uint32_t step = frameMs > 10 ? frameMs : 10;
+    uint32_t t = end && end < target ? end : target;
+    for (int k = 0; k < 16 && t > 0; ++k) {
+        t = t > step ? t - step : 0;
+        *pos = t;
+        // The video from its key frame before; the sound from its first
+        // frame at or after.
+        if (ctx->hasVideo ? Source_SeekFrame(ctx->source, pos, 0)
+                          : Source_SeekTime(ctx->source, pos, 1))
+            return true;
+    }
+    return false;
+}
+
 // Where the video of an exact seek starts: at the key frame before the
 // target, found by the video. With B-pictures a key frame is decoded before
 // the B-pictures shown just ahead of it, which refer to the pictures before
@@ -445,19 +489,7 @@ bool SeekForLanding(PlayerContext* ctx, uint32_t target, uint32_t* pos) {
     const bool reorders = ctx->videoDecoder && ctx->videoDecoder->sawBPictures;
     const uint32_t early = reorders ? 3 * FrameMs(v) : 0;
     *pos = target > early ? target - early : 0;
-    if (Source_SeekFrame(ctx->source, pos, 0)) return true;
-    // At or past the last picture, where the sound or the data run on
-    // after it, the video has no sample: back from the end of the video,
-    // picture by picture, to its last key frame.
-    if (ctx->rangeEnd) return false;
-    const uint32_t step = FrameMs(v) > 10 ? FrameMs(v) : 10;
-    uint32_t t = v.duration && v.duration < target ? v.duration : target;
-    for (int k = 0; k < 16 && t > 0; ++k) {
-        t = t > step ? t - step : 0;
-        *pos = t;
-        if (Source_SeekFrame(ctx->source, pos, 0)) return true;
-    }
-    return false;
+    return Source_SeekFrame(ctx->source, pos, 0) || SeekToTheEnd(ctx, target, pos);
 }
 
 // An exact seek of the paused clip is a step from the picture shown, and
@@ -495,20 +527,18 @@ int Player_SeekSource(PlayerContext* ctx) {
     ctx->stepOn = 0;
     ctx->passing = 0;
     ctx->landAtPicture = 0;
-    bool moved = false;
+    bool moved = false, end = false;
     if (land) {
         if (wanted < ctx->rangeStart) wanted = ctx->rangeStart;
         AimPausedStep(ctx, &wanted);
         moved = SeekForLanding(ctx, wanted, &pos);
     } else if (mode == PLAYER_STEP_EXACT || mode == PLAYER_STEP_KEY) {
         moved = Source_SeekTime(ctx->source, &pos, ctx->exact);
-        // At or past the last sample, the seek to the end of the clip: the
-        // video there stands on its last picture, as at the clip's own end,
-        // and a playing clip ends.
-        if (!moved && ctx->hasVideo) {
-            land = true;
-            pos = wanted;
-            moved = SeekForLanding(ctx, wanted, &pos);
+        if (!moved) {
+            // At or past the last sample: the pictures shown land there.
+            land = ctx->hasVideo;
+            end = true;
+            moved = SeekToTheEnd(ctx, wanted, &pos);
         }
     } else if (mode == PLAYER_STEP_RESEEK || mode == PLAYER_STEP_PICTURE) {
         moved = Source_SeekFrame(ctx->source, &pos, ctx->direction);
@@ -522,7 +552,7 @@ int Player_SeekSource(PlayerContext* ctx) {
     // frame at or after the target.
     const bool exactSound = !land && mode == PLAYER_STEP_EXACT && ctx->exact &&
                             wanted >= ctx->rangeStart && (!ctx->rangeEnd || wanted < ctx->rangeEnd);
-    if (mode == PLAYER_STEP_PICTURE || land || exactSound) pos = wanted;
+    if (mode == PLAYER_STEP_PICTURE || land || exactSound || end) pos = wanted;
     ctx->landing = land;
     ctx->currentTarget = pos;
     Clock_SetTime(ctx->clock, pos);

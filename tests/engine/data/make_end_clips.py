@@ -23,6 +23,13 @@ less is left:
 Slide shows, whose last picture stays on the screen for a whole step:
   slides.mp4               MPEG-4 pictures alone, one every 2 s, 6 s long
   slides_short_sound.mp4   one picture a second for 5 s over 2 s of AAC
+Sound to the clip's very end (no edit list: the clip lasts to the end of its
+last sound frame), for seeks to the end and past it:
+  sound_alone.mp4          4 s of AAC alone
+  sound_h264.mp4           4 s of H.264 pictures (libx264), which the player
+                           does not decode, beside 4 s of AAC: it plays the
+                           sound alone
+  sound_mpeg4.mp4          4 s of MPEG-4 pictures beside 4 s of AAC
 Pictures a seek may not reach, the recorder clip with its video track's
 sample-entry size (153) set to
   rec_entry_size_zero.mp4        0
@@ -70,6 +77,11 @@ def slides(rate, seconds, sound=None):
     return pictures + tone + ["-c:v", "mpeg4", "-q:v", "5", "-r", str(rate)]
 
 
+# As the recorders lay their sound out: no edit list, so the clip lasts to
+# the end of its last sound frame, which starts short of it.
+AS_RECORDED = ["-use_editlist", "0"]
+
+
 FFMPEG_CLIPS = [
     ("short_sound.mp4", clip("320x240", ["-c:v", "mpeg4", "-q:v", "5"], 44100, "0.03", 2, "64k")),
     ("short_sound_h263.mp4", clip("352x288", ["-c:v", "h263", "-q:v", "5", "-f", "3gp"], 16000, "0.02", 1, "32k")),
@@ -78,7 +90,13 @@ FFMPEG_CLIPS = [
      clip("320x240", ["-c:v", "libxvid", "-bf", "2", "-g", "15", "-q:v", "5"], 22050, "1.9", 1,
           "48k")),
     ("slides.mp4", slides(0.5, 6)),
-    ("slides_short_sound.mp4", slides(1, 5, 2)),
+    ("sound_alone.mp4", ["-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=4",
+                         "-ac", "2", "-c:a", "aac", "-b:a", "64k"] + AS_RECORDED),
+    ("sound_h264.mp4",
+     clip("320x240", ["-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "15"], 44100, "4", 2, "64k")
+     + AS_RECORDED),
+    ("sound_mpeg4.mp4",
+     clip("320x240", ["-c:v", "mpeg4", "-q:v", "5"], 44100, "4", 2, "64k") + AS_RECORDED),
 ]
 
 

@@ -5,7 +5,8 @@
 // once the drain flag is set), also one that plays late; a clip whose file
 // is cut while it plays; sound the decoder does not play, refused so that
 // the pictures play alone; clips whose end is hard to reach (little sound,
-// pictures a seek cannot reach). The clips come from
+// pictures a seek cannot reach); steps to the end and past it, paused and
+// playing, with and without pictures drawn. The clips come from
 // tests/engine/data/make_sound_clips.sh (the testdata_sound setup) and
 // tests/engine/data/make_end_clips.py (testdata_end_clips).
 #include <gtest/gtest.h>
@@ -501,6 +502,172 @@ INSTANTIATE_TEST_SUITE_P(Clips, HardEndTest, ::testing::ValuesIn(kHardEndCases),
                          [](const ::testing::TestParamInfo<HardEndCase>& i) {
                              return std::string(i.param.file) + "_at_" +
                                     std::to_string(i.param.seekMs);
+                         });
+
+// ---- steps to the end, and on past it
+
+struct StepEndCase {
+    const char* file;  // under end_clips/
+    bool pictures;     // the player draws its pictures
+};
+
+void PrintTo(const StepEndCase& c, std::ostream* os) { *os << c.file; }
+
+// 4 s of sound alone; the same beside H.264 pictures, which the player does
+// not decode (it plays the sound alone); and beside MPEG-4 pictures, which
+// it draws.
+const StepEndCase kStepEndCases[] = {
+    {"sound_alone", false},
+    {"sound_h264", false},
+    {"sound_mpeg4", true},
+};
+
+class StepPastTheEndTest : public EndSpineTest, public ::testing::WithParamInterface<StepEndCase> {
+protected:
+    // The state reports from `from` on, each with its position, for a
+    // failure message.
+    std::string Since(size_t from) {
+        std::lock_guard<std::mutex> g(obs.lock);
+        std::string s;
+        for (size_t i = from; i < obs.states.size(); ++i)
+            if (i == from || obs.states[i] != obs.states[i - 1] ||
+                obs.positions[i] != obs.positions[i - 1])
+                s += std::to_string(obs.states[i]) + "@" + std::to_string(obs.positions[i]) + " ";
+        return s;
+    }
+    size_t Reports() {
+        std::lock_guard<std::mutex> g(obs.lock);
+        return obs.states.size();
+    }
+    // The Right key as the application sends it: an exact seek 100 ms on
+    // from where the clip stands, capped at the duration. Waits until the
+    // engine has carried it out (it reports a state of the way back to
+    // the pause after it) and rests paused.
+    ::testing::AssertionResult Right(uint32_t duration) {
+        const uint32_t target = std::min(Position() + 100, duration);
+        const size_t from = Reports();
+        if (Player_Seek(player, target, 1) != 1)
+            return ::testing::AssertionFailure() << "the seek to " << target << " was refused";
+        const bool rests = WaitFor(
+            [&] {
+                std::lock_guard<std::mutex> g(obs.lock);
+                size_t i = from;
+                while (i < obs.states.size() && obs.states[i] != PLAYER_STATE_PAUSE) ++i;
+                while (i < obs.states.size() && obs.states[i] != PLAYER_STATE_PAUSED) ++i;
+                return i < obs.states.size();
+            },
+            10000);
+        if (rests) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the seek to " << target << " does not rest: " << Since(from);
+    }
+};
+
+// Opened as the application opens it (rewound at its end) and stepped on
+// as the Right key steps: whether or not the player draws its pictures, the
+// step that reaches the end ends the clip as its own end does, and none
+// takes it back to its start. Paused, the clip stands at its duration and
+// stays there, step after step, with no end reported; played from there,
+// or stepped to the end while it plays, it reports its end at the
+// duration, then rewinds to its start and pauses. It never finishes.
+TEST_P(StepPastTheEndTest, StandsAtTheEndPausedAndEndsPlaying) {
+    const StepEndCase& c = GetParam();
+    const std::string file = kEndClips + "/" + c.file + ".mp4";
+    ASSERT_TRUE(Exists(file)) << "no " << file << kNoEndClips;
+    Use(file);
+    if (c.pictures) PaceWithVideo(3933);  // 4 s at 15 pictures a second
+    ASSERT_EQ(1, Open(1));
+    ASSERT_TRUE(
+        WaitFor([&] { return State() == PLAYER_STATE_PLAYING && Position() >= 1000; }, 20000))
+        << "states " << obs.StateList();
+    EXPECT_EQ(c.pictures, player->hasVideo.load() != 0) << "the pictures are drawn, or not";
+    uint32_t duration;
+    {
+        std::lock_guard<std::mutex> g(obs.lock);
+        duration = obs.duration;
+    }
+    ASSERT_GT(duration, 3900u);
+
+    // Paused 150 ms short of the end; two Rights reach it, the next ones
+    // find the clip there.
+    ASSERT_EQ(1, Player_Pause(player));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
+    ASSERT_EQ(1, Player_Seek(player, duration - 150, 1));
+    ASSERT_TRUE(WaitFor([&] {
+        const uint32_t p = Position();
+        return State() == PLAYER_STATE_PAUSED && p + 300 > duration && p < duration;
+    })) << "states "
+        << obs.StateList();
+    const size_t paused = Reports();
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE("Right " + std::to_string(k));
+        ASSERT_TRUE(Right(duration));
+        if (k < 2) continue;
+        EXPECT_EQ(duration, Position()) << "not at the end: " << Since(paused);
+    }
+    // It stays there.
+    const uint32_t t0 = sim::Now();
+    ASSERT_TRUE(WaitFor([&] { return sim::Now() - t0 >= 1000; }, 10000));
+    EXPECT_EQ(uint32_t(PLAYER_STATE_PAUSED), State());
+    EXPECT_EQ(duration, Position()) << "left the end: " << Since(paused);
+    {
+        std::lock_guard<std::mutex> g(obs.lock);
+        for (size_t i = paused; i < obs.states.size(); ++i) {
+            EXPECT_NE(PLAYER_STATE_RANGE_END, obs.states[i]) << "an end reported while paused";
+            EXPECT_GT(obs.positions[i] + 300, duration) << "went back: " << i;
+        }
+    }
+
+    // Played from the end, and stepped to it while playing: the end at the
+    // duration, then the rewind.
+    struct Play {
+        const char* name;
+        bool stepWhilePlaying;
+    };
+    for (const Play& play : {Play{"played from the end", false}, Play{"stepped to it", true}}) {
+        SCOPED_TRACE(play.name);
+        const size_t from = Reports();
+        ASSERT_EQ(1, Player_Play(player));
+        // Until the end it plays on from where it stood, not from its
+        // start: from the end, or from where the step was sent.
+        size_t checkFrom = from;
+        uint32_t floor = duration;
+        if (play.stepWhilePlaying) {
+            ASSERT_TRUE(WaitFor([&] {
+                const uint32_t p = Position();
+                return State() == PLAYER_STATE_PLAYING && p >= 1000 && p + 1500 < duration;
+            })) << Since(from);
+            checkFrom = Reports();
+            floor = Position();
+            ASSERT_EQ(1, Player_Seek(player, duration, 1));
+        }
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                std::lock_guard<std::mutex> g(obs.lock);
+                for (size_t i = from; i < obs.states.size(); ++i)
+                    if (obs.states[i] == PLAYER_STATE_RANGE_END) return true;
+                return false;
+            },
+            15000))
+            << "no end: " << Since(from);
+        ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED && Position() == 0; }))
+            << "no rewind: " << Since(from);
+        std::lock_guard<std::mutex> g(obs.lock);
+        size_t end = from;
+        while (obs.states[end] != PLAYER_STATE_RANGE_END) ++end;
+        EXPECT_EQ(duration, obs.positions[end]) << "the end reported at " << obs.positions[end];
+        for (size_t i = checkFrom; i < end; ++i)
+            EXPECT_GT(obs.positions[i] + 300, floor)
+                << "started over: " << obs.states[i] << "@" << obs.positions[i];
+    }
+    std::lock_guard<std::mutex> g(obs.lock);
+    EXPECT_EQ(0, obs.ended) << "finished";
+    EXPECT_TRUE(obs.errors.empty()) << "first error " << (obs.errors.empty() ? 0 : obs.errors[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, StepPastTheEndTest, ::testing::ValuesIn(kStepEndCases),
+                         [](const ::testing::TestParamInfo<StepEndCase>& i) {
+                             return std::string(i.param.file);
                          });
 
 // ---- a file cut while it plays
