@@ -538,7 +538,8 @@ int Player_SeekSource(PlayerContext* ctx) {
             // At or past the last sample: the pictures shown land there.
             land = ctx->hasVideo;
             end = true;
-            moved = SeekToTheEnd(ctx, wanted, &pos);
+            pos = wanted;
+            moved = land ? SeekForLanding(ctx, wanted, &pos) : SeekToTheEnd(ctx, wanted, &pos);
         }
     } else if (mode == PLAYER_STEP_RESEEK || mode == PLAYER_STEP_PICTURE) {
         moved = Source_SeekFrame(ctx->source, &pos, ctx->direction);

@@ -90,6 +90,7 @@ FFMPEG_CLIPS = [
      clip("320x240", ["-c:v", "libxvid", "-bf", "2", "-g", "15", "-q:v", "5"], 22050, "1.9", 1,
           "48k")),
     ("slides.mp4", slides(0.5, 6)),
+    ("slides_short_sound.mp4", slides(1, 5, 2)),
     ("sound_alone.mp4", ["-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=4",
                          "-ac", "2", "-c:a", "aac", "-b:a", "64k"] + AS_RECORDED),
     ("sound_h264.mp4",
