@@ -229,6 +229,34 @@ TEST_F(QuorvelDlgControlsTest, RightStepsWithoutHoldingTheWindow) {
     }
 }
 
+// Right pressed at the end of a paused clip stays there, on a clip whose
+// pictures the player does not decode (H.264: it plays the sound alone,
+// which runs on past the pictures to the clip's end) as on one whose
+// pictures it shows: the clip neither goes back to its start nor steps on
+// from there.
+TEST_F(QuorvelDlgControlsTest, RightAtThePausedClipsEndStaysThere) {
+    const char* files[] = {"numbered_h264.mp4", "numbered_mpeg4_bvop.mp4"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        Play(file);
+        if (HasFatalFailure()) return;
+        const int duration = int(p->Info().duration);
+        PauseAt(duration - 150);
+        if (HasFatalFailure()) return;
+        for (int i = 0; i < 4; ++i) {
+            d->Key(VK_RIGHT);
+            int low = p->GetPosition();
+            EXPECT_TRUE(PumpUntil([&] {
+                low = std::min(low, p->GetPosition());
+                return !p->IsSeekUnderWay() && p->GetState() == CTRL_STATE_PAUSED;
+            })) << "Right "
+                << i + 1 << ": state " << p->GetState();
+            EXPECT_GE(low, duration - 150) << "Right " << i + 1 << " went back";
+            EXPECT_GE(SliderPos(), duration - 150) << "Right " << i + 1 << ": the thumb went back";
+        }
+    }
+}
+
 // A speed button while the clip plays: the engine sets the speed (reopening
 // its sound output at the new rate, which takes a while), not on the window
 // thread.
