@@ -119,11 +119,6 @@ void PcmBuffer_Consume(PcmBuffer* b, const PcmBlock* blk) {
 
 namespace {
 
-AudioTrackInfo* ChosenAudioTrack(PlayerContext* ctx) {
-    uint32_t i = ctx->trackChoice[PLAYER_TRACK_AUDIO];
-    return &ctx->info.audio[i < ctx->info.audioCount && i < 2 ? i : 0];
-}
-
 // Packets the decoder's probe may try before the track is given up (over a
 // second of the recorders' HE-AAC sound).
 const int kProbePackets = 32;

@@ -201,6 +201,17 @@ void Player_SkipAudioTo(PlayerContext* ctx, uint32_t ms);
 int Player_FetchAudioPacket(PlayerContext* ctx);
 uint32_t Player_AudioTask(void* ctx);
 
+// The video and the audio track chosen at open; the first of a kind when the
+// choice names none the clip has.
+inline VideoTrackInfo* ChosenVideoTrack(PlayerContext* ctx) {
+    const uint32_t i = ctx->trackChoice[PLAYER_TRACK_VIDEO];
+    return &ctx->info.video[i < ctx->info.videoCount && i < 2 ? i : 0];
+}
+inline AudioTrackInfo* ChosenAudioTrack(PlayerContext* ctx) {
+    const uint32_t i = ctx->trackChoice[PLAYER_TRACK_AUDIO];
+    return &ctx->info.audio[i < ctx->info.audioCount && i < 2 ? i : 0];
+}
+
 // Stores an error in the last-error word (0 and positive results are kept out).
 inline void Player_SetError(PlayerContext* ctx, int32_t code) {
     if (code < 0) ctx->lastError = code;

@@ -425,18 +425,8 @@ int Player_FillPacketQueues(PlayerContext* ctx) {
 
 namespace {
 
-const VideoTrackInfo& ChosenVideo(PlayerContext* ctx) {
-    const uint32_t i = ctx->trackChoice[PLAYER_TRACK_VIDEO];
-    return ctx->info.video[i < ctx->info.videoCount && i < 2 ? i : 0];
-}
-
 uint32_t FrameMs(const VideoTrackInfo& v) {
     return v.frameRate ? uint32_t(1000000ull / v.frameRate) : 0;
-}
-
-const AudioTrackInfo& ChosenAudio(PlayerContext* ctx) {
-    const uint32_t i = ctx->trackChoice[PLAYER_TRACK_AUDIO];
-    return ctx->info.audio[i < ctx->info.audioCount && i < 2 ? i : 0];
 }
 
 uint32_t FrameMs(const AudioTrackInfo& a) {
@@ -457,11 +447,11 @@ bool SeekToTheEnd(PlayerContext* ctx, uint32_t target, uint32_t* pos) {
     if (ctx->rangeEnd || (!ctx->hasVideo && !ctx->hasAudio)) return false;
     uint32_t end, frameMs;
     if (ctx->hasVideo) {
-        end = ChosenVideo(ctx).duration;
-        frameMs = FrameMs(ChosenVideo(ctx));
+        end = ChosenVideoTrack(ctx)->duration;
+        frameMs = FrameMs(*ChosenVideoTrack(ctx));
     } else {
-        end = ChosenAudio(ctx).duration;
-        frameMs = FrameMs(ChosenAudio(ctx));
+        end = ChosenAudioTrack(ctx)->duration;
+        frameMs = FrameMs(*ChosenAudioTrack(ctx));
     }
     const uint32_t step = frameMs > 10 ? frameMs : 10;
     uint32_t t = end && end < target ? end : target;
@@ -485,7 +475,7 @@ bool SeekToTheEnd(PlayerContext* ctx, uint32_t target, uint32_t* pos) {
 // B-pictures in a row). The sound follows the video there and is dropped
 // up to the target.
 bool SeekForLanding(PlayerContext* ctx, uint32_t target, uint32_t* pos) {
-    const VideoTrackInfo& v = ChosenVideo(ctx);
+    const VideoTrackInfo& v = *ChosenVideoTrack(ctx);
     const bool reorders = ctx->videoDecoder && ctx->videoDecoder->sawBPictures;
     const uint32_t early = reorders ? 3 * FrameMs(v) : 0;
     *pos = target > early ? target - early : 0;

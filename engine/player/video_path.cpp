@@ -10,11 +10,6 @@
 
 namespace {
 
-VideoTrackInfo* ChosenVideoTrack(PlayerContext* ctx) {
-    uint32_t i = ctx->trackChoice[PLAYER_TRACK_VIDEO];
-    return &ctx->info.video[i < ctx->info.videoCount && i < 2 ? i : 0];
-}
-
 // At the end of the video stream the decoder still holds the picture it
 // keeps back for reordering: it comes out once the queue is empty, and the
 // video ends only when that picture has had its turn. 0 while a picture is
