@@ -10,7 +10,9 @@ set -euo pipefail
 dir=$1 need_mb=$2 who=$3
 mkdir -p "$dir"
 free_mb() { df -Pk "$1" | awk 'NR == 2 { print int($4 / 1024) }'; }
-held_mb=$(du -sk "$dir" 2>/dev/null | awk '{ print int($1 / 1024) }' || echo 0)
+# (du still gives its total when some entry cannot be read, and fails.)
+held_mb=$(du -sk "$dir" 2>/dev/null | awk '{ print int($1 / 1024) }') || true
+held_mb=${held_mb:-0}
 still_mb=$((need_mb > held_mb ? need_mb - held_mb : 0))
 have_mb=$(free_mb "$dir")
 if [ "$have_mb" -lt "$still_mb" ]; then
