@@ -5,6 +5,7 @@
 # the need (a rerun on a nearly full disk rebuilds in place).
 #   check_disk_test.sh CHECK_DISK
 set -u
+. "$(dirname "$0")/row_verdict.sh"
 check=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/check-disk-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -23,15 +24,7 @@ rows=(
 for row in "${rows[@]}"; do
     IFS='|' read -r name dir need want words <<<"$row"
     "$check" "$dir" "$need" test >"$work/$name.out" 2>"$work/$name.err"
-    got=$?
-    if [ "$got" != "$want" ]; then
-        echo "check_disk_test: $name: exit $got, wanted $want; stderr: $(cat "$work/$name.err")" >&2
-        fail=1
-    fi
-    if [ -n "$words" ] && ! grep -qF "$words" "$work/$name.err"; then
-        echo "check_disk_test: $name: stderr lacks \"$words\": $(cat "$work/$name.err")" >&2
-        fail=1
-    fi
+    row_verdict check_disk_test "$name" $? "$want" "$words" "$work/$name.err" || fail=1
 done
 [ "$fail" = 0 ] && echo "check_disk_test: ${#rows[@]} rows passed"
 exit "$fail"

@@ -6,6 +6,7 @@
 # The program's output still reaches the caller.
 #   wine_exec_test.sh WINE_EXEC
 set -u
+. "$(dirname "$0")/row_verdict.sh"
 wine_exec=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/wine-exec-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -39,15 +40,7 @@ for row in "${rows[@]}"; do
     printf '%s\n' "$body" >"$work/$name.sh"
     DC_WINE_BIN=bash DC_TEST_BOUND=60 DC_TEST_NAME=$name \
         "$wine_exec" "$work/$name.sh" >"$work/$name.out" 2>"$work/$name.err"
-    got=$?
-    if [ "$got" != "$want" ]; then
-        echo "wine_exec_test: $name: exit $got, wanted $want; stderr: $(cat "$work/$name.err")" >&2
-        fail=1
-    fi
-    if [ -n "$words" ] && ! grep -qF "$words" "$work/$name.err"; then
-        echo "wine_exec_test: $name: stderr lacks \"$words\": $(cat "$work/$name.err")" >&2
-        fail=1
-    fi
+    row_verdict wine_exec_test "$name" $? "$want" "$words" "$work/$name.err" || fail=1
     if [ -z "$words" ] && grep -q 'Wine then died' "$work/$name.err"; then
         echo "wine_exec_test: $name: a crash was forgiven: $(cat "$work/$name.err")" >&2
         fail=1
