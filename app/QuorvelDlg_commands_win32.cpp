@@ -80,8 +80,7 @@ void CQuorvelDlg::OnPlayPause() {
     if (state == CTRL_STATE_PLAYING || onTheWayToPlay) {
         SetPlayFace(IDB_PLAY);
         m_pPlayer->Pause();
-    } else if (state == CTRL_STATE_PAUSED || state == CTRL_STATE_STEPPING ||
-               state == CTRL_STATE_BUSY) {
+    } else if (state == CTRL_STATE_PAUSED || state == CTRL_STATE_BUSY) {
         PlayAtSpeed();
     }
 }

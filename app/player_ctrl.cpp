@@ -12,6 +12,9 @@ CPlayerCtrl* g_instance = nullptr;
 // The controller that registered the frame-text callback last.
 std::atomic<CPlayerCtrl*> g_frameTextTarget{nullptr};
 
+// Serial a came after serial b (they wrap).
+bool Later(uint32_t a, uint32_t b) { return int32_t(a - b) > 0; }
+
 void SplitTime(int32_t ms, int* h, int* m, int* s) {
     *h = *m = *s = 0;
     if (ms <= 0) return;
@@ -21,30 +24,6 @@ void SplitTime(int32_t ms, int* h, int* m, int* s) {
 }
 
 }  // namespace
-
-void SeekProgress::Asked() {
-    uint32_t w = m_word.load();
-    while (!m_word.compare_exchange_weak(w, ((w >> 2) + 1) << 2 | ASKED)) {}
-}
-
-bool SeekProgress::Advance(uint32_t seen, Phase to) {
-    // The steps a seek's phase takes, each by one thread: carried out, once
-    // a report finds the engine past the seek; shown, by the next picture
-    // drawn after that, or at once by the report when the engine draws
-    // none. A phase never goes back, and a new seek starts asked.
-    static const struct {
-        Phase from, to;
-    } kSteps[] = {{ASKED, CARRIED_OUT}, {ASKED, SHOWN}, {CARRIED_OUT, SHOWN}};
-    bool allowed = false;
-    for (const auto& step : kSteps) allowed |= step.from == PhaseOf(seen) && step.to == to;
-    if (!allowed) return false;
-    return m_word.compare_exchange_strong(seen, (seen & ~3u) | to);
-}
-
-void SeekProgress::Reset() {
-    uint32_t w = m_word.load();
-    while (!m_word.compare_exchange_weak(w, (w & ~3u) | SHOWN)) {}
-}
 
 bool ClipEndedShort(int32_t durationMs, int32_t endMs) {
     if (durationMs <= 0 || endMs < 0) return false;
@@ -89,7 +68,7 @@ CPlayerCtrl::CPlayerCtrl(const PlayerEngineApi* api, PlayerWindowPort* port)
 
 CPlayerCtrl::~CPlayerCtrl() {
     // The engine's threads call back into this object until the player is
-    // gone, so it goes first (and the speed thread with it).
+    // gone, so it goes first.
     ReleaseEngine();
     CPlayerCtrl* self = this;
     g_frameTextTarget.compare_exchange_strong(self, nullptr);
@@ -117,8 +96,6 @@ void CPlayerCtrl::DestroyInstance() {
 }
 
 void CPlayerCtrl::ReleaseEngine() {
-    // The speed thread uses the player too.
-    StopSpeedTask();
     if (!m_hEngine) return;
     // Its status thread may still report while the player goes: the
     // handle stays valid until it is gone.
@@ -160,7 +137,7 @@ int CPlayerCtrl::Open(const char* path, int noWait, int spare, int startMs, int 
     m_bRangeEndTaken = false;
     m_bPictureDrawn = false;
     // Nothing runs in the engine now: the seeks of the last clip are over.
-    m_seek.Reset();
+    m_nShown = m_nAsked.load();
     DropKeptSeek();
     return m_api->open(m_hEngine, &m_openParams);
 }
@@ -170,26 +147,6 @@ void CPlayerCtrl::Close() {
     if (m_hEngine) {
         m_api->stop(m_hEngine);
         WaitUntilIdle();
-    }
-    {
-        // A speed not yet begun is the closed clip's; the next clip gets its
-        // own. One being set ends soon without a clip, and must have before
-        // the next open.
-        std::unique_lock<std::mutex> g(m_speedLock);
-        m_nSpeedAsked = 0;
-        for (uint32_t step = 0; m_bSpeedBusy && step < CTRL_CLOSE_STEPS; ++step) {
-            g.unlock();
-            m_port->PumpSentMessages(CTRL_CLOSE_STEP_MS);
-            g.lock();
-        }
-        // A volume kept for the dropped speed is no clip's: it goes now (one
-        // kept while a speed is still being set goes after it, as before).
-        if (m_bVolumeKept && !m_bSpeedBusy) {
-            m_bVolumeKept = false;
-            const uint32_t volume = m_nVolumeAsked;
-            g.unlock();
-            ApplyVolume(volume);
-        }
     }
     // The engine draws nothing more of this clip.
     m_bPictureDrawn = false;
@@ -231,26 +188,19 @@ int CPlayerCtrl::Pause() {
     return 1;
 }
 
-int CPlayerCtrl::Play() {
-    if (m_nState.load() == CTRL_STATE_STEPPING) {
-        SeekFlagged(GetPosition());
-        m_port->Wait(100);
-    }
-    return m_api->play(m_hEngine) ? 1 : 0;
-}
-
 int CPlayerCtrl::SeekWith(int positionMs, uint32_t exact) {
     if (m_nState.load() == CTRL_STATE_CLOSED) return 0;
     const int duration = int(m_info.duration);
     if (positionMs > duration) positionMs = duration;
     if (positionMs < 0) positionMs = 0;
-    const int r = m_api->seek(m_hEngine, uint32_t(positionMs), exact);
-    // Moving away from the end arms the range end again. The seek counts
-    // once the engine has it: a status report that reads it asked and
-    // finds the engine past its seek state comes after the seek was done.
+    // The serial goes with the request: the engine may carry the seek out,
+    // and draw its picture, before the call returns.
+    const uint32_t serial = m_nAsked.load() + 1;
+    const int r = m_api->seek(m_hEngine, uint32_t(positionMs), exact, serial);
+    // Moving away from the end arms the range end again.
     if (r) {
         m_bRangeEndTaken = false;
-        m_seek.Asked();
+        m_nAsked = serial;
     }
     return r;
 }
@@ -283,15 +233,24 @@ bool OnTheWay(uint32_t state) {
 
 }  // namespace
 
-bool CPlayerCtrl::PlaysPictures() {
+bool CPlayerCtrl::PlaysPictures() const {
     uint32_t yes;
     if (m_api->playsPictures && m_api->playsPictures(m_hEngine, &yes) >= 0) return yes != 0;
     return m_info.videoCount != 0;
 }
 
+uint32_t CPlayerCtrl::SeekDone() const {
+    return m_api->seekDone ? m_api->seekDone(m_hEngine) : m_nAsked.load();
+}
+
+bool CPlayerCtrl::IsSeekShown() const {
+    const uint32_t asked = m_nAsked.load();
+    return !Later(asked, m_nShown.load()) || (!Later(asked, SeekDone()) && !PlaysPictures());
+}
+
 void CPlayerCtrl::DropKeptSeek() {
-    m_kept = KeptSeek();
-    m_bSeekKept = false;
+    m_nKeptFrom = KEPT_NONE;
+    m_nKeptSteps = 0;
 }
 
 void CPlayerCtrl::PostReady() {
@@ -308,82 +267,66 @@ int CPlayerCtrl::KeyStep(int deltaMs, int count, bool repeat) {
     if (!repeat) {
         m_nKeyEnds = ends;
     } else if (ends != m_nKeyEnds) {
-        if (!m_kept.absolute) DropKeptSeek();
+        if (m_nKeptFrom.load() == KEPT_HERE) DropKeptSeek();
         return 0;
     }
-    m_kept.kept = true;
-    m_kept.exact = true;
-    m_kept.deltaMs += deltaMs * count;
-    m_bSeekKept = true;
+    m_nKeptSteps += deltaMs * count;
+    if (m_nKeptFrom.load() == KEPT_NONE) m_nKeptFrom = KEPT_HERE;
     SendKeptSeek();
     return count;
 }
 
 int CPlayerCtrl::SeekLatest(int positionMs) {
     if (m_nState.load() == CTRL_STATE_CLOSED) return 0;
-    m_kept = KeptSeek();
-    m_kept.kept = true;
-    m_kept.absolute = true;
-    m_kept.targetMs = positionMs;
-    m_bSeekKept = true;
+    m_nKeptSteps = 0;
+    m_nKeptFrom = positionMs > 0 ? positionMs : 0;
     SendKeptSeek();
     return 1;
 }
 
-bool CPlayerCtrl::IsSeekUnderWay() const {
-    return m_kept.kept || SeekProgress::PhaseOf(m_seek.Load()) != SeekProgress::SHOWN;
+bool CPlayerCtrl::IsThumbSeekUnderWay() const {
+    return m_nKeptFrom.load() >= 0 || (m_bThumbAsked && !IsSeekShown());
 }
 
-bool CPlayerCtrl::IsThumbSeekUnderWay() const {
-    if (m_kept.kept && m_kept.absolute) return true;
-    return m_bThumbAsked && SeekProgress::PhaseOf(m_seek.Load()) != SeekProgress::SHOWN;
+CPlayerCtrl::KeptVerdict CPlayerCtrl::JudgeKeptSeek() const {
+    const int from = m_nKeptFrom.load();
+    uint32_t state = PLAYER_STATE_PAUSED;
+    const bool known = !m_api->getState || m_api->getState(m_hEngine, &state) >= 0;
+    // Dropped: the clip closed; the engine ended, failed or stopped, so no
+    // seek will be taken; or keys' steps from where the clip stands that
+    // sum to nothing, or were pressed before the clip's end (they would go
+    // on from where the engine put the clip then).
+    const bool dropped = m_nState.load() == CTRL_STATE_CLOSED || !known ||
+                         (!TakesSeek(state) && !OnTheWay(state)) ||
+                         (from == KEPT_HERE && (m_nKeptSteps == 0 || m_nEnds.load() != m_nKeyEnds));
+    if (dropped) return KEPT_DROPPED;
+    // It waits for the picture of the last seek (the drawing thread says
+    // when), then for a state that takes a seek (the next report says when).
+    return TakesSeek(state) && IsSeekShown() ? KEPT_GOES : KEPT_WAITS;
 }
 
 void CPlayerCtrl::SendKeptSeek() {
     // Cleared before anything is read: a thread that finds the seek shown
     // after this posts again.
     m_bReadyPosted = false;
-    if (!m_kept.kept) return;
-    // Closed; or steps of keys pressed before the clip's end, which would go
-    // on from where the engine put the clip then.
-    if (m_nState.load() == CTRL_STATE_CLOSED ||
-        (!m_kept.absolute && m_nEnds.load() != m_nKeyEnds)) {
-        DropKeptSeek();
-        return;
-    }
-    // The speed being set holds the engine's locks; its thread says when
-    // it is done.
-    if (IsSpeedUnderWay()) return;
-    uint32_t state = PLAYER_STATE_PAUSED;
-    if (m_api->getState && m_api->getState(m_hEngine, &state) < 0) {
-        DropKeptSeek();
-        return;
-    }
-    if (!TakesSeek(state) && !OnTheWay(state)) {
-        // Ended, failed or stopped: no seek will be taken.
-        DropKeptSeek();
-        return;
-    }
-    // The picture of the last seek first (the drawing thread says when);
-    // then a state that takes a seek (the next report says when).
-    if (SeekProgress::PhaseOf(m_seek.Load()) != SeekProgress::SHOWN || !TakesSeek(state)) return;
-    int targetMs = m_kept.targetMs;
-    if (!m_kept.absolute) {
-        if (m_kept.deltaMs == 0) {
-            DropKeptSeek();
-            return;
-        }
-        // Where the last step put the clip: its target, or the picture it
-        // went on to. The last report may be older.
-        targetMs = GetPosition();
+    const int from = m_nKeptFrom.load();
+    KeptVerdict verdict = from == KEPT_NONE ? KEPT_WAITS : JudgeKeptSeek();
+    if (verdict == KEPT_GOES) {
+        // From where the last step put the clip: its target, or the
+        // picture it went on to. The last report may be older. The keys'
+        // steps are exact; the thumb's position alone is not.
+        int targetMs = from;
         uint32_t position;
-        if (m_api->getPosition && m_api->getPosition(m_hEngine, &position) >= 0)
-            targetMs = int(position);
+        if (from == KEPT_HERE) {
+            targetMs = GetPosition();
+            if (m_api->getPosition && m_api->getPosition(m_hEngine, &position) >= 0)
+                targetMs = int(position);
+        }
+        const bool sent = SeekWith(targetMs + m_nKeptSteps, m_nKeptSteps != 0 ? 1u : 0u) != 0;
+        if (sent) m_bThumbAsked = from >= 0;
+        verdict = sent ? KEPT_DROPPED : KEPT_WAITS;
     }
-    const KeptSeek sent = m_kept;
-    if (!SeekWith(targetMs + sent.deltaMs, sent.exact ? 1u : 0u)) return;
-    m_bThumbAsked = sent.absolute;
-    DropKeptSeek();
+    if (verdict == KEPT_DROPPED) DropKeptSeek();
 }
 
 int CPlayerCtrl::SetVolume(int percent) {
@@ -392,73 +335,15 @@ int CPlayerCtrl::SetVolume(int percent) {
     if (percent > 100) percent = 100;
     const uint32_t level = uint32_t(percent) * 65535u / 100u;
     m_nVolume = level | level << 16;
-    {
-        // While a speed is being set the speed thread sets the volume after it.
-        std::lock_guard<std::mutex> g(m_speedLock);
-        if (m_bSpeedBusy || m_nSpeedAsked) {
-            m_bVolumeKept = true;
-            m_nVolumeAsked = m_nVolume;
-            return 1;
-        }
-    }
-    return ApplyVolume(m_nVolume);
-}
-
-int CPlayerCtrl::ApplyVolume(uint32_t volume) {
     AudioOutConfig audio = {};
     audio.flags = AUDIO_CONFIG_VOLUME;
-    audio.fields[AUDIO_FIELD_VOLUME] = volume;
+    audio.fields[AUDIO_FIELD_VOLUME] = m_nVolume;
     return m_api->setAudioConfig(m_hEngine, &audio);
 }
 
 int CPlayerCtrl::SetSpeed(int percent) {
-    std::lock_guard<std::mutex> g(m_speedLock);
-    if (m_bSpeedQuit) return 1;  // the engine player is gone
-    m_nSpeedAsked = percent < 1 ? 10 : percent;
-    if (!m_speedThread.joinable()) m_speedThread = std::thread(&CPlayerCtrl::SpeedTask, this);
-    m_speedWake.notify_one();
+    m_api->setSpeed(m_hEngine, uint32_t(percent < 1 ? 10 : percent));
     return 1;
-}
-
-bool CPlayerCtrl::IsSpeedUnderWay() {
-    std::lock_guard<std::mutex> g(m_speedLock);
-    return m_bSpeedBusy || m_nSpeedAsked != 0;
-}
-
-void CPlayerCtrl::SpeedTask() {
-    std::unique_lock<std::mutex> g(m_speedLock);
-    for (;;) {
-        m_speedWake.wait(g, [this] { return m_bSpeedQuit || m_nSpeedAsked != 0; });
-        if (m_bSpeedQuit) return;
-        const int percent = m_nSpeedAsked;
-        m_nSpeedAsked = 0;
-        m_bSpeedBusy = true;
-        g.unlock();
-        m_api->setSpeed(m_hEngine, uint32_t(percent));
-        g.lock();
-        if (m_bVolumeKept && !m_nSpeedAsked) {
-            m_bVolumeKept = false;
-            const uint32_t volume = m_nVolumeAsked;
-            g.unlock();
-            ApplyVolume(volume);
-            g.lock();
-        }
-        if (m_nSpeedAsked) continue;  // the next one first
-        m_bSpeedBusy = false;
-        // Unlocked: the window thread, when it handles this, asks the state.
-        g.unlock();
-        PostReady();
-        g.lock();
-    }
-}
-
-void CPlayerCtrl::StopSpeedTask() {
-    {
-        std::lock_guard<std::mutex> g(m_speedLock);
-        m_bSpeedQuit = true;
-    }
-    m_speedWake.notify_one();
-    if (m_speedThread.joinable()) m_speedThread.join();
 }
 
 int CPlayerCtrl::SetWindows(CtrlWindow notifyWnd, CtrlWindow videoWnd) {
@@ -491,20 +376,6 @@ bool CPlayerCtrl::TakeRangeEnd() {
         atEnd = state == PLAYER_STATE_RANGE_END;
     if (!atEnd) return false;
     return !m_bRangeEndTaken.exchange(true);
-}
-
-int CPlayerCtrl::StepForward() {
-    Pause();
-    m_nState = CTRL_STATE_STEPPING;
-    m_api->stepForward(m_hEngine, 0, PLAYER_STEP_PICTURE);
-    return 1;
-}
-
-int CPlayerCtrl::StepBackward() {
-    Pause();
-    m_nState = CTRL_STATE_STEPPING;
-    m_api->stepBackward(m_hEngine, 0, PLAYER_STEP_PICTURE);
-    return 1;
 }
 
 int CPlayerCtrl::SetVideoDevice(int value) {
@@ -636,7 +507,7 @@ void CPlayerCtrl::Opened() {
     Seek(0);
     // (Refused by the engine while the clip opens; the first picture walks
     // from the start of the records in any case.)
-    m_seek.Reset();
+    m_nShown = m_nAsked.load();
     g_frameTextTarget = this;
     if (m_api->setTextCallback) m_api->setTextCallback(&CPlayerCtrl::OnFrameText);
     m_nState = CTRL_STATE_PLAYING;
@@ -644,15 +515,8 @@ void CPlayerCtrl::Opened() {
 }
 
 void CPlayerCtrl::StatusChange() {
-    // Read before the status: a seek seen asked here was accepted before it.
-    const uint32_t seen = m_seek.Load();
     m_api->getStatus(m_hEngine, &m_status);
     KeepError(m_status);
-    if (SeekProgress::PhaseOf(seen) == SeekProgress::ASKED && m_status.state != PLAYER_STATE_SEEK) {
-        // Carried out: no picture from before it is drawn any more, and
-        // the next one drawn is the seek's.
-        m_seek.Advance(seen, PlaysPictures() ? SeekProgress::CARRIED_OUT : SeekProgress::SHOWN);
-    }
     m_nPosition = m_status.positionMs;
     int state;
     switch (m_status.state) {
@@ -665,10 +529,9 @@ void CPlayerCtrl::StatusChange() {
     }
     if (state == CTRL_STATE_RANGE_END && m_nState.load() != CTRL_STATE_RANGE_END) ++m_nEnds;
     m_nState = state;
-    // A seek kept back waits for a state that takes it, or for the picture
-    // of the one before.
-    if (m_bSeekKept.load() && SeekProgress::PhaseOf(m_seek.Load()) == SeekProgress::SHOWN)
-        PostReady();
+    // A seek kept back waits for a state that takes it, or for the one
+    // before to be shown.
+    if (m_nKeptFrom.load() != KEPT_NONE && IsSeekShown()) PostReady();
     if (m_bPostTwice && state == CTRL_STATE_PLAYING) {
         m_bPostTwice = 0;
         RebuildTimeText();
@@ -689,21 +552,19 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     m_bPictureDrawn = true;
     if (!timeMs || !text || !length) return;
     if (*length > DDRAW_TEXT_BUFFER_SIZE) *length = DDRAW_TEXT_BUFFER_SIZE;
-    // The first picture after a seek shows the records due at its time;
-    // the frames after it walk on from there.
-    const uint32_t seen = m_seek.Load();
-    if (SeekProgress::PhaseOf(seen) == SeekProgress::CARRIED_OUT &&
-        m_seek.Advance(seen, SeekProgress::SHOWN)) {
-        SoughtFrameText(*timeMs, text, length);
-        if (m_bSeekKept.load()) PostReady();
-        return;
-    }
-    const int32_t k = FindDueSample(*m_samples, *timeMs, &m_cursor);
-    PostRecords(*timeMs, SamplesOfMoment(*m_samples, k, *timeMs), text, length);
-}
-
-void CPlayerCtrl::SoughtFrameText(uint32_t timeMs, char* text, uint32_t* length) {
-    PostRecords(timeMs, FindSamplesAfterSeek(*m_samples, timeMs, &m_cursor), text, length);
+    // The first picture drawn since the engine carried a seek out is that
+    // seek's (none from before it is drawn any more): it shows the records
+    // due at its time, and the frames after it walk on from there. Only
+    // this thread moves the shown serial while the engine runs.
+    const uint32_t done = SeekDone();
+    const bool sought = Later(done, m_nShown.load());
+    if (sought) m_nShown = done;
+    const SoughtSamples due =
+        sought
+            ? FindSamplesAfterSeek(*m_samples, *timeMs, &m_cursor)
+            : SamplesOfMoment(*m_samples, FindDueSample(*m_samples, *timeMs, &m_cursor), *timeMs);
+    PostRecords(*timeMs, due, text, length);
+    if (sought && m_nKeptFrom.load() != KEPT_NONE) PostReady();
 }
 
 void CPlayerCtrl::PostRecords(uint32_t timeMs, const SoughtSamples& due, char* text,

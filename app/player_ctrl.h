@@ -9,10 +9,7 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 #include "app/recorder_records.h"
 #include "engine/media_info.h"
@@ -26,10 +23,9 @@ enum : uint32_t {
     WM_PLAYER_GPS = 0x2404,
     WM_PLAYER_GSENSOR = 0x2405,
     WM_PLAYER_BADFILE = 0x2406,
-    // Posted (wParam and lParam 0): work the controller kept back may go now
-    // (SendKeptSeek): the last seek's picture is on the screen (or the
-    // engine draws none), or the speed asked last is set. One is queued at a
-    // time, whatever brought it.
+    // Posted (wParam and lParam 0): the seek the controller kept back may go
+    // now (SendKeptSeek): the last seek is shown, and the engine takes
+    // seeks. One is queued at a time, whatever brought it.
     WM_PLAYER_READY = 0x2407,
 };
 
@@ -38,7 +34,6 @@ enum : int {
     CTRL_STATE_PAUSED = 2,
     CTRL_STATE_CLOSED = 3,
     CTRL_STATE_BUSY = 4,
-    CTRL_STATE_STEPPING = 6,
     CTRL_STATE_RANGE_END = 7,
 };
 
@@ -53,11 +48,14 @@ enum : int {
     CTRL_OPEN_POST_TWICE = 1,
 };
 
-// The engine operations the controller uses. `getState` (the engine state
+// The engine operations the controller uses. `seek` carries the seek's
+// serial, which `seekDone` reports once the engine has carried the seek out
+// (the pictures drawn from then on are of it). `getState` (the engine state
 // without clearing the kept error), `getPosition` (the position as it
-// stands, likewise) and `playsPictures` (whether the engine draws the open
+// stands, likewise), `playsPictures` (whether the engine draws the open
 // clip's pictures: it plays only the sound of a clip whose video it cannot
-// decode) may be empty.
+// decode) and `seekDone` may be empty; without `seekDone` a seek counts as
+// carried out once the engine has taken it.
 struct PlayerEngineApi {
     PlayerContext* (*create)(const PlayerCreateConfig*);
     void (*destroy)(PlayerContext*);
@@ -65,9 +63,7 @@ struct PlayerEngineApi {
     int (*stop)(PlayerContext*);
     int (*pause)(PlayerContext*);
     int (*play)(PlayerContext*);
-    int (*seek)(PlayerContext*, uint32_t positionMs, uint32_t exact);
-    int (*stepForward)(PlayerContext*, uint32_t deltaMs, uint32_t mode);
-    int (*stepBackward)(PlayerContext*, uint32_t deltaMs, uint32_t mode);
+    int (*seek)(PlayerContext*, uint32_t positionMs, uint32_t exact, uint32_t serial);
     int (*setSpeed)(PlayerContext*, uint32_t percent);
     int (*setAudioConfig)(PlayerContext*, const AudioOutConfig*);
     int (*setVideoConfig)(PlayerContext*, const VideoOutConfig*);
@@ -81,6 +77,7 @@ struct PlayerEngineApi {
     int (*getState)(PlayerContext*, uint32_t* state);
     int (*getPosition)(PlayerContext*, uint32_t* positionMs);
     int (*playsPictures)(PlayerContext*, uint32_t* yes);
+    uint32_t (*seekDone)(PlayerContext*);
 };
 
 // A window handle, pointer-sized.
@@ -95,7 +92,6 @@ public:
     virtual bool IsEnabledWindow(CtrlWindow wnd) = 0;
     // ANSI code page to UTF-16 with its terminator; false when it does not fit.
     virtual bool ToWide(const char* text, char16_t* out, int capacity) = 0;
-    virtual void Wait(uint32_t ms) = 0;
     // Handles messages sent to this thread by others, waiting up to ms for one.
     virtual void PumpSentMessages(uint32_t ms) = 0;
     virtual void Trace(const char* line) = 0;
@@ -109,31 +105,6 @@ enum : uint32_t {
     // CTRL_CLOSE_STEP_MS.
     CTRL_CLOSE_STEPS = 30000,
     CTRL_CLOSE_STEP_MS = 1,
-};
-
-// How far the last seek the engine took has come. One word holds the
-// seek's serial with its phase, so that a phase is never taken for another
-// seek's: asked (the engine accepted it; window thread), carried out (a
-// status report found the engine past it, so the next picture drawn is the
-// seek's own; status thread), shown (that picture drawn, or the engine
-// draws none; the drawing thread, or the status thread). The steps a phase
-// may take are in one table (SeekProgress::Advance).
-class SeekProgress {
-public:
-    enum Phase : uint32_t { SHOWN = 0, ASKED = 1, CARRIED_OUT = 2 };
-
-    // The engine accepted a new seek: asked, under the next serial.
-    void Asked();
-    // Moves the seek that read `seen` on to `to` when the table lets its
-    // phase go there and no seek was asked since; true when it moved.
-    bool Advance(uint32_t seen, Phase to);
-    // No engine thread runs: nothing is under way.
-    void Reset();
-    uint32_t Load() const { return m_word.load(); }
-    static Phase PhaseOf(uint32_t word) { return Phase(word & 3u); }
-
-private:
-    std::atomic<uint32_t> m_word{0};
 };
 
 enum : int32_t {
@@ -177,7 +148,7 @@ public:
     int Open(const char* path, int noWait, int spare, int startMs, int postTwice);
     void Close();
     int Pause();
-    int Play();
+    int Play() { return m_api->play(m_hEngine) ? 1 : 0; }
     int Seek(int positionMs);
     int SeekFlagged(int positionMs);
     // Left and Right: `count` steps of deltaMs (a key's repeat count; below
@@ -197,26 +168,21 @@ public:
     // Sends the seek kept back when the engine can take it: the window
     // thread's answer to WM_PLAYER_READY (and to each new key or thumb
     // position). A kept seek that the engine will not take any more (the
-    // clip ended or failed) is dropped.
+    // clip closed, ended or failed; keys' steps from before the clip's end,
+    // or steps that sum to nothing) is dropped.
     void SendKeptSeek();
     // True while a seek is kept back or not yet shown.
-    bool IsSeekUnderWay() const;
+    bool IsSeekUnderWay() const { return m_nKeptFrom.load() != KEPT_NONE || !IsSeekShown(); }
     // True while a seek from the thumb is: the position reports until then
     // are from before it.
     bool IsThumbSeekUnderWay() const;
     int SetVolume(int percent);
-    // Hands the speed to the engine on a thread of the controller's own:
-    // the engine reopens its sound output at the new rate once the queued
-    // sound has played out, which takes up to a second. Returns at once;
-    // WM_PLAYER_READY follows when it is set. A speed
-    // asked while another is being set replaces any not yet begun.
+    // Hands the speed (below 1: 10) to the engine, which returns at once:
+    // the sound written from then on plays at it, and the clock follows
+    // when that sound plays.
     int SetSpeed(int percent);
     int SetWindows(CtrlWindow notifyWnd, CtrlWindow videoWnd);
     int GetState() const { return m_nState.load(); }
-    // True while a speed asked is not yet set: the engine holds its locks
-    // meanwhile, so the seeks and the volume asked then are kept until it
-    // is (a call would wait for it).
-    bool IsSpeedUnderWay();
     const char* GetTimeText() const { return m_szTimeText; }
     int GetPosition() const { return int(m_nPosition.load()); }
     const char* GetLastErrorText();
@@ -226,8 +192,6 @@ public:
     // taken for the end of the next clip.
     bool TakeRangeEnd();
 
-    int StepForward();
-    int StepBackward();
     int SetVideoDevice(int value);
     int SetVideoShowFlag(int value);
     int SetVideoParam(int value);
@@ -261,16 +225,11 @@ public:
     static void OnFrameText(uint32_t* timeMs, char* text, uint32_t* length);
 
     void Opened();
-    // A status report. A seek the engine has carried out since the last
-    // one (the engine no longer in its seek state) marks its first picture:
-    // that picture, not one decoded before the seek and drawn meanwhile,
-    // takes the records due at its time. A clip whose pictures the engine
-    // does not draw has none to wait for: its seek is shown at once.
+    // A status report: the position and the controller's play state go to
+    // the notify window, and a kept seek is told when it may go.
     void StatusChange();
     void EndOfStream();
     void FrameText(uint32_t* timeMs, char* text, uint32_t* length);
-    // The frame text of the first picture after a seek.
-    void SoughtFrameText(uint32_t timeMs, char* text, uint32_t* length);
 
 private:
     // Destroys the engine player once; later calls find none.
@@ -283,16 +242,19 @@ private:
     // none. The trace names the record the lookup stands on.
     void PostRecords(uint32_t timeMs, const SoughtSamples& due, char* text, uint32_t* length);
     int SeekWith(int positionMs, uint32_t exact);
-    bool PlaysPictures();
-    // Hands a volume word to the engine.
-    int ApplyVolume(uint32_t volume);
+    bool PlaysPictures() const;
+    // The serial of the last seek the engine carried out.
+    uint32_t SeekDone() const;
+    // True once the last seek the engine took is shown: the first picture
+    // drawn after the engine carried it out, or, when the engine draws no
+    // pictures, carried out.
+    bool IsSeekShown() const;
+    // What SendKeptSeek does with the seek kept back, as things stand.
+    enum KeptVerdict { KEPT_WAITS, KEPT_GOES, KEPT_DROPPED };
+    KeptVerdict JudgeKeptSeek() const;
     void DropKeptSeek();
     // Posts WM_PLAYER_READY unless one is still queued.
     void PostReady();
-    // The speed thread: sets each speed asked, then the volume kept while it
-    // did, and says so.
-    void SpeedTask();
-    void StopSpeedTask();
     // After a stop: waits until the engine's status thread has ended,
     // handling the messages it sends meanwhile.
     void WaitUntilIdle();
@@ -311,19 +273,18 @@ private:
     std::atomic<uint32_t> m_nPosition{0};
     std::atomic<bool> m_bRangeEndTaken{false};
     std::atomic<bool> m_bPictureDrawn{false};
-    SeekProgress m_seek;
-    // The seek kept back until the engine has shown the last one (window
-    // thread): a position (the thumb's) or none, and the keys' steps added
-    // to it, or to where the clip then stands.
-    struct KeptSeek {
-        bool kept = false;
-        bool absolute = false;
-        bool exact = false;
-        int targetMs = 0;
-        int deltaMs = 0;
-    } m_kept;
-    // For the other threads: a seek is kept, and a WM_PLAYER_READY is queued.
-    std::atomic<bool> m_bSeekKept{false};
+    // The stepping state. Each seek goes to the engine with the next serial:
+    // the last one the engine took (window thread), and the last one shown
+    // (the drawing thread; the window thread while no engine thread runs).
+    std::atomic<uint32_t> m_nAsked{0};
+    std::atomic<uint32_t> m_nShown{0};
+    // The seek kept back until the last one is shown (the window thread
+    // writes it): where it goes from (none, where the clip stands, or the
+    // thumb's position) and the keys' steps added to that.
+    enum : int { KEPT_NONE = -2, KEPT_HERE = -1 };
+    std::atomic<int> m_nKeptFrom{KEPT_NONE};
+    int m_nKeptSteps = 0;
+    // A WM_PLAYER_READY is queued.
     std::atomic<bool> m_bReadyPosted{false};
     // The last seek sent came from the thumb (window thread).
     bool m_bThumbAsked = false;
@@ -332,15 +293,6 @@ private:
     // thread).
     std::atomic<uint32_t> m_nEnds{0};
     uint32_t m_nKeyEnds = 0;
-    // The speed thread and what it is asked, under m_speedLock.
-    std::thread m_speedThread;
-    std::mutex m_speedLock;
-    std::condition_variable m_speedWake;
-    int m_nSpeedAsked = 0;  // 0: none
-    bool m_bSpeedBusy = false;
-    bool m_bVolumeKept = false;
-    uint32_t m_nVolumeAsked = 0;
-    bool m_bSpeedQuit = false;
     int m_nAuxFlag = 0;
     int m_nVideoParam = 1;
     CtrlWindow m_hNotifyWnd = nullptr;

@@ -36,9 +36,7 @@ const PlayerEngineApi kEngineApi = {
     Player_Stop,
     Player_Pause,
     Player_Play,
-    Player_Seek,
-    Player_StepForward,
-    Player_StepBackward,
+    Player_SeekTagged,
     Player_SetSpeed,
     Player_SetAudioConfig,
     Player_SetVideoConfig,
@@ -52,6 +50,7 @@ const PlayerEngineApi kEngineApi = {
     PeekEngineState,
     PeekEnginePosition,
     EnginePlaysPictures,
+    Player_GetSeekDone,
 };
 
 class Win32Port : public PlayerWindowPort {
@@ -70,7 +69,6 @@ public:
             MultiByteToWideChar(CP_ACP, 0, text, -1, reinterpret_cast<WCHAR*>(out), capacity);
         return n > 0;
     }
-    void Wait(uint32_t ms) override { Sleep(ms); }
     void PumpSentMessages(uint32_t ms) override {
         // Wakes for messages sent from other threads; PeekMessage delivers
         // them without taking any posted message out of the queue.

@@ -172,6 +172,14 @@ int Player_Pause(PlayerContext* ctx);
 int Player_Play(PlayerContext* ctx);
 int Player_TogglePause(PlayerContext* ctx);
 int Player_Seek(PlayerContext* ctx, uint32_t positionMs, uint32_t exact);
+// A seek that carries the caller's tag with it: once the status thread has
+// carried the seek out, Player_GetSeekDone reports the tag, and every
+// picture drawn from then on is of the seek or after it. Player_Seek's
+// seek, and the engine's own, carry the tag of the seek before them.
+int Player_SeekTagged(PlayerContext* ctx, uint32_t positionMs, uint32_t exact, uint32_t tag);
+// The tag of the last seek carried out (0 before any). Takes no lock: the
+// frame-text callback may call it while a picture is drawn.
+uint32_t Player_GetSeekDone(PlayerContext* ctx);
 int Player_StepBackward(PlayerContext* ctx, uint32_t deltaMs, uint32_t mode);
 int Player_StepForward(PlayerContext* ctx, uint32_t deltaMs, uint32_t mode);
 int Player_SetSpeed(PlayerContext* ctx, uint32_t percent);

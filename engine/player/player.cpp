@@ -39,20 +39,29 @@ void WaitStatusThreadGone(PlayerContext* ctx) {
 }
 
 // Issues a seek-type command with the request words given; a refused command
-// leaves the earlier request as it was.
+// leaves the earlier request as it was. The tag goes with the request.
 int SendSeek(PlayerContext* ctx, uint32_t command, uint32_t target, uint32_t exact, uint32_t mode,
-             uint32_t direction) {
-    uint32_t old[5] = {ctx->requestedTarget, ctx->exact, ctx->seekMode, ctx->direction, 0};
+             uint32_t direction, uint32_t tag) {
+    uint32_t old[5] = {ctx->requestedTarget, ctx->exact, ctx->seekMode, ctx->direction,
+                       ctx->requestedTag};
     ctx->requestedTarget = target;
     ctx->exact = exact;
     ctx->seekMode = mode;
     ctx->direction = direction;
+    ctx->requestedTag = tag;
     if (Player_SendCommand(ctx, command)) return 1;
     ctx->requestedTarget = old[0];
     ctx->exact = old[1];
     ctx->seekMode = old[2];
     ctx->direction = old[3];
+    ctx->requestedTag = old[4];
     return 0;
+}
+
+// A seek without a tag of its own carries the one before.
+int SendSeek(PlayerContext* ctx, uint32_t command, uint32_t target, uint32_t exact, uint32_t mode,
+             uint32_t direction) {
+    return SendSeek(ctx, command, target, exact, mode, direction, ctx->requestedTag);
 }
 
 uint32_t Duration(PlayerContext* ctx) {
@@ -72,7 +81,10 @@ int SendCommandLocked(PlayerContext* ctx, uint32_t command, bool own) {
     int ok = own ? PlayerState_AcceptOwn(in, command, ctx->rewindAtEnd, &out)
                  : PlayerState_Accept(in, command, ctx->rewindAtEnd, &out);
     if (ok) {
-        if (out.takeTarget) ctx->currentTarget = ctx->requestedTarget.load();
+        if (out.takeTarget) {
+            ctx->currentTarget = ctx->requestedTarget.load();
+            ctx->currentTag = ctx->requestedTag.load();
+        }
         ctx->previous = out.words.previous;
         ctx->resume = out.words.resume;
         ctx->state = out.words.state;
@@ -240,11 +252,17 @@ int Player_Play(PlayerContext* ctx) { return Player_SendCommand(ctx, PLAYER_STAT
 int Player_TogglePause(PlayerContext* ctx) { return Player_SendCommand(ctx, PLAYER_STATE_TOGGLE); }
 
 int Player_Seek(PlayerContext* ctx, uint32_t positionMs, uint32_t exact) {
+    return ctx ? Player_SeekTagged(ctx, positionMs, exact, ctx->requestedTag) : 0;
+}
+
+int Player_SeekTagged(PlayerContext* ctx, uint32_t positionMs, uint32_t exact, uint32_t tag) {
     if (!ctx) return 0;
     uint32_t d = Duration(ctx);
     return SendSeek(ctx, PLAYER_STATE_SEEK, positionMs < d ? positionMs : d, exact,
-                    PLAYER_STEP_EXACT, kForward);
+                    PLAYER_STEP_EXACT, kForward, tag);
 }
+
+uint32_t Player_GetSeekDone(PlayerContext* ctx) { return ctx ? ctx->doneTag.load() : 0; }
 
 int Player_StepBackward(PlayerContext* ctx, uint32_t deltaMs, uint32_t mode) {
     if (!ctx) return 0;

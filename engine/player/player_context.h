@@ -105,6 +105,9 @@ struct PlayerContext {
     uint32_t trackChoice[4];  // by track type 1..3
 
     std::atomic<uint32_t> requestedTarget, currentTarget, exact, seekMode, direction;
+    // The caller's tag of the seek asked, of the seek taken (with the
+    // target), and of the last seek the status thread carried out.
+    std::atomic<uint32_t> requestedTag, currentTag, doneTag;
     std::atomic<uint32_t> repeat, rewindAtEnd, noWait;
 
     uint32_t customPriority;

@@ -140,7 +140,10 @@ void DoPass(PlayerContext* ctx) {
             PlayerTrace_Mark("paused");
             break;
         }
-        case PLAYER_STATE_SEEK:
+        case PLAYER_STATE_SEEK: {
+            // Read with the target it was taken with: a seek taken during
+            // this pass is carried out by the next.
+            const uint32_t tag = ctx->currentTag;
             PlayerTrace_Mark("seek: taken");
             Player_WaitTasks(ctx);
             AudioRenderer_Pause(ctx->audioRenderer);
@@ -159,7 +162,9 @@ void DoPass(PlayerContext* ctx) {
                                                ? PLAYER_STATE_PLAY
                                                : PLAYER_STATE_PAUSE);
             }
+            ctx->doneTag = tag;
             break;
+        }
         case PLAYER_STATE_STEP: {
             // The video task must be out of its decoding pass before the status
             // thread decodes.

@@ -27,6 +27,8 @@ struct FakeEngine {
     PlayerOpenParams opened = {};
     std::u16string openName;
     uint32_t seekPos = 0, seekExact = 0;
+    // The serial of the seek taken last, and of the one carried out last.
+    uint32_t seekSerial = 0, seekDone = 0;
     uint32_t speed = 0;
     AudioOutConfig audio = {};
     VideoOutConfig video = {};
@@ -70,20 +72,11 @@ const PlayerEngineApi kFakeApi = {
         g_engine->calls.push_back("play");
         return 1;
     },
-    [](PlayerContext*, uint32_t pos, uint32_t exact) {
+    [](PlayerContext*, uint32_t pos, uint32_t exact, uint32_t serial) {
         g_engine->seekPos = pos;
         g_engine->seekExact = exact;
+        g_engine->seekSerial = serial;
         g_engine->calls.push_back("seek");
-        return 1;
-    },
-    [](PlayerContext*, uint32_t delta, uint32_t mode) {
-        g_engine->calls.push_back("stepForward " + std::to_string(delta) + " " +
-                                  std::to_string(mode));
-        return 1;
-    },
-    [](PlayerContext*, uint32_t delta, uint32_t mode) {
-        g_engine->calls.push_back("stepBackward " + std::to_string(delta) + " " +
-                                  std::to_string(mode));
         return 1;
     },
     [](PlayerContext*, uint32_t percent) {
@@ -130,6 +123,9 @@ const PlayerEngineApi kFakeApi = {
     [](uint32_t* a, uint32_t* b) { *a = 7, *b = 31; },
     [](FrameTextCallback cb) { g_engine->textCallback = cb; },
     nullptr,
+    nullptr,
+    nullptr,
+    [](PlayerContext*) { return g_engine->seekDone; },
 };
 
 PlayerEngineApi WithGetState() {
@@ -153,7 +149,7 @@ const auto kBound = std::chrono::seconds(20);
 
 class FakePort : public PlayerWindowPort {
 public:
-    // Also from the controller's speed thread.
+    // Also from the engine's threads.
     void Post(CtrlWindow, uint32_t msg, uintptr_t w, intptr_t l) override {
         if (beforePost) beforePost(msg);
         std::lock_guard<std::mutex> g(lock);
@@ -186,7 +182,6 @@ public:
         for (int i = 0; i <= n; ++i) out[i] = char16_t(uint8_t(text[i]));
         return true;
     }
-    void Wait(uint32_t ms) override { waited += ms; }
     void PumpSentMessages(uint32_t) override {
         ++pumps;
         if (onPump) onPump();
@@ -201,7 +196,6 @@ public:
     std::condition_variable posted;
     std::vector<Message> messages;
     std::vector<std::string> traces;
-    uint32_t waited = 0;
     int pumps = 0;
     std::function<void()> onPump;  // the engine's threads move on meanwhile
     // Called by the posting thread before the message is queued (set before
@@ -358,9 +352,6 @@ TEST(PlayerCtrl, VolumeAndSpeed) {
     for (const Case& c : speeds) {
         Fixture f;
         EXPECT_EQ(f.ctrl->SetSpeed(c.percent), 1) << c.name;
-        // Set on the controller's own thread, which says so when done.
-        ASSERT_EQ(f.port.Take(WM_PLAYER_READY, true), 1) << c.name;
-        EXPECT_FALSE(f.ctrl->IsSpeedUnderWay()) << c.name;
         EXPECT_EQ(f.engine.speed, c.volume) << c.name;
     }
 }
@@ -671,8 +662,8 @@ TEST(PlayerCtrl, APictureDrawnIsTheOpenClipsOwn) {
 // from the first record). Pictures from before the seek,
 // drawn until the engine has carried it out (the one shown, drawn again,
 // and the next one, decoded ahead while playing), are looked up as before:
-// the seek's own picture is the first one drawn after a status report
-// that finds the seek done. Played on, a picture whose records share their
+// the seek's own picture is the first one drawn after the engine has
+// carried the seek out. Played on, a picture whose records share their
 // time shows both, the position first, whichever the recorder wrote first.
 TEST(PlayerCtrl, APictureAfterASeekShowsTheRecordsAtItsTime) {
     const std::string gps = "$GPRMC,1,A,3723.2475,N,12702.1234,E,1.0";
@@ -748,7 +739,10 @@ TEST(PlayerCtrl, APictureAfterASeekShowsTheRecordsAtItsTime) {
         // A report read while the engine still carries the seek out.
         if (c.seek) f.Report(PLAYER_STATE_SEEK, 1466);
         frame(1533);  // the picture decoded before the seek, due next
-        if (c.seek) f.Report(PLAYER_STATE_READY, c.frame);
+        if (c.seek) {
+            f.engine.seekDone = f.engine.seekSerial;
+            f.Report(PLAYER_STATE_READY, c.frame);
+        }
         frame(c.frame);
         EXPECT_EQ(overlay, c.overlay);
         std::vector<std::pair<uint32_t, uintptr_t>> posted;
@@ -843,11 +837,6 @@ TEST(PlayerCtrl, OperationsNothingCalls) {
         int state;  // the controller state after, 0: not checked
     };
     const Case cases[] = {
-        {"step forward while playing pauses first", true, false,
-         [](CPlayerCtrl& c) { return c.StepForward(); }, 1, "stepForward 0 4", 0, 0, 0,
-         CTRL_STATE_STEPPING},
-        {"step backward", true, false, [](CPlayerCtrl& c) { return c.StepBackward(); }, 1,
-         "stepBackward 0 4", 0, 0, 0, CTRL_STATE_STEPPING},
         {"video device", false, false, [](CPlayerCtrl& c) { return c.SetVideoDevice(3); }, 0, "", 1,
          0, 3, 0},
         {"show flag", false, false, [](CPlayerCtrl& c) { return c.SetVideoShowFlag(1); }, 0, "", 8,
@@ -947,15 +936,17 @@ namespace {
 // the clip's sound (a video track it cannot decode): it draws no picture.
 struct SteppingEngine {
     static void Install(PlayerEngineApi* api) {
-        api->seek = [](PlayerContext*, uint32_t pos, uint32_t exact) {
+        api->seek = [](PlayerContext*, uint32_t pos, uint32_t exact, uint32_t serial) {
             FakeEngine& e = *g_engine;
             if (e.state != PLAYER_STATE_PAUSED && e.state != PLAYER_STATE_PLAYING &&
                 e.state != PLAYER_STATE_RANGE_END)
                 return 0;
             e.seekPos = pos;
             e.seekExact = exact;
+            e.seekSerial = serial;
             e.calls.push_back("seek " + std::to_string(pos));
             e.state = e.status.state = PLAYER_STATE_SEEK;
+            if (g_insideSeek) g_insideSeek();
             return 1;
         };
         api->getPosition = [](PlayerContext*, uint32_t* pos) {
@@ -966,20 +957,27 @@ struct SteppingEngine {
             *yes = g_drawsPictures ? 1 : 0;
             return 0;
         };
+        api->seekDone = [](PlayerContext*) { return g_engine->seekDone; };
     }
     static bool g_drawsPictures;
+    // The engine's threads run this before the seek call returns (the
+    // window thread pre-empted meanwhile).
+    static std::function<void()> g_insideSeek;
 };
 bool SteppingEngine::g_drawsPictures = true;
+std::function<void()> SteppingEngine::g_insideSeek;
 
 struct StepFixture : Fixture {
     explicit StepFixture(uint32_t frame, bool draws = true, const PlayerEngineApi& api = Api())
         : Fixture(api), frameMs(frame) {
         SteppingEngine::g_drawsPictures = draws;
+        SteppingEngine::g_insideSeek = nullptr;
         // A video track in any case: the engine decides whether it is drawn.
         engine.info.videoCount = 1;
         engine.info.audioCount = 1;
         OpenClip();
     }
+    ~StepFixture() { SteppingEngine::g_insideSeek = nullptr; }
     static PlayerEngineApi Api() {
         PlayerEngineApi api = WithGetState();
         SteppingEngine::Install(&api);
@@ -1008,6 +1006,7 @@ struct StepFixture : Fixture {
             if (picture == shownMs && target < from && shownMs >= frameMs)
                 stand = picture = shownMs - frameMs;
             pending = picture;
+            engine.seekDone = engine.seekSerial;
             Report(PLAYER_STATE_READY, target);
             engine.status.positionMs = stand;
         } else if (engine.state == PLAYER_STATE_READY) {
@@ -1115,7 +1114,6 @@ TEST(PlayerCtrl, KeysStepWithoutWaiting) {
             }
         }
         EXPECT_EQ(f.port.pumps, 0) << "the window thread pumped messages for the engine";
-        EXPECT_EQ(f.port.waited, 0u) << "the window thread waited for the engine";
         const std::vector<uint32_t> seeks = f.Seeks();
         EXPECT_LE(seeks.size(), c.mostSeeks);
         const size_t n = std::min(c.seeks.size(), seeks.size());
@@ -1126,6 +1124,46 @@ TEST(PlayerCtrl, KeysStepWithoutWaiting) {
             EXPECT_EQ(f.shownMs, c.backMs / c.frameMs * c.frameMs)
                 << "the picture shown at the end";
         }
+    }
+}
+
+// The engine may carry a seek out, report it and draw its picture before
+// its seek call has returned to the window thread (pre-empted on a busy
+// machine), in any order of those: the seek counts as shown all the same,
+// and the keys after it step on. Paused, no picture comes later to say so.
+TEST(PlayerCtrl, ASeekAnsweredBeforeItsCallReturnsCountsAsShown) {
+    struct Case {
+        const char* name;
+        int passesInCall;  // the engine's passes before the call returns
+        bool draws;
+        bool held;  // the second key comes with no pass between
+    };
+    const Case cases[] = {
+        {"taken only", 0, true, false},
+        {"reported ready", 1, true, false},
+        {"reported paused", 2, true, false},
+        {"reported and drawn", 3, true, false},
+        {"reported and drawn, held", 3, true, true},
+        {"reported paused, held", 2, true, true},
+        {"no picture, reported ready", 1, false, false},
+        {"no picture, reported paused", 2, false, false},
+        {"no picture, reported paused, held", 2, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepFixture f(100, c.draws);
+        f.PausedAt(5000);
+        f.engine.calls.clear();
+        SteppingEngine::g_insideSeek = [&f, &c] {
+            for (int i = 0; i < c.passesInCall; ++i) f.Pass();
+        };
+        EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, false));
+        if (!c.held) f.Settle();
+        EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, c.held));
+        f.Settle();
+        EXPECT_EQ(f.Seeks(), (std::vector<uint32_t>{5100, 5200}));
+        EXPECT_EQ(f.engine.status.positionMs, 5200u);
+        EXPECT_FALSE(f.ctrl->IsSeekUnderWay());
     }
 }
 
@@ -1224,112 +1262,4 @@ TEST(PlayerCtrl, TheThumbsLatestPositionGoes) {
     f.ctrl->Close();
     EXPECT_EQ(0, f.ctrl->SeekLatest(5000));
     EXPECT_FALSE(f.ctrl->IsThumbSeekUnderWay());
-}
-
-namespace {
-
-// A speed change the engine takes a while over (it lets the queued sound
-// play out and reopens its output), until the test lets it end.
-struct SlowSpeed {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool inside = false, open = false, returned = false;
-    uint32_t percent = 0;
-};
-SlowSpeed* g_slowSpeed = nullptr;
-
-}  // namespace
-
-// The engine holds its locks while it sets a speed: the speed goes to the
-// controller's own thread, and what the window thread asks meanwhile (the
-// volume, a key's step) is kept and goes once it is set. Nothing on the
-// window thread waits for it.
-TEST(PlayerCtrl, ASpeedIsSetAsideFromTheWindowThread) {
-    SlowSpeed slow;
-    g_slowSpeed = &slow;
-    PlayerEngineApi api = StepFixture::Api();
-    api.setSpeed = [](PlayerContext*, uint32_t percent) {
-        std::unique_lock<std::mutex> g(g_slowSpeed->lock);
-        g_slowSpeed->inside = true;
-        g_slowSpeed->changed.notify_all();
-        g_slowSpeed->changed.wait_for(g, kBound, [] { return g_slowSpeed->open; });
-        g_slowSpeed->percent = percent;
-        g_slowSpeed->returned = true;
-        return 1;
-    };
-    StepFixture f(100, true, api);
-    f.PausedAt(1000);
-    f.engine.calls.clear();
-    f.ctrl->SetVolume(100);
-    EXPECT_EQ(1, f.ctrl->SetSpeed(200));
-    {
-        std::unique_lock<std::mutex> g(slow.lock);
-        ASSERT_TRUE(slow.changed.wait_for(g, kBound, [&] { return slow.inside; }));
-        EXPECT_FALSE(slow.returned) << "the caller waited for the engine's speed change";
-    }
-    EXPECT_TRUE(f.ctrl->IsSpeedUnderWay());
-    f.engine.audio = AudioOutConfig{};
-    f.ctrl->SetVolume(50);
-    EXPECT_EQ(f.engine.audio.flags, 0u) << "the volume reached the engine during the change";
-    EXPECT_EQ(1, f.ctrl->KeyStep(100, 1, false));
-    f.Settle();
-    EXPECT_TRUE(f.Seeks().empty()) << "a step reached the engine during the change";
-    {
-        std::lock_guard<std::mutex> g(slow.lock);
-        slow.open = true;
-    }
-    slow.changed.notify_all();
-    ASSERT_EQ(f.port.Take(WM_PLAYER_READY, true), 1);
-    EXPECT_EQ(slow.percent, 200u);
-    EXPECT_EQ(f.engine.audio.flags, uint32_t(AUDIO_CONFIG_VOLUME));
-    EXPECT_EQ(f.engine.audio.fields[AUDIO_FIELD_VOLUME], 0x7FFF7FFFu);
-    f.ctrl->SendKeptSeek();
-    f.Settle();
-    EXPECT_EQ(f.Seeks(), (std::vector<uint32_t>{1100}));
-    EXPECT_EQ(f.port.pumps, 0);
-    EXPECT_EQ(f.port.waited, 0u);
-    g_slowSpeed = nullptr;
-}
-
-// A volume chosen while a speed waits its turn is kept for the speed thread
-// to set after it. A close drops that speed (it was the closed clip's), and
-// the volume, which is no clip's, still reaches the engine: the next clip
-// plays at what the slider shows.
-TEST(PlayerCtrl, AVolumeKeptForASpeedDroppedByACloseReachesTheEngine) {
-    // The speed thread held where it says the first speed is set, so that
-    // the second waits its turn until the close.
-    struct Gate {
-        std::mutex lock;
-        std::condition_variable changed;
-        bool held = false, open = false;
-    } gate;
-    Fixture f;
-    f.port.beforePost = [&gate](uint32_t msg) {
-        if (msg != WM_PLAYER_READY) return;
-        std::unique_lock<std::mutex> g(gate.lock);
-        if (gate.held) return;
-        gate.held = true;
-        gate.changed.notify_all();
-        gate.changed.wait_for(g, kBound, [&] { return gate.open; });
-    };
-    f.OpenClip();
-    EXPECT_EQ(1, f.ctrl->SetSpeed(150));
-    {
-        std::unique_lock<std::mutex> g(gate.lock);
-        ASSERT_TRUE(gate.changed.wait_for(g, kBound, [&] { return gate.held; }));
-    }
-    EXPECT_EQ(1, f.ctrl->SetSpeed(200));
-    f.engine.audio = AudioOutConfig{};
-    f.ctrl->SetVolume(50);
-    EXPECT_EQ(f.engine.audio.flags, 0u) << "the volume went ahead of the speed asked before it";
-    f.engine.pumpsUntilIdle = 1;
-    f.ctrl->Close();
-    EXPECT_EQ(f.engine.audio.flags, uint32_t(AUDIO_CONFIG_VOLUME)) << "the volume chosen was lost";
-    EXPECT_EQ(f.engine.audio.fields[AUDIO_FIELD_VOLUME], 0x7FFF7FFFu);
-    {
-        std::lock_guard<std::mutex> g(gate.lock);
-        gate.open = true;
-    }
-    gate.changed.notify_all();
-    f.ctrl.reset();  // the speed thread ends before the gate goes
 }

@@ -5,8 +5,8 @@
 // while the clip plays. What the user asks is what happens, and the window
 // thread leaves the engine's work to the engine: the controller is built on
 // the engine's own operations and window port, each wrapped here to note
-// on which thread the engine's speed is set and whether the controller
-// waited or pumped messages on the window thread.
+// the speeds set and whether the controller pumped messages on the window
+// thread.
 #include <windows.h>
 
 #include <algorithm>
@@ -32,7 +32,7 @@ namespace {
 struct Seen {
     std::mutex lock;
     std::vector<std::pair<DWORD, uint32_t>> speeds;  // (thread, percent) of each speed set
-    int waits = 0, pumps = 0;                        // on the window thread, while counting
+    int pumps = 0;                                   // on the window thread, while counting
     bool counting = false;
     // While set, a playing engine is reported buffering, as it is for a
     // while after each seek of the playing clip.
@@ -81,10 +81,6 @@ public:
     }
     bool IsEnabledWindow(CtrlWindow w) override { return real()->IsEnabledWindow(w); }
     bool ToWide(const char* t, char16_t* out, int n) override { return real()->ToWide(t, out, n); }
-    void Wait(uint32_t ms) override {
-        Note(&Seen::waits);
-        real()->Wait(ms);
-    }
     void PumpSentMessages(uint32_t ms) override {
         Note(&Seen::pumps);
         real()->PumpSentMessages(ms);
@@ -108,7 +104,7 @@ std::vector<std::pair<DWORD, uint32_t>> SpeedsSet() {
 void StartCounting() {
     std::lock_guard<std::mutex> g(g_seen.lock);
     g_seen.speeds.clear();
-    g_seen.waits = g_seen.pumps = 0;
+    g_seen.pumps = 0;
     g_seen.counting = true;
 }
 
@@ -175,8 +171,7 @@ protected:
 // paused MPEG-4 clip, where each step goes from where the one before put
 // the clip, so that the clip comes to rest 2.5 s on with the time label and
 // the thumb there. The window thread never waits for a step: the controller
-// neither waits nor pumps messages there, and the keys' steps all reach the
-// engine.
+// pumps no messages there, and the keys' steps all reach the engine.
 TEST_F(QuorvelDlgControlsTest, RightStepsWithoutHoldingTheWindow) {
     struct Case {
         const char* name;
@@ -209,7 +204,6 @@ TEST_F(QuorvelDlgControlsTest, RightStepsWithoutHoldingTheWindow) {
         {
             std::lock_guard<std::mutex> g(g_seen.lock);
             g_seen.counting = false;
-            EXPECT_EQ(0, g_seen.waits) << "the window thread waited for the engine";
             EXPECT_EQ(0, g_seen.pumps) << "the window thread pumped messages for the engine";
         }
         if (!c.held) {
@@ -257,10 +251,10 @@ TEST_F(QuorvelDlgControlsTest, RightAtThePausedClipsEndStaysThere) {
     }
 }
 
-// A speed button while the clip plays: the engine sets the speed (reopening
-// its sound output at the new rate, which takes a while), not on the window
-// thread.
-TEST_F(QuorvelDlgControlsTest, ASpeedClickWhilePlayingLeavesTheWindowThreadFree) {
+// A speed button while the clip plays: the engine takes the speed at once
+// (the sound queued before plays out beside the output opened at the new
+// rate), and the clip plays on; the controller pumps no messages for it.
+TEST_F(QuorvelDlgControlsTest, ASpeedClickWhilePlayingSetsItAndPlaysOn) {
     struct Case {
         const char* name;
         UINT button;
@@ -278,28 +272,27 @@ TEST_F(QuorvelDlgControlsTest, ASpeedClickWhilePlayingLeavesTheWindowThreadFree)
         std::vector<std::pair<DWORD, uint32_t>> set;
         ASSERT_TRUE(PumpUntil([&] { return !(set = SpeedsSet()).empty(); })) << "no speed set";
         EXPECT_EQ(set.back().second, c.percent);
-        for (const auto& s : set) EXPECT_NE(s.first, g_windowThread) << "set on the window thread";
-        ASSERT_TRUE(PumpUntil([&] { return !p->IsSpeedUnderWay(); }));
+        EXPECT_TRUE(PumpUntil([&] { return p->GetState() == CTRL_STATE_PLAYING; }))
+            << "state " << p->GetState();
+        std::lock_guard<std::mutex> g(g_seen.lock);
+        EXPECT_EQ(0, g_seen.pumps) << "the window thread pumped messages for the engine";
     }
 }
 
-// A clip started while a speed other than 1x is chosen plays at it; the
-// speed is set, once the clip plays, off the window thread, which no longer
-// waits for the clip to play.
+// A clip started while a speed other than 1x is chosen plays at it: the
+// speed is set once the clip plays, and the window thread does not wait
+// for the clip to play.
 TEST_F(QuorvelDlgControlsTest, AClipStartedPlaysAtTheChosenSpeed) {
     Play("numbered_h263.mp4", 0);
     if (HasFatalFailure()) return;
     d->Command(IDC_FASTER);
-    ASSERT_TRUE(PumpUntil([&] { return !SpeedsSet().empty() && !p->IsSpeedUnderWay(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !SpeedsSet().empty(); }));
     StartCounting();
     Play("numbered_mpeg4_bvop.mp4", 0);
     if (HasFatalFailure()) return;
     std::vector<std::pair<DWORD, uint32_t>> set;
     EXPECT_TRUE(PumpUntil([&] { return !(set = SpeedsSet()).empty(); })) << "no speed set";
-    for (const auto& s : set) {
-        EXPECT_EQ(s.second, 150u);
-        EXPECT_NE(s.first, g_windowThread) << "set on the window thread";
-    }
+    for (const auto& s : set) EXPECT_EQ(s.second, 150u);
     EXPECT_EQ(d->Text(IDC_SPEED_LABEL), "1.5x");
 }
 

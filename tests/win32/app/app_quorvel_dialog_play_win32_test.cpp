@@ -171,7 +171,6 @@ public:
     bool ToWide(const char* text, char16_t* out, int capacity) override {
         return Base()->ToWide(text, out, capacity);
     }
-    void Wait(uint32_t ms) override { Base()->Wait(ms); }
     void PumpSentMessages(uint32_t ms) override { Base()->PumpSentMessages(ms); }
     void Trace(const char* line) override { Base()->Trace(line); }
 

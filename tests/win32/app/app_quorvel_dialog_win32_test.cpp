@@ -581,7 +581,6 @@ TEST(MainDialog, PositionMovesTheSliderOnlyWhilePlayingOrPaused) {
         bool moves;
     };
     const Case cases[] = {{CTRL_STATE_BUSY, false},
-                          {CTRL_STATE_STEPPING, false},
                           {CTRL_STATE_PLAYING, true},
                           {CTRL_STATE_PAUSED, true},
                           {CTRL_STATE_BUSY, false}};
