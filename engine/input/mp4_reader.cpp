@@ -1778,26 +1778,6 @@ bool Mp4Reader_DropTrack(Mp4Reader* r, uint32_t type) {
     return 1;
 }
 
-bool Mp4Reader_FindMoov(Mp4Reader* r) {
-    uint32_t avail = Stream_GetAvailable(r->stream);
-    uint32_t pos = r->walkPos;
-    while (pos < avail && avail - pos >= 8) {
-        BoxIn in{r, pos, avail, false};
-        uint32_t size = in.Read(4);
-        uint32_t type = in.Read(4);
-        if (size < 8 || size > avail - pos) break;
-        if (type == Tag("moov")) {
-            r->walkPos = pos;
-            Stream_Seek(r->stream, r->topCursor, pos + 8);
-            return 1;
-        }
-        pos += size;
-    }
-    r->walkPos = pos;
-    Stream_Seek(r->stream, r->topCursor, pos);
-    return 0;
-}
-
 bool Mp4Reader_DecoderConfig(const Mp4Reader* r, uint32_t type, const uint8_t** data,
                              uint32_t* length) {
     if (type < 1 || type > 3 || !r->hasTrack[type] || r->selected[type] >= r->trackCount)

@@ -41,7 +41,6 @@ bool Mp4Reader_SelectTrack(Mp4Reader* r, uint32_t index, uint32_t time, uint32_t
 // Leaves the type's tracks out of the seeks and the reads from now on (the
 // player does not play them); false when the type has no selected track.
 bool Mp4Reader_DropTrack(Mp4Reader* r, uint32_t type);
-bool Mp4Reader_FindMoov(Mp4Reader* r);
 // The whole decoder configuration of the selected track of a type (the
 // MediaInfo record holds up to 128 bytes of it); false when it has none.
 // The bytes live as long as the reader.

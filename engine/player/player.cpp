@@ -122,6 +122,22 @@ int Player_SendResume(PlayerContext* ctx) {
     return ok;
 }
 
+// Every clip ends, by one rule. The clock runs from the system's ticks
+// whenever the sound cannot drive it, and the sound takes it over when its
+// played reports come. The sound drives it only through a report of a block
+// played out with another behind it, which starts an armed clock and pulls
+// a running one; so it cannot without sound, nor once the sound has ended:
+// then no more blocks come, and one block or less of it, or an output that
+// has not started, may never send such a report. And a seek that cannot
+// land lands on the last picture it can reach: where the video track ends,
+// or where the packet after it cannot come in (the video path's
+// LandWhereTheVideoStops). Called when play starts, and by the audio task
+// once the sound has ended.
+void Player_KeepClockGoing(PlayerContext* ctx) {
+    if (ctx->hasAudio && !ctx->audioEnded) return;
+    Clock_StartArmed(ctx->clock);
+}
+
 PlayerContext* Player_Create(const PlayerCreateConfig* config) {
     // The application names output types only; the devices behind them are
     // the engine's business.
@@ -312,20 +328,19 @@ int Player_SetSpeed(PlayerContext* ctx, uint32_t percent) {
     {
         OsLockGuard g(ctx->componentLock);
         ar = ctx->audioRenderer;
-        if (!ar) {
-            // A renderer made from here on takes the speed when it is made.
-            if (ctx->clock) Clock_SetSpeed(ctx->clock, percent);
-            ctx->speed = percent;
-            return 1;
-        }
+        // A clock or renderer made from here on takes the speed when made.
+        if (!ar) ctx->speed = percent;
     }
-    if (!AudioRenderer_SetSpeed(ar, percent)) return 0;
+    // The sound written from now on plays at the new speed; the call does
+    // not wait for the sound queued before it to play out.
+    if (ar && !AudioRenderer_SetSpeed(ar, percent)) return 0;
     OsLockGuard g(ctx->componentLock);
-    // The sound moves the clock to its new speed when the sound at that
-    // speed plays; once the sound has ended the clock runs on its ticks.
-    if (ctx->clock && (ar->clock != ctx->clock || ctx->audioEnded))
-        Clock_SetSpeed(ctx->clock, percent);
     ctx->speed = percent;
+    // The clock's speed is the sound's while the sound drives it: the
+    // renderer moves it when the first sound at the new speed plays. With
+    // no sound, or once the sound has ended, the clock runs on its ticks
+    // and takes the speed now. Nothing else sets it but the clock's making.
+    if (ctx->clock && (!ar || ctx->audioEnded)) Clock_SetSpeed(ctx->clock, percent);
     return 1;
 }
 

@@ -174,9 +174,6 @@ int Player_FillPacketQueues(PlayerContext* ctx);
 int Player_SeekSource(PlayerContext* ctx);
 void Player_WaitTasks(PlayerContext* ctx);
 void Player_Teardown(PlayerContext* ctx);
-// The clock's source: the sound, or the system's ticks where the sound
-// cannot drive it (the whole rule is stated at the definition).
-void Player_KeepClockGoing(PlayerContext* ctx);
 void TimeoutCounter_Start(PlayerContext* ctx);
 int TimeoutCounter_Next(PlayerContext* ctx);
 
@@ -214,6 +211,12 @@ inline AudioTrackInfo* ChosenAudioTrack(PlayerContext* ctx) {
     const uint32_t i = ctx->trackChoice[PLAYER_TRACK_AUDIO];
     return &ctx->info.audio[i < ctx->info.audioCount && i < 2 ? i : 0];
 }
+
+// Shared by the status thread and the media tasks, which call the status
+// thread's code no more than it is called back: the clock's source, the
+// sound or the system's ticks where the sound cannot drive it (the whole
+// rule is stated at the definition, in player.cpp).
+void Player_KeepClockGoing(PlayerContext* ctx);
 
 // Stores an error in the last-error word (0 and positive results are kept out).
 inline void Player_SetError(PlayerContext* ctx, int32_t code) {

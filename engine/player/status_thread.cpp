@@ -208,22 +208,6 @@ void DoPass(PlayerContext* ctx) {
 
 }  // namespace
 
-// Every clip ends, by one rule. The clock runs from the system's ticks
-// whenever the sound cannot drive it, and the sound takes it over when its
-// played reports come. The sound drives it only through a report of a block
-// played out with another behind it, which starts an armed clock and pulls
-// a running one; so it cannot without sound, nor once the sound has ended:
-// then no more blocks come, and one block or less of it, or an output that
-// has not started, may never send such a report. And a seek that cannot
-// land lands on the last picture it can reach: where the video track ends,
-// or where the packet after it cannot come in (the video path's
-// LandWhereTheVideoStops). Called when play starts, and by the audio task
-// once the sound has ended.
-void Player_KeepClockGoing(PlayerContext* ctx) {
-    if (ctx->hasAudio && !ctx->audioEnded) return;
-    Clock_StartArmed(ctx->clock);
-}
-
 uint32_t Player_StatusTask(void* arg) {
     PlayerContext* ctx = static_cast<PlayerContext*>(arg);
     ctx->leave = 0;
@@ -260,13 +244,14 @@ void Player_ResetState(PlayerContext* ctx) {
 
 int Player_Prepare(PlayerContext* ctx) {
     if (!Player_OpenSource(ctx)) return 0;
-    MediaClock* clock = Clock_Create(ctx->currentTarget, 100);
-    if (!clock) return 0;
-    if (ctx->clockTick) Clock_SetTickSource(clock, ctx->clockTick, ctx->clockTickUser);
+    // Made at the speed set since the open, under the lock a speed set
+    // meanwhile takes.
     OS_Lock(ctx->componentLock);
-    if (ctx->speed) Clock_SetSpeed(clock, ctx->speed);
+    MediaClock* clock = Clock_Create(ctx->currentTarget, ctx->speed ? ctx->speed.load() : 100);
+    if (clock && ctx->clockTick) Clock_SetTickSource(clock, ctx->clockTick, ctx->clockTickUser);
     ctx->clock = clock;
     OS_Unlock(ctx->componentLock);
+    if (!clock) return 0;
     ctx->hasAudio = ctx->info.audioCount != 0;
     ctx->hasVideo = ctx->info.videoCount != 0;
     ctx->hasText = ctx->info.textCount != 0;

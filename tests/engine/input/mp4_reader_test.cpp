@@ -1769,13 +1769,4 @@ TEST(Mp4ReaderDamage, CorruptedCo64GivesCleanResults) {
     }
 }
 
-TEST(Mp4Reader, FindMoovStopsAtTheMovieBox) {
-    mp4b::Built b = mp4b::Build(mp4b::RecorderLike(1));
-    Opened o(b.file, false);
-    EXPECT_EQ(1, Mp4Reader_FindMoov(o.reader));
-    Bytes noMoov(b.file.begin(), b.file.begin() + mp4b::FindBox(b.file, "moov"));
-    Opened p(noMoov, false);
-    EXPECT_EQ(0, Mp4Reader_FindMoov(p.reader));
-}
-
 }  // namespace
