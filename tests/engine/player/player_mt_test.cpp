@@ -176,6 +176,50 @@ TEST_F(SpineTest, PauseSeekStepSpeedAndVolume) {
     EXPECT_EQ(20000u, player->requestedTarget.load());
 }
 
+// A seek's tag goes with its request: once the engine reports it carried
+// out, every picture drawn is the seek's or one after it. A seek without a
+// tag of its own, and one refused, leave the tag of the seek before.
+TEST_F(SpineTest, ASeeksTagIsReportedOnceItIsCarriedOut) {
+    clip::Current().durationMs = 20000;
+    PaceWithVideo();
+    ASSERT_EQ(1, Open());
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING && Position() > 500; }));
+    ASSERT_EQ(1, Player_Pause(player));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
+    EXPECT_EQ(0u, Player_GetSeekDone(player));
+    struct Case {
+        const char* name;
+        bool tagged;
+        uint32_t target, tag, done;
+    };
+    const Case cases[] = {{"tagged", true, 5000, 7, 7},
+                          {"tagged again", true, 12000, 8, 8},
+                          {"untagged", false, 3000, 0, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1, c.tagged ? Player_SeekTagged(player, c.target, 1, c.tag)
+                              : Player_Seek(player, c.target, 1));
+        size_t from = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            from = display.Snapshot().size();
+            return State() == PLAYER_STATE_PAUSED && Position() == c.target &&
+                   Player_GetSeekDone(player) == c.done;
+        }));
+        ASSERT_TRUE(WaitFor([&] {
+            const auto pics = display.Snapshot();
+            return !pics.empty() && pics.back().timeMs + 100 > c.target &&
+                   pics.back().timeMs <= c.target;
+        })) << "the seek's picture is not drawn";
+        const auto pics = display.Snapshot();
+        for (size_t i = from; i < pics.size(); ++i)
+            EXPECT_GT(pics[i].timeMs + 100, c.target) << "a picture from before the seek";
+    }
+    ASSERT_EQ(1, Player_Stop(player));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_IDLE; }));
+    EXPECT_EQ(0, Player_SeekTagged(player, 1000, 1, 9)) << "no clip open";
+    EXPECT_EQ(8u, player->requestedTag.load()) << "the refused seek's tag stayed";
+}
+
 TEST_F(SpineTest, StopAndDestroyFromAnyStateWithoutHanging) {
     clip::Current().durationMs = 10000;
     struct Case {

@@ -139,12 +139,10 @@ const PlayerEngineApi kStandInApi = {
     },
     [](PlayerContext*) { return 1; },
     [](PlayerContext*) { return 1; },
-    [](PlayerContext*, uint32_t, uint32_t) {
+    [](PlayerContext*, uint32_t, uint32_t, uint32_t) {
         const uint32_t s = g_engine->state;
         return s == PLAYER_STATE_PLAYING || s == PLAYER_STATE_PAUSED ? 1 : 0;
     },
-    [](PlayerContext*, uint32_t, uint32_t) { return 1; },
-    [](PlayerContext*, uint32_t, uint32_t) { return 1; },
     [](PlayerContext*, uint32_t) { return 1; },
     [](PlayerContext*, const AudioOutConfig*) { return 0; },
     [](PlayerContext*, const VideoOutConfig*) { return 0; },
