@@ -31,9 +31,15 @@ struct ToolRun {
     std::string log;  // the tool's messages
 };
 
+// The decoder tool: this build's m4vdec, or the one M4VDEC_TOOL names (the
+// planted-fault runs give a copy built with a fault).
+inline std::string DecoderTool() {
+    const char* tool = getenv("M4VDEC_TOOL");
+    return tool && *tool ? tool : std::string(DC_BINARY_DIR) + "/tools/m4vdec";
+}
+
 inline ToolRun RunTool(const std::string& in, const std::string& out) {
-    std::string cmd =
-        std::string(DC_BINARY_DIR) + "/tools/m4vdec '" + in + "' '" + out + "' 2>'" + out + ".log'";
+    std::string cmd = DecoderTool() + " '" + in + "' '" + out + "' 2>'" + out + ".log'";
     ToolRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
