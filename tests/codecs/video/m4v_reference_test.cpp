@@ -7,6 +7,7 @@
 // must fail.
 #include <stdio.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct Form {
     const char* ext;
     int width, height;
 };
+
+void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
 // The lowest picture PSNR of the stream against FFmpeg's pictures, and the
 // number of pictures under 50 dB; -1 when the pictures cannot be compared.
@@ -56,27 +59,33 @@ double LowestPicture(const Form& f, int* under50) {
     return lowest;
 }
 
-TEST(VideoReference, EveryPictureAsFfmpegDecodesIt) {
-    static const Form kForms[] = {
-        {"mpeg4_simple", "m4v", 176, 144},
-        {"mpeg4_mv4", "m4v", 176, 144},
-        {"mpeg4_bf2", "m4v", 176, 144},          // two B-pictures
-        {"mpeg4_qpel_bf1", "m4v", 176, 144},     // quarter-pel, four vectors, B
-        {"mpeg4_partitioned", "m4v", 176, 144},  // data partitioning, video packets
-        {"mpeg4_asp_640x480", "m4v", 640, 480},  // advanced simple at the larger size
-        {"xvid_gmc", "m4v", 176, 144},           // S-pictures
-        {"xvid_gmc_qpel_bf2", "m4v", 176, 144},  // GMC with quarter-pel and packed B
-        {"h263", "h263", 176, 144},
-        {"h263_gob_cif", "h263", 352, 288},  // GOB headers
-        {"h263p", "h263", 176, 144},
-        {"h263p_umv", "h263", 176, 144},  // unrestricted vectors
-    };
-    for (const Form& f : kForms) {
-        SCOPED_TRACE(f.name);
-        int under = 0;
-        double lowest = LowestPicture(f, &under);
-        printf("%-20s lowest picture %.2f dB, %d under 50 dB\n", f.name, lowest, under);
-    }
+const Form kForms[] = {
+    {"mpeg4_simple", "m4v", 176, 144},
+    {"mpeg4_mv4", "m4v", 176, 144},
+    {"mpeg4_bf2", "m4v", 176, 144},          // two B-pictures
+    {"mpeg4_qpel_bf1", "m4v", 176, 144},     // quarter-pel, four vectors, B
+    {"mpeg4_partitioned", "m4v", 176, 144},  // data partitioning, video packets
+    {"mpeg4_asp_640x480", "m4v", 640, 480},  // advanced simple at the larger size
+    {"xvid_gmc", "m4v", 176, 144},           // S-pictures
+    {"xvid_gmc_qpel_bf2", "m4v", 176, 144},  // GMC with quarter-pel and packed B
+    {"h263", "h263", 176, 144},
+    {"h263_gob_cif", "h263", 352, 288},  // GOB headers
+    {"h263p", "h263", 176, 144},
+    {"h263p_umv", "h263", 176, 144},  // unrestricted vectors
+};
+
+class VideoReference : public ::testing::TestWithParam<Form> {};
+
+TEST_P(VideoReference, EveryPictureAsFfmpegDecodesIt) {
+    const Form& f = GetParam();
+    int under = 0;
+    double lowest = LowestPicture(f, &under);
+    printf("%-20s lowest picture %.2f dB, %d under 50 dB\n", f.name, lowest, under);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, VideoReference, ::testing::ValuesIn(kForms),
+                         [](const ::testing::TestParamInfo<Form>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace
