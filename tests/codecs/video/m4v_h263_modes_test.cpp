@@ -132,12 +132,17 @@ std::string HandBuiltDir() {
     return d;
 }
 
-// FFmpeg's decode of a hand-built stream, every picture once.
-bool FfmpegPictures(const std::string& in, const std::string& ref) {
+// A hand-built stream decoded as FFmpeg decodes it (every picture once).
+// It carries vectors and DC values only: both decoders' sums are exact.
+void ExpectFfmpegsPictures(const char* name, const H263Writer& w, int width, int height) {
+    std::string in = HandBuiltDir() + "/" + name + ".h263";
+    std::string ref = HandBuiltDir() + "/" + name + ".ref.yuv";
+    ASSERT_TRUE(m4vtest::WriteFile(in, w.bytes()));
     std::string cmd =
         "ffmpeg -nostdin -hide_banner -loglevel error -y -threads 1 -idct int -f h263 -i '" + in +
         "' -fps_mode passthrough -f rawvideo -pix_fmt yuv420p '" + ref + "'";
-    return system(cmd.c_str()) == 0;
+    ASSERT_EQ(system(cmd.c_str()), 0) << "ffmpeg could not decode " << in;
+    m4vtest::CompareWithReference(name, in, ref, width, height, 0);
 }
 
 // An I picture, then P pictures whose vector differences lean one way or the
@@ -162,12 +167,7 @@ TEST(H263HandBuilt, BaselineUnrestrictedVectorsAsFfmpegDecodesThem) {
         o.umv = true;
         H263Writer w(o, 77);
         UmvSequence(&w);
-        std::string in = HandBuiltDir() + "/" + r.name + ".h263";
-        std::string ref = HandBuiltDir() + "/" + r.name + ".ref.yuv";
-        ASSERT_TRUE(m4vtest::WriteFile(in, w.bytes()));
-        ASSERT_TRUE(FfmpegPictures(in, ref)) << "ffmpeg could not decode " << in;
-        // DC values and vectors only: both decoders' sums are exact.
-        m4vtest::CompareWithReference(r.name, in, ref, r.width, r.height, 0);
+        ExpectFfmpegsPictures(r.name, w, r.width, r.height);
     }
 }
 
@@ -176,8 +176,7 @@ TEST(H263HandBuilt, BaselineUnrestrictedVectorsAsFfmpegDecodesThem) {
 // on pictures of sharp-edged blocks: the overlapped prediction's weights,
 // its remote vectors at the picture's edges and beside intra and not-coded
 // macroblocks, its vectors past the edges and the chroma vector of four.
-// With vectors and DC values only, both decoders' sums are exact. (The
-// writer keeps off the look-ahead fault of FFmpeg's decoder, see ApPicture;
+// (The writer keeps off the look-ahead fault of FFmpeg's decoder, see ApPicture;
 // FFmpeg's own encoder does not, and FFmpeg's decode of its streams drifts
 // from what they mean: DecodedModesGiveTheEncodersPictures judges those.)
 TEST(H263HandBuilt, AdvancedPredictionAsFfmpegDecodesIt) {
@@ -195,11 +194,7 @@ TEST(H263HandBuilt, AdvancedPredictionAsFfmpegDecodesIt) {
             w.IPicture(8);
             for (int p = 0; p < 24; ++p) w.ApPicture(8);
         }
-        std::string in = HandBuiltDir() + "/" + r.name + ".h263";
-        std::string ref = HandBuiltDir() + "/" + r.name + ".ref.yuv";
-        ASSERT_TRUE(m4vtest::WriteFile(in, w.bytes()));
-        ASSERT_TRUE(FfmpegPictures(in, ref)) << "ffmpeg could not decode " << in;
-        m4vtest::CompareWithReference(r.name, in, ref, r.width, r.height, 0);
+        ExpectFfmpegsPictures(r.name, w, r.width, r.height);
     }
 }
 
