@@ -7,6 +7,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -135,14 +136,17 @@ std::string HandBuiltDir() {
 // A hand-built stream decoded as FFmpeg decodes it (every picture once).
 // It carries vectors and DC values only: both decoders' sums are exact.
 void ExpectFfmpegsPictures(const char* name, const H263Writer& w, int width, int height) {
-    std::string in = HandBuiltDir() + "/" + name + ".h263";
-    std::string ref = HandBuiltDir() + "/" + name + ".ref.yuv";
+    // Named for this process: its planted-fault run writes the same streams.
+    std::string base = HandBuiltDir() + "/" + name + "." + std::to_string(getpid());
+    std::string in = base + ".h263", ref = base + ".ref.yuv";
     ASSERT_TRUE(m4vtest::WriteFile(in, w.bytes()));
     std::string cmd =
         "ffmpeg -nostdin -hide_banner -loglevel error -y -threads 1 -idct int -f h263 -i '" + in +
         "' -fps_mode passthrough -f rawvideo -pix_fmt yuv420p '" + ref + "'";
     ASSERT_EQ(system(cmd.c_str()), 0) << "ffmpeg could not decode " << in;
     m4vtest::CompareWithReference(name, in, ref, width, height, 0);
+    remove(in.c_str());
+    remove(ref.c_str());
 }
 
 // An I picture, then P pictures whose vector differences lean one way or the

@@ -33,7 +33,7 @@ void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 // number of pictures under 50 dB; -1 when the pictures cannot be compared.
 double LowestPicture(const Form& f, int* under50) {
     std::string base = Dir() + "/" + f.name;
-    std::string out = base + ".out.yuv";
+    std::string out = m4vtest::OutputPath(base);
     ToolRun r = RunTool(base + "." + f.ext, out);
     EXPECT_EQ(r.status, 0) << r.log;
     std::vector<unsigned char> got, want;
