@@ -66,6 +66,12 @@ static void McBlockAt(Mp4vDecoder* d, uint8_t* dst, int dstStride, const uint8_t
 // displaced by the half-pel vector; out-of-picture reads replicate the edge.
 void M4vMcBlock(Mp4vDecoder* d, uint8_t* dst, int dstStride, const uint8_t* ref, int refStride,
                 int planeW, int planeH, int x, int y, int mvx, int mvy, int size) {
+#if DC_M4V_PLANTED_FAULT
+    // Only in the copy the reference tests build to prove that they catch
+    // a wrong vector: the 8x8 blocks at (16, 16) are predicted half a
+    // sample off to the right.
+    if (size == 8 && x == 16 && y == 16) ++mvx;
+#endif
     McBlockAt(d, dst, dstStride, ref, refStride, planeW, planeH, x + (mvx >> 1), y + (mvy >> 1),
               (mvx & 1) | (mvy & 1) << 1, size);
 }

@@ -5,6 +5,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -31,9 +32,21 @@ struct ToolRun {
     std::string log;  // the tool's messages
 };
 
+// The decoder tool: this build's m4vdec, or the one M4VDEC_TOOL names (the
+// planted-fault runs give a copy built with a fault).
+inline std::string DecoderTool() {
+    const char* tool = getenv("M4VDEC_TOOL");
+    return tool && *tool ? tool : std::string(DC_BINARY_DIR) + "/tools/m4vdec";
+}
+
+// Where the tool writes its pictures of `in`: a name of this process's own,
+// as a test and its planted-fault run may decode the same stream at once.
+inline std::string OutputPath(const std::string& in) {
+    return in + "." + std::to_string(getpid()) + ".out.yuv";
+}
+
 inline ToolRun RunTool(const std::string& in, const std::string& out) {
-    std::string cmd =
-        std::string(DC_BINARY_DIR) + "/tools/m4vdec '" + in + "' '" + out + "' 2>'" + out + ".log'";
+    std::string cmd = DecoderTool() + " '" + in + "' '" + out + "' 2>'" + out + ".log'";
     ToolRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -75,7 +88,7 @@ inline bool FfmpegDecode(const std::string& in, const std::string& out,
 inline double CompareWithReference(const std::string& name, const std::string& in,
                                    const std::string& ref, int width, int height, int maxDiff = -1,
                                    double* worstPicture = nullptr) {
-    std::string out = in + ".out.yuv";
+    std::string out = OutputPath(in);
     ToolRun r = RunTool(in, out);
     EXPECT_EQ(r.status, 0) << r.stdoutText << r.log;
     std::vector<unsigned char> got, want;

@@ -7,6 +7,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -44,12 +45,17 @@ std::vector<double> ReadNumbers(const std::string& path) {
     return v;
 }
 
-// Advanced prediction: FFmpeg's decoder takes another vector than the
-// neighbour's for the right-hand columns of some blocks (reading the next
-// macroblock's vector ahead, it predicts that vector as if the current
-// macroblock's were 0), and drifts from its own encoder by up to 7 dB; the
-// encoder's reconstruction is the stream's meaning. Each picture's luma
-// against the source is compared with the encoder's own figure.
+// Advanced prediction of FFmpeg's encoder: FFmpeg's decoder takes other
+// vectors than the right-hand neighbour's for the right half of a
+// macroblock's right-hand blocks (a look-ahead predicts them from a vector
+// table that does not hold the current macroblock's vector yet, but a guess
+// or a vector of three pictures before; see H263Writer::ApPicture), and
+// drifts from its own encoder by up to 10 dB over a group of 250 pictures.
+// The encoder uses the real vectors, as ITU-T H.263 Annex F does: its
+// reconstruction is the stream's meaning, and each picture's luma against
+// the source is compared with the encoder's own figure. Where FFmpeg's
+// look-ahead is right, its decode is the reference
+// (AdvancedPredictionAsFfmpegDecodesIt).
 void ExpectTheEncodersPictures(const char* name, int w, int h) {
     std::string base = Dir() + "/" + name;
     std::string out = base + ".out.yuv";
@@ -127,6 +133,22 @@ std::string HandBuiltDir() {
     return d;
 }
 
+// A hand-built stream decoded as FFmpeg decodes it (every picture once).
+// It carries vectors and DC values only: both decoders' sums are exact.
+void ExpectFfmpegsPictures(const char* name, const H263Writer& w, int width, int height) {
+    // Named for this process: its planted-fault run writes the same streams.
+    std::string base = HandBuiltDir() + "/" + name + "." + std::to_string(getpid());
+    std::string in = base + ".h263", ref = base + ".ref.yuv";
+    ASSERT_TRUE(m4vtest::WriteFile(in, w.bytes()));
+    std::string cmd =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y -threads 1 -idct int -f h263 -i '" + in +
+        "' -fps_mode passthrough -f rawvideo -pix_fmt yuv420p '" + ref + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0) << "ffmpeg could not decode " << in;
+    m4vtest::CompareWithReference(name, in, ref, width, height, 0);
+    remove(in.c_str());
+    remove(ref.c_str());
+}
+
 // An I picture, then P pictures whose vector differences lean one way or the
 // other by up to 24 half-pels a macroblock: vectors and predictors run to the
 // ends of the extended range and past them, where each code's other value is
@@ -149,16 +171,34 @@ TEST(H263HandBuilt, BaselineUnrestrictedVectorsAsFfmpegDecodesThem) {
         o.umv = true;
         H263Writer w(o, 77);
         UmvSequence(&w);
-        std::string in = HandBuiltDir() + "/" + r.name + ".h263";
-        std::string ref = HandBuiltDir() + "/" + r.name + ".ref.yuv";
-        ASSERT_TRUE(m4vtest::WriteFile(in, w.bytes()));
-        std::string cmd =
-            "ffmpeg -nostdin -hide_banner -loglevel error -y -threads 1 -idct int "
-            "-f h263 -i '" +
-            in + "' -fps_mode passthrough -f rawvideo -pix_fmt yuv420p '" + ref + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0) << "ffmpeg could not decode " << in;
-        // DC values and vectors only: both decoders' sums are exact.
-        m4vtest::CompareWithReference(r.name, in, ref, r.width, r.height, 0);
+        ExpectFfmpegsPictures(r.name, w, r.width, r.height);
+    }
+}
+
+// Advanced prediction with vectors of every direction and size up to 12
+// samples, one or four a macroblock, beside intra and not-coded macroblocks,
+// on pictures of sharp-edged blocks: the overlapped prediction's weights,
+// its remote vectors at the picture's edges and beside intra and not-coded
+// macroblocks, its vectors past the edges and the chroma vector of four.
+// (The writer keeps off the look-ahead fault of FFmpeg's decoder, see ApPicture;
+// FFmpeg's own encoder does not, and FFmpeg's decode of its streams drifts
+// from what they mean: DecodedModesGiveTheEncodersPictures judges those.)
+TEST(H263HandBuilt, AdvancedPredictionAsFfmpegDecodesIt) {
+    struct Row {
+        const char* name;
+        int format, width, height;
+    } rows[] = {{"ap_qcif", 2, 176, 144}, {"ap_cif", 3, 352, 288}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        H263Options o;
+        o.format = r.format;
+        o.ap = true;
+        H263Writer w(o, 69);
+        for (int gop = 0; gop < 2; ++gop) {
+            w.IPicture(8);
+            for (int p = 0; p < 24; ++p) w.ApPicture(8);
+        }
+        ExpectFfmpegsPictures(r.name, w, r.width, r.height);
     }
 }
 
