@@ -962,7 +962,7 @@ TEST(MainDialogPlay, TheLastRecordsOfAMinuteAtTwentyRecordsASecondAreShown) {
         due.push_back(x);
     }
     ASSERT_FALSE(due.empty());
-    const std::string shownX = d.dlg->GetDetailDialog().m_pValueX->GetText();
+    const std::string shownX(d.dlg->GetDetailDialog().m_pValueX->GetText());
     EXPECT_NE(std::find(due.begin(), due.end(), shownX), due.end())
         << shownX << " at " << pos << " ms is no G value of its moment";
     // The graph: a segment for each record, the last at the clip's end.
