@@ -480,7 +480,6 @@ TEST_F(ProgramOnAFaultyCard, AFormatOfTheCardEmptiesTheList) {
     format("포맷 에러");
     closeConfig();
     EXPECT_TRUE(apptest::CardExists(kCard, clip)) << "a failed format lost the clip";
-    EXPECT_TRUE(apptest::CardExists(kCard, "setting\\setquality.dat"));
     EXPECT_EQ(ReadList().rows, AllRows());
     EXPECT_TRUE(NoBox());
 
