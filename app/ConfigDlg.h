@@ -82,6 +82,9 @@ public:
     // Told the drive letter each time a format of the card succeeds (the
     // main dialog's play list may read that card).
     std::function<void(char)> m_onCardFormatted;
+    // Told the drive letter right before a format of the card starts: what
+    // is open on it must close.
+    std::function<void(char)> m_onCardFormatting;
 
 protected:
     afx_msg LRESULT OnDeviceChangeMsg(WPARAM wParam, LPARAM lParam);

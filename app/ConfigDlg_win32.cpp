@@ -352,6 +352,9 @@ void CConfigDlg::OnFormatCard() {
     {
         CDlgFormat dlg;
         dlg.m_ops.selectedDrive = [this] { return GetSelectedDrive(); };
+        dlg.m_ops.releaseDrive = [this](char drive) {
+            if (m_onCardFormatting) m_onCardFormatting(drive);
+        };
         dlg.m_ops.resetSettings = [this] {
             SetDefaults();
             UpdateRadios(FALSE);

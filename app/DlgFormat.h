@@ -26,9 +26,10 @@ typedef VOID(WINAPI* PFORMATEX)(PWCHAR pszDriveRoot, DWORD dwMediaType, PWCHAR p
 // What the format dialog asks of its opener; an empty operation is skipped
 // (no drive, settings not written).
 struct FormatCardOps {
-    std::function<char()> selectedDrive;          // the card's drive letter, or 0
-    std::function<void()> resetSettings;          // the default settings, shown
-    std::function<int(char drive)> saveSettings;  // 0 once the files are written
+    std::function<char()> selectedDrive;           // the card's drive letter, or 0
+    std::function<void(char drive)> releaseDrive;  // closes what is open on it
+    std::function<void()> resetSettings;           // the default settings, shown
+    std::function<int(char drive)> saveSettings;   // 0 once the files are written
 };
 
 class CDlgFormat : public CThemeDialog {

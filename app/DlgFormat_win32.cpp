@@ -65,6 +65,10 @@ BOOL CDlgFormat::OnInitDialog() {
     }
 
     m_cDrive = m_ops.selectedDrive ? m_ops.selectedDrive() : '\0';
+    // A file held open on the card (the clip that plays from it) would
+    // outlive the format, and a real format cannot lock such a volume: it
+    // closes first.
+    if (m_cDrive && m_ops.releaseDrive) m_ops.releaseDrive(m_cDrive);
     m_bRunning = TRUE;
     FormatJob* job = new FormatJob{m_hWnd, m_cDrive};
     if (!m_cDrive || !AfxBeginThread(FormatThread, job)) {

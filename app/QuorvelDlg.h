@@ -71,6 +71,9 @@ public:
     // reads that drive, its clips are gone; a clip of it that plays stops,
     // and the list is built again.
     void OnCardFormatted(char cDrive);
+    // A format of the card in the given drive is about to start: a clip of
+    // it that plays stops, so that nothing of the card stays open.
+    void OnCardFormatting(char cDrive);
 
     // Read by tests and the program-level driver.
     int GetSpeed() const { return int(m_nSpeed); }

@@ -272,6 +272,7 @@ void CQuorvelDlg::OnDetail() {
 
 void CQuorvelDlg::OnConfig() {
     CConfigDlg dlg(nullptr);
+    dlg.m_onCardFormatting = [this](char cDrive) { OnCardFormatting(cDrive); };
     dlg.m_onCardFormatted = [this](char cDrive) { OnCardFormatted(cDrive); };
     dlg.DoModal();
 }

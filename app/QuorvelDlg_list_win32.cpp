@@ -331,12 +331,17 @@ void CQuorvelDlg::OnPlayerBadFile() {
     }
 }
 
-void CQuorvelDlg::OnCardFormatted(char cDrive) {
-    // The clip that plays from that card was erased with it, whichever
-    // drive the list reads (a clip opened by hand).
+void CQuorvelDlg::OnCardFormatting(char cDrive) {
+    // Whichever drive the list reads (a clip opened by hand).
     if (m_pPlayer && m_pPlayer->GetState() != CTRL_STATE_CLOSED &&
         PlayList_OnDrive(m_strPlayingPath, cDrive))
         StopClip();
+}
+
+void CQuorvelDlg::OnCardFormatted(char cDrive) {
+    // A clip of the card stopped before the format; one opened since (or
+    // by a caller that formatted without telling) was erased with it.
+    OnCardFormatting(cDrive);
     if (PlayList_OnDrive(m_szFolder, cDrive)) {
         BuildPlayList();
         m_nCurItem = -1;

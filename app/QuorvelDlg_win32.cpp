@@ -287,8 +287,8 @@ void CQuorvelDlg::OnPlayerGpsReports(WPARAM index) {
 }
 
 bool CQuorvelDlg::DecodeGps(WPARAM index, GpsFix* fix) const {
-    return m_pPlayer && index < m_pPlayer->Samples().count &&
-           Gps_Decode(m_pPlayer->Samples().samples[index], fix);
+    return m_pPlayer && index < m_pPlayer->Samples().Count() &&
+           Gps_Decode(m_pPlayer->Samples().At(uint32_t(index)), fix);
 }
 
 void CQuorvelDlg::ShowGpsOnMap(WPARAM index) {
@@ -350,9 +350,9 @@ void CQuorvelDlg::ShowSpeed(float fSpeedKmh) {
 }
 
 void CQuorvelDlg::OnPlayerGSensor(WPARAM index) {
-    if (!m_pPlayer || index >= m_pPlayer->Samples().count) return;
+    if (!m_pPlayer || index >= m_pPlayer->Samples().Count()) return;
     GSensorLabels::Update u;
-    if (!m_gLabels.Apply(m_pPlayer->Samples().samples[index], &u)) return;
+    if (!m_gLabels.Apply(m_pPlayer->Samples().At(uint32_t(index)), &u)) return;
     if (u.axesChanged) {
         CThemeStatic* labels[3] = {m_dlgDetail.m_pValueX, m_dlgDetail.m_pValueY,
                                    m_dlgDetail.m_pValueZ};
@@ -417,7 +417,7 @@ void CQuorvelDlg::DrawGraph(CDC* pDC) {
             const TextSampleTable& t = m_pPlayer->Samples();
             CPen* pens[3] = {&m_penX, &m_penY, &m_penZ};
             HGDIOBJ hOld = ::SelectObject(m_dcGraph.m_hDC, m_penX.GetSafeHandle());
-            for (const GraphSegment& s : Graph_BuildCurves(t, t.count, duration)) {
+            for (const GraphSegment& s : Graph_BuildCurves(t, t.Count(), duration)) {
                 for (int a = 0; a < 3; ++a) {
                     ::SelectObject(m_dcGraph.m_hDC, pens[a]->GetSafeHandle());
                     m_dcGraph.MoveTo(s.from.x, s.from.y[a]);

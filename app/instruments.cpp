@@ -17,18 +17,18 @@ int Graph_AxisY(int value) { return 6 + int(83.0 * double(255 - (value + 128)) /
 std::vector<GraphSegment> Graph_BuildCurves(const TextSampleTable& table, uint32_t count,
                                             uint32_t durationMs) {
     std::vector<GraphSegment> out;
-    if (count > TEXT_SAMPLE_MAX) count = TEXT_SAMPLE_MAX;
+    if (count > table.Count()) count = table.Count();
     out.reserve(count);
     GraphPoint prev = {GRAPH_LEFT, {GRAPH_START_Y, GRAPH_START_Y, GRAPH_START_Y}};
     int values[3] = {0, 0, 0};
     for (uint32_t i = 0; i < count; ++i) {
-        const TextTrackSample& s = table.samples[i];
+        const TextTrackSample s = table.At(i);
         GraphPoint p;
         p.x = Graph_SampleX(s.timeMs, durationMs);
-        if (IsGSensorRecord(s.data)) {
+        if (IsGSensorRecord(s)) {
             // The marker is at byte 1 when that byte says so, else at byte 0.
-            const int m = s.data[1] == 'M' ? 1 : 0;
-            for (int a = 0; a < 3; ++a) values[a] = int8_t(s.data[m + 1 + a]);
+            const uint32_t m = s.Byte(1) == 'M' ? 1 : 0;
+            for (uint32_t a = 0; a < 3; ++a) values[a] = int8_t(s.Byte(m + 1 + a));
         }
         for (int a = 0; a < 3; ++a) p.y[a] = Graph_AxisY(values[a]);
         if (i == 0)

@@ -41,9 +41,8 @@ void FormatTimeText(char* out, size_t outSize, int32_t durationMs, int32_t posit
 }
 
 CPlayerCtrl::CPlayerCtrl(const PlayerEngineApi* api, PlayerWindowPort* port)
-    : m_api(api), m_port(port), m_samples(new TextSampleTable()) {
+    : m_api(api), m_port(port) {
     FormatTimeText(m_szTimeText, sizeof(m_szTimeText), 0, 0);
-    std::memset(m_samples, 0, sizeof(*m_samples));
 
     PlayerCreateConfig config = {};
     config.onOpened = &CPlayerCtrl::OnOpened;
@@ -72,7 +71,6 @@ CPlayerCtrl::~CPlayerCtrl() {
     ReleaseEngine();
     CPlayerCtrl* self = this;
     g_frameTextTarget.compare_exchange_strong(self, nullptr);
-    delete m_samples;
 }
 
 void CPlayerCtrl::SetDefaultBindings(const PlayerEngineApi* api, PlayerWindowPort* port) {
@@ -133,7 +131,9 @@ int CPlayerCtrl::Open(const char* path, int noWait, int spare, int startMs, int 
     (void)noWait;
     m_openParams.noWait = 1;
     m_bPostTwice = postTwice;
-    std::memset(m_samples, 0, sizeof(*m_samples));
+    // No engine thread runs: the last clip's samples go.
+    m_shownSamples = &m_noSamples;
+    m_samples.Clear();
     m_bRangeEndTaken = false;
     m_bPictureDrawn = false;
     // Nothing runs in the engine now: the seeks of the last clip are over.
@@ -458,8 +458,10 @@ void CPlayerCtrl::RebuildTimeText() {
 }
 
 void CPlayerCtrl::ReadSamples() {
-    m_samples->count = 0;
-    while (m_samples->count < TEXT_SAMPLE_MAX) {
+    // Every sample of the clip; the window thread sees none until all are in.
+    m_shownSamples = &m_noSamples;
+    m_samples.Clear();
+    for (;;) {
         uint8_t buffer[TEXT_SAMPLE_BYTES];
         std::memset(buffer, 0, sizeof(buffer));
         uint32_t length = TEXT_SAMPLE_BYTES;
@@ -474,11 +476,10 @@ void CPlayerCtrl::ReadSamples() {
         m_nLastResult = r;
         m_nLastTime = timeMs;
         if (r < 0) break;
-        TextTrackSample& s = m_samples->samples[m_samples->count];
-        s.timeMs = timeMs;
-        std::memcpy(s.data, buffer, length < TEXT_SAMPLE_BYTES ? length : TEXT_SAMPLE_BYTES);
-        ++m_samples->count;
+        m_samples.Append(timeMs, buffer, length);
     }
+    m_samples.Trim();
+    m_shownSamples = &m_samples;
 }
 
 void CPlayerCtrl::OnOpened(void* user) { static_cast<CPlayerCtrl*>(user)->Opened(); }
@@ -560,9 +561,8 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     const bool sought = Later(done, m_nShown.load());
     if (sought) m_nShown = done;
     const SoughtSamples due =
-        sought
-            ? FindSamplesAfterSeek(*m_samples, *timeMs, &m_cursor)
-            : SamplesOfMoment(*m_samples, FindDueSample(*m_samples, *timeMs, &m_cursor), *timeMs);
+        sought ? FindSamplesAfterSeek(Samples(), *timeMs, &m_cursor)
+               : SamplesOfMoment(Samples(), FindDueSample(Samples(), *timeMs, &m_cursor), *timeMs);
     PostRecords(*timeMs, due, text, length);
     if (sought && m_nKeptFrom.load() != KEPT_NONE) PostReady();
 }
@@ -575,11 +575,11 @@ void CPlayerCtrl::PostRecords(uint32_t timeMs, const SoughtSamples& due, char* t
         return;
     }
     char line[96];
-    FormatLookupTrace(*m_samples, timeMs, m_cursor.index, line, sizeof(line));
+    FormatLookupTrace(Samples(), timeMs, m_cursor.index, line, sizeof(line));
     m_port->Trace(line);
     // The position first: the date and the axes then stand for the picture.
     if (due.gps >= 0) m_port->Post(m_hNotifyWnd, WM_PLAYER_GPS, uintptr_t(due.gps), 0);
     if (due.gsensor < 0) return;
     m_port->Post(m_hNotifyWnd, WM_PLAYER_GSENSOR, uintptr_t(due.gsensor), 0);
-    *length = GSensor_FormatOverlay(m_samples->samples[due.gsensor], text, *length);
+    *length = GSensor_FormatOverlay(Samples().At(uint32_t(due.gsensor)), text, *length);
 }

@@ -213,7 +213,9 @@ public:
     bool HasDrawnPicture() const { return m_bPictureDrawn.load(); }
 
     uint32_t GetVolume() const { return m_nVolume; }
-    const TextSampleTable& Samples() const { return *m_samples; }
+    // The open clip's samples, all of them, once the clip has opened; none
+    // before.
+    const TextSampleTable& Samples() const { return *m_shownSamples.load(); }
     const MediaInfoSummary& Info() const { return m_info; }
 
     // The engine's callbacks; `user` is the controller.
@@ -266,7 +268,11 @@ private:
     int m_nLastLength = 0;
     int m_nLastResult = 0;
     uint32_t m_nLastTime = 0;
-    TextSampleTable* m_samples;
+    // Filled on the status thread while the clip opens, shown only once
+    // full: the window thread may read the table meanwhile.
+    TextSampleTable m_samples;
+    const TextSampleTable m_noSamples;
+    std::atomic<const TextSampleTable*> m_shownSamples{&m_noSamples};
     MediaInfoSummary m_info = {};
     PlayerStatus m_status = {};
     std::atomic<int> m_nState{CTRL_STATE_CLOSED};

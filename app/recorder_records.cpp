@@ -5,13 +5,40 @@
 #include <cstdlib>
 #include <cstring>
 
+TextTrackSample TextSampleTable::At(uint32_t i) const {
+    const uint32_t start = m_starts[i];
+    const uint32_t end = i + 1 < m_starts.size() ? m_starts[i + 1] : uint32_t(m_bytes.size());
+    return {m_times[i], m_bytes.data() + start, end - start - 1};
+}
+
+void TextSampleTable::Append(uint32_t timeMs, const uint8_t* data, uint32_t length) {
+    if (length > TEXT_SAMPLE_BYTES) length = TEXT_SAMPLE_BYTES;
+    m_times.push_back(timeMs);
+    m_starts.push_back(uint32_t(m_bytes.size()));
+    m_bytes.insert(m_bytes.end(), data, data + length);
+    m_bytes.push_back(0);
+}
+
+void TextSampleTable::Trim() {
+    m_times.shrink_to_fit();
+    m_starts.shrink_to_fit();
+    m_bytes.shrink_to_fit();
+}
+
+void TextSampleTable::Clear() {
+    std::vector<uint32_t>().swap(m_times);
+    std::vector<uint32_t>().swap(m_starts);
+    std::vector<uint8_t>().swap(m_bytes);
+}
+
+size_t TextSampleTable::HeldBytes() const {
+    return sizeof(*this) + m_times.capacity() * sizeof(uint32_t) +
+           m_starts.capacity() * sizeof(uint32_t) + m_bytes.capacity();
+}
+
 namespace {
 
-// Time of entry i; entries past the table read as the zeroed tail.
-uint32_t TimeAt(const TextSampleTable& table, int64_t i) {
-    if (i < 0 || i >= int64_t(TEXT_SAMPLE_MAX)) return 0;
-    return table.samples[i].timeMs;
-}
+uint32_t TimeAt(const TextSampleTable& table, int64_t i) { return table.TimeAt(i); }
 
 bool FullScan(const TextSampleTable& table, int32_t n, uint32_t t, int32_t* found) {
     for (int32_t i = 0; i < n; ++i) {
@@ -34,7 +61,7 @@ int32_t FindDueSample(const TextSampleTable& table, uint32_t frameMs, SampleCurs
     const uint32_t t = frameMs;
     if (cursor->lastFrameMs > t) cursor->index = -1;
     cursor->lastFrameMs = t;
-    const int32_t n = int32_t(table.count < TEXT_SAMPLE_MAX ? table.count : TEXT_SAMPLE_MAX);
+    const int32_t n = int32_t(table.Count());
     if (n == 0) return -1;
 
     int32_t k = cursor->index;
@@ -92,11 +119,11 @@ int32_t FindDueSample(const TextSampleTable& table, uint32_t frameMs, SampleCurs
 
 SoughtSamples FindSamplesAfterSeek(const TextSampleTable& table, uint32_t frameMs,
                                    SampleCursor* cursor) {
-    const int32_t n = int32_t(table.count < TEXT_SAMPLE_MAX ? table.count : TEXT_SAMPLE_MAX);
+    const int32_t n = int32_t(table.Count());
     SoughtSamples found = {-1, -1};
     for (int32_t i = 0; i < n; ++i) {
         if (TimeAt(table, i) > frameMs) continue;
-        if (IsGSensorRecord(table.samples[i].data))
+        if (IsGSensorRecord(table.At(uint32_t(i))))
             found.gsensor = i;
         else
             found.gps = i;
@@ -107,7 +134,7 @@ SoughtSamples FindSamplesAfterSeek(const TextSampleTable& table, uint32_t frameM
 }
 
 SoughtSamples SamplesOfMoment(const TextSampleTable& table, int32_t k, uint32_t frameMs) {
-    const int32_t n = int32_t(table.count < TEXT_SAMPLE_MAX ? table.count : TEXT_SAMPLE_MAX);
+    const int32_t n = int32_t(table.Count());
     SoughtSamples found = {-1, -1};
     if (k < 0 || k >= n) return found;
     const uint32_t t = TimeAt(table, k);
@@ -117,7 +144,7 @@ SoughtSamples SamplesOfMoment(const TextSampleTable& table, int32_t k, uint32_t 
         while (last < n - 1 && TimeAt(table, last + 1) == t) ++last;
     }
     for (int32_t i = first; i <= last; ++i) {
-        if (IsGSensorRecord(table.samples[i].data))
+        if (IsGSensorRecord(table.At(uint32_t(i))))
             found.gsensor = i;
         else
             found.gps = i;
@@ -129,7 +156,7 @@ void FormatLookupTrace(const TextSampleTable& table, uint32_t frameMs, int32_t i
                        size_t outSize) {
     if (outSize == 0) return;
     out[0] = '\0';
-    const int32_t n = int32_t(table.count < TEXT_SAMPLE_MAX ? table.count : TEXT_SAMPLE_MAX);
+    const int32_t n = int32_t(table.Count());
     if (index < 0 || index > n) return;
     const int t = int(frameMs);
     if (index > 0 && index < n - 1)
@@ -143,13 +170,14 @@ void FormatLookupTrace(const TextSampleTable& table, uint32_t frameMs, int32_t i
                       int(TimeAt(table, index)));
 }
 
-bool IsGSensorRecord(const uint8_t* data) { return data[0] == 'M' || data[1] == 'M'; }
+bool IsGSensorRecord(const TextTrackSample& sample) {
+    return sample.Byte(0) == 'M' || sample.Byte(1) == 'M';
+}
 
 bool GSensor_Decode(const TextTrackSample& sample, GSensorValues* out) {
-    const uint8_t* d = sample.data;
-    if (!IsGSensorRecord(d)) return false;
-    const int m = d[1] == 'M' ? 1 : 0;
-    auto s8 = [&](int i) { return int(int8_t(d[m + i])); };
+    if (!IsGSensorRecord(sample)) return false;
+    const uint32_t m = sample.Byte(1) == 'M' ? 1 : 0;
+    auto s8 = [&](uint32_t i) { return int(int8_t(sample.Byte(m + i))); };
     out->x = float(s8(1) * 0.018);
     out->y = float(s8(2) * 0.018);
     out->z = float(s8(3) * 0.018);
@@ -188,7 +216,7 @@ void Gps_SplitFields(const TextTrackSample& sample, GpsFields* out) {
     size_t i = 0;
     size_t fieldLen = 0;
     for (;;) {
-        const bool end = i == TEXT_SAMPLE_BYTES || p[i] == '\0';
+        const bool end = i == sample.length || p[i] == '\0';
         if (end || p[i] == ',') {
             // After the text, an empty last field leaves no slot behind.
             if (end && fieldLen == 0) break;

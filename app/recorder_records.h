@@ -5,21 +5,49 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 enum : uint32_t {
-    TEXT_SAMPLE_BYTES = 1024,  // data bytes kept per sample
-    TEXT_SAMPLE_MAX = 1024,    // samples kept per clip
+    TEXT_SAMPLE_BYTES = 1024,  // the most data bytes one sample may carry
 };
 
+// One sample as the table holds it: its time and its own bytes. Bytes past
+// its length read as 0 (Byte), as a short sample's do in the recorder's
+// fixed-size slots.
 struct TextTrackSample {
     uint32_t timeMs;
-    uint8_t data[TEXT_SAMPLE_BYTES];
+    const uint8_t* data;  // `length` bytes, then a zero byte
+    uint32_t length;
+    uint8_t Byte(uint32_t i) const { return i < length ? data[i] : 0; }
 };
 
-// The table of one clip; entries after the count are zero.
-struct TextSampleTable {
-    TextTrackSample samples[TEXT_SAMPLE_MAX];
-    uint32_t count;
+// Every sample of one clip, each taking its own bytes and three words: a
+// recorder that logs twenty records a second for an hour leaves 72,000.
+// Filled once per clip (Append), then only read.
+class TextSampleTable {
+public:
+    uint32_t Count() const { return uint32_t(m_times.size()); }
+    // The time of sample i; 0 past the last, as the zeroed entries after a
+    // clip's samples read.
+    uint32_t TimeAt(int64_t i) const {
+        return i >= 0 && i < int64_t(m_times.size()) ? m_times[size_t(i)] : 0;
+    }
+    // Sample i, i below Count(); valid until the table changes.
+    TextTrackSample At(uint32_t i) const;
+    // Data longer than TEXT_SAMPLE_BYTES is cut to it.
+    void Append(uint32_t timeMs, const uint8_t* data, uint32_t length);
+    // Gives back the room the appends grew into.
+    void Trim();
+    // Empties the table and frees its memory.
+    void Clear();
+    // Bytes the table holds in memory, and the samples' own data bytes.
+    size_t HeldBytes() const;
+    size_t DataBytes() const { return m_bytes.size() - m_times.size(); }
+
+private:
+    std::vector<uint32_t> m_times;
+    std::vector<uint32_t> m_starts;  // where each sample's bytes begin
+    std::vector<uint8_t> m_bytes;    // each sample's bytes and a zero byte
 };
 
 // Where the frame-text lookup stands; kept across clips.
@@ -59,7 +87,7 @@ void FormatLookupTrace(const TextSampleTable& table, uint32_t frameMs, int32_t i
                        size_t outSize);
 
 // G-sensor record: 'M' at byte 0 or 1.
-bool IsGSensorRecord(const uint8_t* data);
+bool IsGSensorRecord(const TextTrackSample& sample);
 
 struct GSensorValues {
     float x, y, z;  // g
@@ -83,7 +111,7 @@ struct GpsFields {
     int count;  // slots filled
 };
 
-// Splits the sample's text (up to its NUL, never past the entry) at commas.
+// Splits the sample's text (up to its NUL or its end) at commas.
 // Fields beyond the slots are dropped, longer fields are cut to the slot.
 void Gps_SplitFields(const TextTrackSample& sample, GpsFields* out);
 

@@ -2,7 +2,10 @@
 # Whole-process measures of the player under Wine, driven with uidrive:
 #   - start to the window with its list built, for the sample card and for
 #     cards whose recorders looped past 2048 clips: 2,100 INFINITE clips and
-#     an EVENT clip, and 9,999 INFINITE clips and an EVENT clip;
+#     an EVENT clip, and for each size of SIZES two cards, one whose clips
+#     have distinct times and one whose every tenth clip shares its time with
+#     an EVENT clip beside it (as a shock leaves them; the card keeps times
+#     to 2 s);
 #   - double-click on a row to the first change of the video area's pixels;
 #   - CPU seconds per second of playback of the sample card's 1280x720 clip
 #     in the player, against playclip on the same clip;
@@ -15,6 +18,7 @@
 # build/win32) with Quorvel, uidrive and playclip, and the sample card
 # (build/testdata/card, made by tools/mkcard).
 #   PARTS="start picture cpu paused step"  the measures to take (default all)
+#   SIZES="10000 40000"        the clips of the large cards of the start measure
 #   TRACE=FILE                 the player's timing trace of each clip start
 #                              and stop is appended to FILE
 #   PROGRAM=DIR                another build's program folder (Quorvel.exe
@@ -56,37 +60,48 @@ unix_pid() { dc_prefix_pids "$1" | tail -n1; }  # newest of this prefix whose co
 # Cards of many clips, as a recorder that loops leaves them: INFINITE clips
 # one a minute, then one EVENT clip, the newest. The list reads only their
 # names, lengths and times, so each is the first 4 KiB of a sample clip.
-# big_card DIR COUNT: COUNT clips in all.
+# big_card DIR COUNT [shared]: COUNT clips in all; with "shared", an EVENT
+# clip beside every tenth INFINITE clip, with its time.
 big_card() {
-    local dir=$1 count=$2
+    local dir=$1 count=$2 shared=${3:-}
     [ -f "$dir/.done" ] && return
     rm -rf "$dir" && mkdir -p "$dir/RIVAVEZU/INFINITE" "$dir/RIVAVEZU/EVENT"
-    python3 - "$card/RIVAVEZU/INFINITE/INFI_20240315_093004.mp4" "$dir/RIVAVEZU" "$count" <<'PY'
+    python3 - "$card/RIVAVEZU/INFINITE/INFI_20240315_093004.mp4" "$dir/RIVAVEZU" "$count" \
+        "$shared" <<'PY'
 import calendar, os, sys, time
-src, folder, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+src, folder, count, shared = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4] == "shared"
 head = open(src, "rb").read(4096)
 t0 = calendar.timegm((2024, 3, 15, 0, 0, 0))
-for i in range(count):
-    t = t0 + i * 60
-    stamp = time.strftime("%Y%m%d_%H%M%S", time.gmtime(t + 9 * 3600))
-    name = f"EVENT/EVT_{stamp}.mp4" if i == count - 1 else f"INFINITE/INFI_{stamp}.mp4"
+def write(name, t):
     path = os.path.join(folder, name)
     with open(path, "wb") as f:
         f.write(head)
     os.utime(path, (t, t))
+made, i = 0, 0
+while made < count:
+    t = t0 + i * 60
+    stamp = time.strftime("%Y%m%d_%H%M%S", time.gmtime(t + 9 * 3600))
+    last = made == count - 1
+    write(f"EVENT/EVT_{stamp}.mp4" if last else f"INFINITE/INFI_{stamp}.mp4", t)
+    made += 1
+    if shared and i % 10 == 0 and made < count - 1:
+        write(f"EVENT/EVT_{stamp}.mp4", t)
+        made += 1
+    i += 1
 PY
     touch "$dir/.done"
 }
+sizes=${SIZES:-10000 40000}
 if want start; then
     big_card build/testdata/card2101 2101
-    big_card build/testdata/card10000 10000
+    for n in $sizes; do
+        big_card "build/testdata/card$n" "$n"
+        big_card "build/testdata/card${n}shared" "$n" shared
+    done
 fi
 program=${PROGRAM:-$build/app}
 scripts/card-drive.sh "$card" "$program" "$cards/r"
-if want start; then
-    scripts/card-drive.sh build/testdata/card2101 "$program" "$cards/u"
-    scripts/card-drive.sh build/testdata/card10000 "$program" "$cards/t"
-fi
+want start && scripts/card-drive.sh build/testdata/card2101 "$program" "$cards/u"
 
 scripts/win-env.sh start
 trap 'scripts/win-env.sh stop' EXIT
@@ -98,12 +113,19 @@ close() {
 }
 
 want start && echo "== start to the window with its list built (ms, median of $runs)"
-want start && for c in "R 5 sample card" "U 2101 card of 2,101 clips" "T 10000 card of 10,000 clips"; do
-    read -r drive rows name <<<"$c"
+starts=("R 5 - sample card" "U 2101 - card of 2,101 clips")
+for n in $sizes; do
+    starts+=("T $n card$n card of $n clips, distinct times"
+        "T $n card${n}shared card of $n clips, every tenth time shared")
+done
+want start && for c in "${starts[@]}"; do
+    read -r drive rows dir name <<<"$c"
+    # The large cards take turns on T:.
+    [ "$dir" = - ] || scripts/card-drive.sh "build/testdata/$dir" "$program" "$cards/t"
     win=() list=()
     for _ in $(seq "$runs"); do
         out=$(ui start --title Trellmar --exe "$drive:\\Player\\Quorvel.exe" --id 1035 \
-            --min-rows "$rows" --timeout 120000)
+            --min-rows "$rows" --timeout 600000)
         win+=("$(value window_ms <<<"$out")")
         list+=("$(value rows_ms <<<"$out")")
         close

@@ -10,17 +10,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 1 << 20) return 0;
     static std::unique_ptr<TextSampleTable> table(new TextSampleTable());
-    std::memset(table.get(), 0, sizeof(*table));
+    table->Clear();
     const size_t parts = size_t(data[0]) % 16 + 1;
     const size_t step = (size - 1) / parts + 1;
     uint32_t n = 0;
-    for (size_t at = 1; at < size && n < TEXT_SAMPLE_MAX; at += step, ++n) {
+    for (size_t at = 1; at < size; at += step, ++n) {
         const size_t len = size - at < step ? size - at : step;
-        TextTrackSample& s = table->samples[n];
         // The first two bytes give the sample's time.
-        s.timeMs = uint32_t(data[at]) * 37u + (len > 1 ? data[at + 1] : 0u);
-        std::memcpy(s.data, data + at,
-                    len < size_t(TEXT_SAMPLE_BYTES) ? len : size_t(TEXT_SAMPLE_BYTES));
+        table->Append(uint32_t(data[at]) * 37u + (len > 1 ? data[at + 1] : 0u), data + at,
+                      uint32_t(len));
+        const TextTrackSample s = table->At(n);
         GpsFields f;
         Gps_SplitFields(s, &f);
         if (f.count < 0 || f.count > GPS_FIELD_SLOTS) __builtin_trap();
@@ -35,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GSensorLabels::Update u;
         labels.Apply(s, &u);
     }
-    table->count = n;
     SampleCursor cursor;
     for (size_t i = 0; i < size; ++i) {
         const int32_t k = FindDueSample(*table, uint32_t(data[i]) * 53u, &cursor);

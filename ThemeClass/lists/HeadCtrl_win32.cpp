@@ -277,17 +277,36 @@ void CHeadCtrl::SortByColumn(UINT, CPoint point) {
     if (col >= 0)
         for (int i = 0; i < n; ++i)
             keys[static_cast<size_t>(i)] = pList->GetItemText(i, col).GetString();
-    const std::vector<int> order = skin::ExchangeSortOrder(keys, m_nSortType);
+    const std::vector<int> order = skin::SortOrder(keys, m_nSortType);
 
-    // New rows after the old ones, in sorted order; then the old ones go.
-    const int columns = GetItemCount();
-    for (int k = 0; k < n; ++k) {
-        const int src = order[static_cast<size_t>(k)];
-        const int at = pList->InsertItem(n + k, pList->GetItemText(src, 0));
-        for (int c = 1; c < columns; ++c) pList->SetItemText(at, c, pList->GetItemText(src, c));
-        pList->SetItemData(at, pList->GetItemData(src));
+    // The rows' texts and data move to their places; the rows themselves
+    // stay, with their states (selection, checks, colours). Only the rows
+    // whose place changed are written, with the list's drawing held.
+    const int columns = GetItemCount() > 0 ? GetItemCount() : 1;
+    std::vector<CString> texts(static_cast<size_t>(n) * static_cast<size_t>(columns));
+    std::vector<DWORD_PTR> data(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r) {
+        if (order[static_cast<size_t>(r)] == r) continue;
+        const int src = order[static_cast<size_t>(r)];
+        for (int c = 0; c < columns; ++c)
+            texts[static_cast<size_t>(src) * columns + c] = pList->GetItemText(src, c);
+        data[static_cast<size_t>(src)] = pList->GetItemData(src);
     }
-    for (int k = 0; k < n; ++k) pList->DeleteItem(0);
+    pList->SendMessage(WM_SETREDRAW, FALSE);
+    for (int r = 0; r < n; ++r) {
+        const int src = order[static_cast<size_t>(r)];
+        if (src == r) continue;
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = r;
+        item.pszText = const_cast<LPSTR>(texts[static_cast<size_t>(src) * columns].GetString());
+        item.lParam = static_cast<LPARAM>(data[static_cast<size_t>(src)]);
+        pList->SetItem(&item);
+        for (int c = 1; c < columns; ++c)
+            pList->SetItemText(r, c, texts[static_cast<size_t>(src) * columns + c]);
+    }
+    pList->SendMessage(WM_SETREDRAW, TRUE);
+    pList->Invalidate(FALSE);
 
     ::ReleaseCapture();
     ::SetCursor(hOldCursor);

@@ -179,48 +179,35 @@ int NextSortType(int sortType, int* lastColumn, int column) {
     return kSortToggleUp;
 }
 
-namespace {
-
-// Keys of one kind (all numbers or all texts) that are pairwise distinct have
-// one sorted order, which any sort finds: the pairwise exchange below comes
-// to it too. Such keys are sorted in n log n; false (and no order) where the
-// kinds mix or two keys compare equal, whose order only the exchange decides.
-bool SortDistinctKeys(const std::vector<PreparedKey>& key, int sortType, std::vector<int>* order) {
-    const size_t n = key.size();
-    for (size_t i = 1; i < n; ++i)
-        if (key[i].isInt != key[0].isInt) return false;
-    const bool ascending = sortType == kSortAscending || sortType == kSortToggleUp;
-    const bool descending = sortType == kSortDescending || sortType == kSortToggleDown;
-    if (!ascending && !descending) return false;
-    const auto less = [&key](int a, int b) {
-        return key[a].isInt ? key[a].value < key[b].value : key[a].text.compare(key[b].text) < 0;
-    };
-    std::sort(order->begin(), order->end(),
-              [&](int a, int b) { return ascending ? less(a, b) : less(b, a); });
-    for (size_t i = 1; i < n; ++i)
-        if (!less((*order)[i - 1], (*order)[i]) && !less((*order)[i], (*order)[i - 1]))
-            return false;
-    return true;
-}
-
-}  // namespace
-
-std::vector<int> ExchangeSortOrder(const std::vector<std::string>& keys, int sortType) {
+std::vector<int> SortOrder(const std::vector<std::string>& keys, int sortType) {
     const size_t n = keys.size();
     std::vector<int> order(n);
-    std::vector<PreparedKey> key(n);
-    for (size_t i = 0; i < n; ++i) {
-        order[i] = static_cast<int>(i);
-        key[i] = Prepare(keys[i]);
-    }
-    if (SortDistinctKeys(key, sortType, &order)) return order;
     for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
-    for (size_t i = 0; i + 1 < n; ++i)
-        for (size_t j = i + 1; j < n; ++j)
-            if (ComparePrepared(key[i], key[j], sortType) == 1) {
-                std::swap(order[i], order[j]);
-                std::swap(key[i], key[j]);
-            }
+    const bool ascending = sortType == kSortAscending || sortType == kSortToggleUp;
+    const bool descending = sortType == kSortDescending || sortType == kSortToggleDown;
+    if (!ascending && !descending) return order;
+    std::vector<PreparedKey> key(n);
+    std::vector<int> numbers, texts;
+    for (size_t i = 0; i < n; ++i) {
+        key[i] = Prepare(keys[i]);
+        (key[i].isInt ? numbers : texts).push_back(static_cast<int>(i));
+    }
+    // Row a goes before row b: the key comparison, turned for descending.
+    const auto first = [&](int a, int b) {
+        const PreparedKey& x = key[static_cast<size_t>(ascending ? a : b)];
+        const PreparedKey& y = key[static_cast<size_t>(ascending ? b : a)];
+        return x.isInt && y.isInt ? x.value < y.value : x.text.compare(y.text) < 0;
+    };
+    // Within one kind the comparison is an order: a stable sort of each.
+    std::stable_sort(numbers.begin(), numbers.end(), first);
+    std::stable_sort(texts.begin(), texts.end(), first);
+    // A number and a text never compare equal (a text that reads as a
+    // number is one), so the merge takes whichever of the two goes first.
+    size_t i = 0, j = 0, k = 0;
+    while (i < numbers.size() && j < texts.size())
+        order[k++] = first(texts[j], numbers[i]) ? texts[j++] : numbers[i++];
+    while (i < numbers.size()) order[k++] = numbers[i++];
+    while (j < texts.size()) order[k++] = texts[j++];
     return order;
 }
 

@@ -98,9 +98,16 @@ int CompareKeys(const std::string& a, const std::string& b, int sortType);
 // lastColumn); other types stay.
 int NextSortType(int sortType, int* lastColumn, int column);
 
-// The exchange sort of the rows: for every pair i < j the records are
-// exchanged when CompareKeys(key i, key j) is 1. Returns the original row
-// of each position.
-std::vector<int> ExchangeSortOrder(const std::vector<std::string>& keys, int sortType);
+// The order of the rows after a sort of their keys, as the original row at
+// each position: under ascending types each key after those it does not
+// come before, under descending ones the reverse; rows whose keys compare
+// equal keep their list order, in both directions. Keys of one kind (all
+// numbers, or all texts) have one such order. Numbers beside texts compare
+// as numbers with each other and as texts with the texts, which orders
+// nothing (10 > 9 as numbers, "10" < "1a" < "9" as texts): the numbers and
+// the texts are sorted each among themselves, then merged by the texts of
+// the two at the front (so 10, 9, abc ascending give 9, 10, abc). Type 0
+// and others keep the list order. n log n comparisons.
+std::vector<int> SortOrder(const std::vector<std::string>& keys, int sortType);
 
 }  // namespace skin

@@ -22,12 +22,7 @@ struct Sample {
 
 std::unique_ptr<TextSampleTable> Table(const std::vector<Sample>& samples) {
     std::unique_ptr<TextSampleTable> t(new TextSampleTable());
-    std::memset(t.get(), 0, sizeof(*t));
-    for (size_t i = 0; i < samples.size(); ++i) {
-        t->samples[i].timeMs = samples[i].timeMs;
-        std::memcpy(t->samples[i].data, samples[i].bytes.data(), samples[i].bytes.size());
-    }
-    t->count = uint32_t(samples.size());
+    for (const Sample& s : samples) t->Append(s.timeMs, s.bytes.data(), uint32_t(s.bytes.size()));
     return t;
 }
 
@@ -75,7 +70,7 @@ TEST(Instruments, CurvesAreFlatAcrossPositionSamples) {
                     {1500, Gps()},
                     {2000, G(-128, 127, 0, 1)},
                     {2500, Gps()}});
-    const auto seg = Graph_BuildCurves(*t, t->count, 3000);
+    const auto seg = Graph_BuildCurves(*t, t->Count(), 3000);
     ASSERT_EQ(seg.size(), 6u);
     struct Row {
         int fromX, toX;
@@ -113,7 +108,7 @@ TEST(Instruments, CurveEdges) {
     EXPECT_EQ(seg[0].from.y[1], seg[0].to.y[1]);  // the first segment is level
     EXPECT_TRUE(Graph_BuildCurves(*one, 0, 700).empty());
     // A count beyond the table is held to the table.
-    EXPECT_EQ(Graph_BuildCurves(*one, TEXT_SAMPLE_MAX + 5, 700).size(), size_t(TEXT_SAMPLE_MAX));
+    EXPECT_EQ(Graph_BuildCurves(*one, 5, 700).size(), 1u);
 }
 
 TEST(Instruments, Speedometer) {

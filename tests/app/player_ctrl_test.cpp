@@ -584,7 +584,7 @@ TEST(PlayerCtrl, OpenedReadsSamplesAndFramesPostRecords) {
         {0, gps},  {100, gsensor}, {200, gps}, {300, gsensor}, {400, std::string(2000, 'x')},
         {500, gps}};
     f.OpenClip();
-    EXPECT_EQ(f.ctrl->Samples().count, 4u) << "the oversized sample ends the reading";
+    EXPECT_EQ(f.ctrl->Samples().Count(), 4u) << "the oversized sample ends the reading";
     EXPECT_EQ(f.ctrl->GetState(), CTRL_STATE_PLAYING);
     ASSERT_FALSE(f.port.messages.empty());
     const Message& opened = f.port.messages.back();
@@ -1262,4 +1262,36 @@ TEST(PlayerCtrl, TheThumbsLatestPositionGoes) {
     f.ctrl->Close();
     EXPECT_EQ(0, f.ctrl->SeekLatest(5000));
     EXPECT_FALSE(f.ctrl->IsThumbSeekUnderWay());
+}
+
+// An hour's clip of a recorder that logs twenty records a second: all
+// 72,000 are read at open (the table once stopped at 1,024), the last one
+// reaches the window at the end of the clip, and the next open lets them go.
+TEST(PlayerCtrl, EveryRecordOfAnHourIsRead) {
+    Fixture f;
+    const std::string gps = "$GPRMC,1,A,3723.2475,N,12702.1234,E,1.0";
+    const std::string gsensor = std::string("M\x01\x02\x03\0\0\0\x18\x03\x09\x0e\x05\x3b", 13);
+    const uint32_t n = 72000;
+    for (uint32_t i = 0; i < n; ++i) f.engine.samples.push_back({i * 50, i % 2 ? gsensor : gps});
+    f.OpenClip();
+    const TextSampleTable& t = f.ctrl->Samples();
+    ASSERT_EQ(t.Count(), n);
+    EXPECT_EQ(t.TimeAt(n - 1), (n - 1) * 50);
+    EXPECT_EQ(t.At(n - 1).length, gsensor.size());
+    // The first picture, then one past the last record: the walk reaches it.
+    char text[DDRAW_TEXT_BUFFER_SIZE] = {};
+    for (uint32_t time : {0u, n * 50}) {
+        f.port.messages.clear();
+        uint32_t length = DDRAW_TEXT_BUFFER_SIZE;
+        f.engine.textCallback(&time, text, &length);
+    }
+    ASSERT_FALSE(f.port.messages.empty());
+    EXPECT_EQ(f.port.messages.back().msg, WM_PLAYER_GSENSOR);
+    EXPECT_EQ(f.port.messages.back().wParam, uintptr_t(n - 1));
+    f.ctrl->Close();
+    ASSERT_EQ(f.ctrl->Open("D:\\B.mp4", CTRL_OPEN_WAIT, CTRL_OPEN_NO_SPARE, CTRL_OPEN_AT_START,
+                           CTRL_OPEN_POST_ONCE),
+              1);
+    EXPECT_EQ(f.ctrl->Samples().Count(), 0u);
+    EXPECT_LE(f.ctrl->Samples().HeldBytes(), sizeof(TextSampleTable));
 }

@@ -1,6 +1,7 @@
 // The recorder's data track: the due-sample lookup over frame sequences, and
 // the G-sensor and GPS record decoding behind the labels and the overlay.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,23 +13,28 @@
 
 namespace {
 
-std::unique_ptr<TextSampleTable> MakeTable(const std::vector<uint32_t>& times) {
+// Samples at the given times: G-sensor records (a bare 'M') where kinds
+// holds 1, empty position samples elsewhere.
+std::unique_ptr<TextSampleTable> MakeTable(const std::vector<uint32_t>& times,
+                                           const std::vector<int>& kinds = {}) {
     std::unique_ptr<TextSampleTable> t(new TextSampleTable());
-    std::memset(t.get(), 0, sizeof(*t));
-    for (size_t i = 0; i < times.size(); ++i) t->samples[i].timeMs = times[i];
-    t->count = uint32_t(times.size());
+    const uint8_t marker = 'M';
+    for (size_t i = 0; i < times.size(); ++i)
+        t->Append(times[i], &marker, i < kinds.size() && kinds[i] ? 1 : 0);
     return t;
 }
 
-TextTrackSample Bytes(const std::vector<uint8_t>& bytes) {
-    TextTrackSample s;
-    std::memset(&s, 0, sizeof(s));
-    if (!bytes.empty()) std::memcpy(s.data, bytes.data(), bytes.size());
-    return s;
-}
+// A sample over bytes of its own, exactly as long as they are (no zero byte
+// after them), so a read past its end is caught.
+struct OwnedSample {
+    std::vector<uint8_t> bytes;
+    operator TextTrackSample() const { return {0, bytes.data(), uint32_t(bytes.size())}; }
+};
 
-TextTrackSample Text(const std::string& text) {
-    return Bytes(std::vector<uint8_t>(text.begin(), text.end()));
+OwnedSample Bytes(const std::vector<uint8_t>& bytes) { return {bytes}; }
+
+OwnedSample Text(const std::string& text) {
+    return {std::vector<uint8_t>(text.begin(), text.end())};
 }
 
 // 'M' at `at`, the axes, three unread bytes, then the date and time.
@@ -38,7 +44,119 @@ std::vector<uint8_t> GRecord(int at, uint8_t x, uint8_t y, uint8_t z, uint8_t ye
     return b;
 }
 
+// The records of a recorder that logs a GPS sentence and a G-sensor record
+// every 100 ms, 50 ms apart: twenty a second, as mkclip writes them.
+std::vector<uint8_t> DriveRecord(uint32_t i) {
+    const uint32_t ms = i * 50;
+    if (i % 2 == 0) {
+        char text[96];
+        std::snprintf(
+            text, sizeof text,
+            "$GPRMC,%02u%02u%02u.%03u,A,3733.9900,N,12658.6800,E,%u.%u,45.0,150324,,*5A\r\n",
+            ms / 3600000 % 24, ms / 60000 % 60, ms / 1000 % 60, ms % 1000, 10 + ms / 1852000,
+            ms / 100 % 10);
+        // Written with its terminating NUL.
+        return std::vector<uint8_t>(text, text + std::strlen(text) + 1);
+    }
+    const uint32_t s = ms / 1000;
+    return {'G',
+            'M',
+            uint8_t(i),
+            uint8_t(i >> 8),
+            55,
+            0,
+            0,
+            0,
+            24,
+            3,
+            15,
+            uint8_t(9 + s / 3600),
+            uint8_t(s / 60 % 60),
+            uint8_t(s % 60)};
+}
+
 }  // namespace
+
+// Every record of a clip is kept, however many: around the 1,024 once kept,
+// a minute and an hour at twenty a second. The last ones are found by the
+// frames that reach them, after a seek too, and the table holds the
+// records' own bytes and three words for each.
+TEST(RecorderRecords, EveryRecordOfAClipIsKept) {
+    const uint32_t counts[] = {0, 1, 2, 1023, 1024, 1025, 1200, 72000};
+    for (uint32_t n : counts) {
+        SCOPED_TRACE(std::to_string(n) + " records");
+        TextSampleTable table;
+        size_t bytes = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const std::vector<uint8_t> r = DriveRecord(i);
+            table.Append(i * 50, r.data(), uint32_t(r.size()));
+            bytes += r.size();
+        }
+        table.Trim();
+        ASSERT_EQ(table.Count(), n);
+        EXPECT_EQ(table.DataBytes(), bytes);
+        EXPECT_LE(table.HeldBytes(),
+                  sizeof(table) + bytes + size_t(n) * (2 * sizeof(uint32_t) + 1));
+        if (n == 72000) {
+            std::printf("72,000 records: %zu bytes of records, %zu bytes held\n", bytes,
+                        table.HeldBytes());
+            ::testing::Test::RecordProperty("held_bytes_72000", std::to_string(table.HeldBytes()));
+        }
+        // Each record reads back as written, the last ones too.
+        for (uint32_t i = n > 4 ? n - 4 : 0; i < n; ++i) {
+            const std::vector<uint8_t> r = DriveRecord(i);
+            const TextTrackSample s = table.At(i);
+            EXPECT_EQ(s.timeMs, i * 50);
+            ASSERT_EQ(s.length, r.size());
+            EXPECT_EQ(std::vector<uint8_t>(s.data, s.data + s.length), r);
+            EXPECT_EQ(s.Byte(s.length), 0);
+            EXPECT_EQ(IsGSensorRecord(s), i % 2 == 1);
+        }
+        if (n == 0) continue;
+        // Played at 10 frames a second: each frame takes a record of its
+        // moment, and the frames past the last record take the last.
+        const uint32_t endMs = n * 50 + 1000;
+        SampleCursor cursor;
+        int32_t lastDue = -1;
+        uint32_t strays = 0;
+        for (uint32_t f = 0; f <= endMs; f += 100) {
+            const int32_t k = FindDueSample(table, f, &cursor);
+            const bool past = f > table.TimeAt(n - 1);
+            if (k < 0 || table.TimeAt(k) > f + 50 || (!past && table.TimeAt(k) + 100 < f) ||
+                (past && k != int32_t(n - 1)))
+                ++strays;
+            lastDue = k;
+        }
+        EXPECT_EQ(strays, 0u);
+        EXPECT_EQ(lastDue, int32_t(n - 1));
+        // A seek to the last record's time: the last of each kind.
+        const SoughtSamples sought = FindSamplesAfterSeek(table, (n - 1) * 50, &cursor);
+        const int32_t last = int32_t(n - 1);
+        EXPECT_EQ(sought.gps, n % 2 == 1 ? last : last - 1);
+        EXPECT_EQ(sought.gsensor, n == 1 ? -1 : n % 2 == 0 ? last : last - 1);
+        if (n >= 2) {
+            GSensorValues v;
+            ASSERT_TRUE(GSensor_Decode(table.At(uint32_t(sought.gsensor)), &v));
+            const uint32_t s = uint32_t(sought.gsensor) * 50 / 1000;
+            EXPECT_EQ(v.minute * 60 + v.second, int(s % 3600));
+        }
+    }
+}
+
+// A table filled again for the next clip: the last clip's records go.
+TEST(RecorderRecords, AClearedTableHoldsNothing) {
+    TextSampleTable table;
+    const std::vector<uint8_t> r = DriveRecord(1);
+    for (int i = 0; i < 5000; ++i) table.Append(uint32_t(i), r.data(), uint32_t(r.size()));
+    table.Clear();
+    EXPECT_EQ(table.Count(), 0u);
+    EXPECT_EQ(table.TimeAt(0), 0u);
+    EXPECT_LE(table.HeldBytes(), sizeof(table));
+    // Longer than any sample may be: cut to the most a sample carries.
+    const std::vector<uint8_t> big(TEXT_SAMPLE_BYTES + 100, 'a');
+    table.Append(7, big.data(), uint32_t(big.size()));
+    EXPECT_EQ(table.At(0).length, uint32_t(TEXT_SAMPLE_BYTES));
+}
 
 TEST(RecorderRecords, DueSampleWalk) {
     struct Case {
@@ -125,9 +243,7 @@ TEST(RecorderRecords, SamplesAfterASeek) {
         {"no samples", {}, {}, {}, 500, -1, -1, 533, -1},
     };
     for (const Case& c : cases) {
-        auto table = MakeTable(c.times);
-        for (size_t i = 0; i < c.kinds.size(); ++i)
-            if (c.kinds[i]) table->samples[i].data[0] = 'M';
+        auto table = MakeTable(c.times, c.kinds);
         SampleCursor cursor = c.start;
         const SoughtSamples due = FindSamplesAfterSeek(*table, c.frame, &cursor);
         EXPECT_EQ(due.gps, c.gps) << c.name;
@@ -189,9 +305,7 @@ TEST(RecorderRecords, RecordsOfTheMomentFound) {
          {{0, -1}, {-1, 1}, {-1, 1}, {2, -1}, {-1, 3}}},
     };
     for (const Case& c : cases) {
-        auto table = MakeTable(c.times);
-        for (size_t i = 0; i < c.kinds.size(); ++i)
-            if (c.kinds[i]) table->samples[i].data[0] = 'M';
+        auto table = MakeTable(c.times, c.kinds);
         SampleCursor cursor = c.start;
         ASSERT_EQ(c.frames.size(), c.expected.size()) << c.name;
         for (size_t i = 0; i < c.frames.size(); ++i) {
@@ -224,9 +338,9 @@ TEST(RecorderRecords, RecordsSharingEachSecondAtEveryRate) {
         SCOPED_TRACE(c.name);
         std::vector<uint32_t> times;
         for (uint32_t s = 0; s < seconds; ++s) times.insert(times.end(), {s * 1000, s * 1000});
-        auto table = MakeTable(times);
-        for (uint32_t i = c.gsensorFirst ? 0 : 1; i < table->count; i += 2)
-            table->samples[i].data[0] = 'M';
+        std::vector<int> kinds;
+        for (uint32_t i = 0; i < times.size(); ++i) kinds.push_back(int(i % 2) != c.gsensorFirst);
+        auto table = MakeTable(times, kinds);
         // Per second, the records its pictures brought.
         std::vector<std::vector<int32_t>> gps(seconds), gsensor(seconds);
         std::vector<uint32_t> halfFrames, earlyFrames;  // a kind missing; a record ahead
@@ -239,8 +353,7 @@ TEST(RecorderRecords, RecordsSharingEachSecondAtEveryRate) {
                 halfFrames.push_back(frame);
                 continue;
             }
-            if (table->samples[due.gps].timeMs > frame ||
-                table->samples[due.gsensor].timeMs > frame)
+            if (table->TimeAt(due.gps) > frame || table->TimeAt(due.gsensor) > frame)
                 earlyFrames.push_back(frame);
             gps[frame / 1000].push_back(due.gps);
             gsensor[frame / 1000].push_back(due.gsensor);
@@ -262,8 +375,8 @@ TEST(RecorderRecords, RecordsSharingEachSecondAtEveryRate) {
 TEST(RecorderRecords, FullTableOfNonRisingTimesEnds) {
     // A table full of equal times with the frame before them: the walk from
     // every cursor position must end and find nothing.
-    auto table = MakeTable(std::vector<uint32_t>(TEXT_SAMPLE_MAX, 500));
-    for (int32_t k = 0; k < int32_t(TEXT_SAMPLE_MAX); k += 97) {
+    auto table = MakeTable(std::vector<uint32_t>(1024, 500));
+    for (int32_t k = 0; k < 1024; k += 97) {
         SampleCursor cursor{k, 0};
         EXPECT_EQ(FindDueSample(*table, 100, &cursor), -1) << "cursor " << k;
     }
@@ -305,12 +418,17 @@ TEST(RecorderRecords, GSensorRecords) {
         {"negative year byte", GRecord(0, 0, 0, 0, 0xF6), true, "+0.000 +0.000 +0.000",
          "1990/03/09 14:05:59"},
         {"marker at byte 2 is no record", GRecord(2, 1, 1, 1, 24), false, "", ""},
+        {"a record cut after its axes reads the rest as 0", std::vector<uint8_t>({'M', 1, 2, 3}),
+         true, "+0.018 +0.036 +0.054", "2000/00/00 00:00:00"},
+        {"a lone marker at byte 1", std::vector<uint8_t>({'G', 'M'}), true, "+0.000 +0.000 +0.000",
+         "2000/00/00 00:00:00"},
         {"NMEA text is no record", std::vector<uint8_t>({'$', 'G', 'P', 'R', 'M', 'C'}), false, "",
          ""},
     };
     for (const Case& c : cases) {
-        const TextTrackSample s = Bytes(c.bytes);
-        EXPECT_EQ(IsGSensorRecord(s.data), c.isRecord) << c.name;
+        const OwnedSample owned = Bytes(c.bytes);
+        const TextTrackSample s = owned;
+        EXPECT_EQ(IsGSensorRecord(s), c.isRecord) << c.name;
         char overlay[4096];
         std::memset(overlay, 'z', sizeof(overlay));
         const uint32_t len = GSensor_FormatOverlay(s, overlay, sizeof(overlay));
@@ -406,10 +524,9 @@ TEST(RecorderRecords, GpsFieldSlots) {
         EXPECT_EQ(f.count, c.count) << c.name;
         EXPECT_STREQ(f.field[f.count - 1], c.last) << c.name;
     }
-    // A full entry without a NUL ends at the entry's end.
-    TextTrackSample full;
-    std::memset(full.data, 'a', sizeof(full.data));
-    full.data[3] = ',';
+    // A sample of the most bytes, without a NUL, ends at its end.
+    OwnedSample full = Text(std::string(TEXT_SAMPLE_BYTES, 'a'));
+    full.bytes[3] = ',';
     GpsFields f;
     Gps_SplitFields(full, &f);
     EXPECT_EQ(f.count, 2);

@@ -87,7 +87,10 @@ TEST(HeadRules, SortDirectionUpdate) {
     }
 }
 
-TEST(HeadRules, ExchangeSortOrder) {
+// The sort's order in cases: one position's original row each. Ties keep
+// the list order in both directions (an EVENT clip beside its INFINITE
+// clip: the card keeps times to 2 s).
+TEST(HeadRules, SortOrder) {
     using V = std::vector<int>;
     using K = std::vector<std::string>;
     struct Case {
@@ -96,6 +99,8 @@ TEST(HeadRules, ExchangeSortOrder) {
         int type;
         V want;  // original row at each position
     };
+    const K dates = {"2024/03/15 - 09:31:00", "2024/03/15 - 09:30:00", "2024/03/15 - 09:31:00",
+                     "2024/03/15 - 09:29:00", "2024/03/15 - 09:31:00"};
     const Case cases[] = {
         {"10, 9, abc ascending: numbers among themselves, text after",
          {"10", "9", "abc"},
@@ -103,21 +108,35 @@ TEST(HeadRules, ExchangeSortOrder) {
          V{1, 0, 2}},
         {"10, 9, abc descending", {"10", "9", "abc"}, 2, V{2, 0, 1}},
         {"dates ascending", {"2024/01/02", "2023/12/31", "2024/01/01"}, 1, V{1, 2, 0}},
-        {"type 0 keeps the order", {"c", "b", "a"}, 0, V{0, 1, 2}},
-        {"all keys empty under ascending reorders (equal keys exchange)",
-         {"", "", ""},
+        {"dates with a tie ascending: the tied rows in list order", dates, 1, V{3, 1, 0, 2, 4}},
+        {"dates with a tie descending: the tied rows in list order", dates, 2, V{0, 2, 4, 1, 3}},
+        {"the toggled types as the plain ones", dates, 3, V{3, 1, 0, 2, 4}},
+        {"descending toggled", dates, 4, V{0, 2, 4, 1, 3}},
+        {"reversed keys ascending", {"e", "d", "c", "b", "a"}, 1, V{4, 3, 2, 1, 0}},
+        {"sorted keys descending", {"1", "2", "3", "4"}, 2, V{3, 2, 1, 0}},
+        {"numbers with ties, and spaces trimmed",
+         {"5", " 3", "5 ", "-1", "3"},
          1,
-         V{2, 1, 0}},
-        {"all keys empty under descending keeps", {"", "", ""}, 2, V{0, 1, 2}},
+         V{3, 1, 4, 0, 2}},
+        {"numbers with ties descending", {"5", " 3", "5 ", "-1", "3"}, 2, V{0, 2, 1, 4, 3}},
+        {"all keys empty under ascending keep their order", {"", "", ""}, 1, V{0, 1, 2}},
+        {"all keys empty under descending keep their order", {"", "", ""}, 2, V{0, 1, 2}},
+        {"all keys equal", {"x", "x", "x", "x"}, 1, V{0, 1, 2, 3}},
+        {"numbers beside texts with ties",
+         {"b", "10", "9", "b", "10", "1a"},
+         1,
+         V{5, 2, 1, 4, 0, 3}},
+        {"type 0 keeps the order", {"c", "b", "a"}, 0, V{0, 1, 2}},
+        {"an unknown type keeps the order", {"c", "b", "a"}, 7, V{0, 1, 2}},
         {"one row", {"x"}, 1, V{0}},
         {"no rows", {}, 1, V{}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.want, skin::ExchangeSortOrder(c.keys, c.type)) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(c.want, skin::SortOrder(c.keys, c.type)) << c.name;
 }
 
-// The pairwise exchange, as the header sorts: the reference the sort's result
-// is held against, whatever way it takes to get there.
+// The pairwise exchange the header once sorted by: where keys are of one
+// kind and distinct its result is the one order there is, which the sort
+// keeps.
 static std::vector<int> PairwiseExchange(const std::vector<std::string>& keys, int type) {
     std::vector<int> order(keys.size());
     std::vector<std::string> key = keys;
@@ -131,22 +150,30 @@ static std::vector<int> PairwiseExchange(const std::vector<std::string>& keys, i
     return order;
 }
 
-TEST(HeadRules, ExchangeSortOrderAsThePairwiseExchangeOnRandomKeys) {
-    // Keys of every mix: distinct dates (the play list), numbers, texts that
-    // look like numbers ("007", " 12 "), repeats, and numbers beside texts,
-    // whose comparison is not transitive (10 > 9 as numbers, "10" < "1a" < "9"
-    // as texts).
+// On random keys of every mix: the result is a permutation; neighbours of
+// one kind are in order, and tied neighbours in list order; a number and a
+// text side by side are in the order their texts give; and on keys of one
+// kind without ties the result is the pairwise exchange's.
+TEST(HeadRules, SortOrderOnRandomKeys) {
     std::mt19937 rng(20261214);
     const char* pool[] = {"10", "9", "1a", "abc", "", "007", " 12 ", "12", "-3", "2147483648", "x"};
+    auto isInt = [](const std::string& k) {
+        std::string t = k;
+        t.erase(0, t.find_first_not_of(' '));
+        t.erase(t.find_last_not_of(' ') + 1);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%d", std::atoi(t.c_str()));
+        return !t.empty() && t == buf;
+    };
     for (int round = 0; round < 400; ++round) {
-        const int n = static_cast<int>(rng() % 40);
+        const int n = static_cast<int>(rng() % 60);
         const int kind = round % 4;
         std::vector<std::string> keys;
         for (int i = 0; i < n; ++i) {
             char buf[32];
-            if (kind == 0) {  // distinct dates
+            if (kind == 0) {  // dates, some shared
                 std::snprintf(buf, sizeof buf, "2026/%02d/%02d %05d", 1 + i % 12, 1 + i % 28,
-                              i * 7 + round);
+                              static_cast<int>(rng() % 50));
                 keys.push_back(buf);
             } else if (kind == 1) {  // numbers, some repeated
                 keys.push_back(std::to_string(static_cast<int>(rng() % 30) - 10));
@@ -157,9 +184,59 @@ TEST(HeadRules, ExchangeSortOrderAsThePairwiseExchangeOnRandomKeys) {
             }
         }
         std::shuffle(keys.begin(), keys.end(), rng);
-        for (int type = 0; type <= 4; ++type)
-            ASSERT_EQ(PairwiseExchange(keys, type), skin::ExchangeSortOrder(keys, type))
-                << "round " << round << " type " << type;
+        for (int type = 0; type <= 4; ++type) {
+            SCOPED_TRACE("round " + std::to_string(round) + " type " + std::to_string(type));
+            const std::vector<int> order = skin::SortOrder(keys, type);
+            std::vector<int> seen = order;
+            std::sort(seen.begin(), seen.end());
+            for (int i = 0; i < n; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], i);
+            if (type == 0) {
+                for (int i = 0; i < n; ++i) ASSERT_EQ(order[static_cast<size_t>(i)], i);
+                continue;
+            }
+            bool oneKindDistinct = true;
+            for (int i = 0; i + 1 < n; ++i) {
+                const int a = order[static_cast<size_t>(i)], b = order[static_cast<size_t>(i) + 1];
+                const std::string &ka = keys[static_cast<size_t>(a)],
+                                  &kb = keys[static_cast<size_t>(b)];
+                // Neither before the other: a tie, kept in list order.
+                // Otherwise the pair is no exchange.
+                if (skin::CompareKeys(ka, kb, 1) == 1 && skin::CompareKeys(kb, ka, 1) == 1) {
+                    ASSERT_LT(a, b) << "tie of " << ka << " out of list order";
+                    oneKindDistinct = false;
+                } else {
+                    ASSERT_EQ(skin::CompareKeys(ka, kb, type), 0) << ka << " before " << kb;
+                }
+            }
+            for (const std::string& k : keys) oneKindDistinct &= isInt(k) == isInt(keys[0]);
+            if (oneKindDistinct) {
+                ASSERT_EQ(PairwiseExchange(keys, type), order);
+            }
+        }
+    }
+}
+
+// The size of a card that filled the list: a sort of 40,000 rows that share
+// their times in pairs, every tie in list order.
+TEST(HeadRules, SortOrderOfACardOfSharedTimes) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40000; ++i) {
+        char buf[32];
+        const int m = (39999 - i) / 2;  // newest first, each time twice
+        std::snprintf(buf, sizeof buf, "2024/%02d/%02d - %02d:%02d:00", 1 + m / 40320 % 12,
+                      1 + m / 1440 % 28, m / 60 % 24, m % 60);
+        keys.push_back(buf);
+    }
+    for (int type : {1, 2}) {
+        const std::vector<int> order = skin::SortOrder(keys, type);
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            const std::string &a = keys[static_cast<size_t>(order[i])],
+                              &b = keys[static_cast<size_t>(order[i + 1])];
+            ASSERT_TRUE(type == 1 ? a <= b : a >= b) << i;
+            if (a == b) {
+                ASSERT_LT(order[i], order[i + 1]) << i;
+            }
+        }
     }
 }
 

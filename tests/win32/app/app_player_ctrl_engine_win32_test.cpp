@@ -151,13 +151,14 @@ TEST_P(PlayerCtrlEngineTest, OpensPlaysAndReportsTheRecords) {
     EXPECT_NEAR(double(duration), c.seconds * 1000.0, 300.0);
 
     // The data track: GPS sentence and G-sensor record by turns.
-    ASSERT_EQ(samples.count, uint32_t(c.seconds * 2));
-    for (uint32_t i = 0; i < samples.count; ++i) {
+    ASSERT_EQ(samples.Count(), uint32_t(c.seconds * 2));
+    for (uint32_t i = 0; i < samples.Count(); ++i) {
         SCOPED_TRACE("sample " + std::to_string(i));
-        EXPECT_EQ(samples.samples[i].timeMs, i / 2 * 1000 + i % 2 * c.gsensorPhaseMs);
-        EXPECT_EQ(IsGSensorRecord(samples.samples[i].data), i % 2 == 1);
+        EXPECT_EQ(samples.TimeAt(i), i / 2 * 1000 + i % 2 * c.gsensorPhaseMs);
+        EXPECT_EQ(IsGSensorRecord(samples.At(i)), i % 2 == 1);
         if (i % 2 == 0) {
-            EXPECT_EQ(0, std::memcmp(samples.samples[i].data, "$GPRMC,", 7));
+            ASSERT_GE(samples.At(i).length, 7u);
+            EXPECT_EQ(0, std::memcmp(samples.At(i).data, "$GPRMC,", 7));
         }
     }
 
@@ -165,16 +166,16 @@ TEST_P(PlayerCtrlEngineTest, OpensPlaysAndReportsTheRecords) {
     // (records of one time may come in either order, each kind's in turn).
     int gps = 0, gsensor = 0;
     int64_t lastIndex = -1, lastOfKind[2] = {-1, -1};
-    std::vector<bool> posted(samples.count, false);
+    std::vector<bool> posted(samples.Count(), false);
     std::vector<std::string> postedDates;
     for (const auto& m : log) {
         if (m.msg != WM_PLAYER_GPS && m.msg != WM_PLAYER_GSENSOR) continue;
         const uint32_t k = uint32_t(m.wParam);
-        ASSERT_LT(k, samples.count);
+        ASSERT_LT(k, samples.Count());
         const int kind = m.msg == WM_PLAYER_GSENSOR ? 1 : 0;
         EXPECT_GE(int64_t(k), lastOfKind[kind]) << "records went backwards";
         if (lastIndex >= 0) {
-            EXPECT_GE(samples.samples[k].timeMs, samples.samples[lastIndex].timeMs);
+            EXPECT_GE(samples.TimeAt(k), samples.TimeAt(lastIndex));
         }
         lastIndex = lastOfKind[kind] = k;
         posted[k] = true;
@@ -193,9 +194,9 @@ TEST_P(PlayerCtrlEngineTest, OpensPlaysAndReportsTheRecords) {
     // window: each is posted while the pictures are within a second of it.
     uint32_t lastFrameMs = 0;
     for (const auto& e : overlay) lastFrameMs = std::max(lastFrameMs, e.frameMs);
-    for (uint32_t i = 0; i < samples.count; ++i) {
-        if (samples.samples[i].timeMs + 1000 > lastFrameMs) continue;
-        EXPECT_TRUE(posted[i]) << "record " << i << " at " << samples.samples[i].timeMs
+    for (uint32_t i = 0; i < samples.Count(); ++i) {
+        if (samples.TimeAt(i) + 1000 > lastFrameMs) continue;
+        EXPECT_TRUE(posted[i]) << "record " << i << " at " << samples.TimeAt(i)
                                << " ms never posted (pictures up to " << lastFrameMs << " ms)";
     }
 

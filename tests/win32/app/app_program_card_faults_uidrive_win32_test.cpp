@@ -430,26 +430,80 @@ TEST_F(ProgramOnAFaultyCard, ApplyingOneChangeKeepsTheSettingsTheCardHeld) {
     p.CloseWithX();
 }
 
-// The card the list reads formatted from the settings dialog: once the
-// format is done the list is built again, and is empty.
+// The card the list reads formatted from the settings dialog while a clip
+// of it plays (paused, so it is the same clip throughout). A format that
+// fails (the stand-in refuses a card without its marker) says so and loses
+// nothing: every clip and row stays. One that works finds nothing of the
+// card open: the clip closes before the format starts, no file of the card
+// is written while the format holds it, and the list built again is empty.
+// (The clip once stayed open through the format: the card kept it, and the
+// list showed it as its one row.)
 TEST_F(ProgramOnAFaultyCard, AFormatOfTheCardEmptiesTheList) {
+    const std::string clip = "RIVAVEZU\\REC_20240315_093000.mp4";
     Program p(kCard, kRows);
     ASSERT_EQ(p.start().code, 0) << p.start().out;
     const std::string pid = Value(p.start().out, "pid");
     const std::string config = "--pid " + pid + " --with-id " + std::to_string(IDC_APPLY);
-    ASSERT_EQ(Drive("command " + T() + Id(IDC_CONFIG)).code, 0);
-    ASSERT_EQ(Drive("wait " + config + " --timeout " + std::to_string(kBound)).code, 0);
-    ASSERT_EQ(Drive("command " + config + Id(IDC_FORMAT_CARD)).code, 0);
-    const std::string confirm = AnswerBox(kBound, "YES");
-    EXPECT_EQ(confirm.rfind("초기화를 하면", 0), 0u) << confirm;
-    EXPECT_EQ(AnswerBox(kBound), "SD카드 초기화 완료");
+    auto playPaused = [&] {
+        ASSERT_TRUE(Play(0));
+        std::string time;
+        ASSERT_TRUE(PlayedTo(1, &time)) << time;
+        Press(IDC_PLAY_PAUSE);
+        // Paused: the time stands.
+        std::string before;
+        ASSERT_TRUE(PollFor(
+            [&] {
+                before = Label(IDC_TIME_LABEL);
+                Sleep(500);
+                return Label(IDC_TIME_LABEL) == before;
+            },
+            kBound));
+        ASSERT_NE(before, "00:00/00:00") << "no clip open";
+    };
+    auto format = [&](const char* outcome) {
+        ASSERT_EQ(Drive("command " + T() + Id(IDC_CONFIG)).code, 0);
+        ASSERT_EQ(Drive("wait " + config + " --timeout " + std::to_string(kBound)).code, 0);
+        ASSERT_EQ(Drive("command " + config + Id(IDC_FORMAT_CARD)).code, 0);
+        const std::string confirm = AnswerBox(kBound, "YES");
+        EXPECT_EQ(confirm.rfind("초기화를 하면", 0), 0u) << confirm;
+        EXPECT_EQ(AnswerBox(kBound), outcome);
+    };
+    auto closeConfig = [&] {
+        ASSERT_EQ(Drive("command " + config + Id(IDC_CLOSE)).code, 0);
+        EXPECT_TRUE(
+            PollFor([&] { return Drive("wait " + config + " --timeout 0").code == 2; }, kBound));
+    };
+
+    // Refused: the card and the list as they were.
+    ASSERT_TRUE(DeleteFileA(CardPath(apptest::kStandinMarker).c_str()));
+    playPaused();
+    format("포맷 에러");
+    closeConfig();
+    EXPECT_TRUE(apptest::CardExists(kCard, clip)) << "a failed format lost the clip";
+    EXPECT_EQ(ReadList().rows, AllRows());
+    EXPECT_TRUE(NoBox());
+
+    // Formatted.
+    ASSERT_TRUE(apptest::WriteCard(kCard, apptest::kStandinMarker, "card faults test"));
+    DeleteFileA(StandinLog().c_str());
+    playPaused();
+    format("SD카드 초기화 완료");
     // The settings dialog stays; the list behind it is already empty.
     EXPECT_TRUE(PollFor([&] { return ReadList().rows.empty(); }, kBound))
         << ReadList().rows.size() << " rows";
+    EXPECT_FALSE(apptest::CardExists(kCard, clip)) << "the clip that played outlived the format";
     EXPECT_FALSE(apptest::CardExists(kCard, "RIVAVEZU")) << "the stand-in did not format the card";
-    ASSERT_EQ(Drive("command " + config + Id(IDC_CLOSE)).code, 0);
-    EXPECT_TRUE(
-        PollFor([&] { return Drive("wait " + config + " --timeout 0").code == 2; }, kBound));
+    std::string log;
+    {
+        char line[512];
+        FILE* f = std::fopen(StandinLog().c_str(), "r");
+        while (f && std::fgets(line, sizeof line, f)) log += line;
+        if (f) std::fclose(f);
+    }
+    EXPECT_NE(log.find("format root=R:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("written while held"), std::string::npos) << log;
+    EXPECT_EQ(Label(IDC_TIME_LABEL), "00:00/00:00");
+    closeConfig();
     EXPECT_TRUE(ReadList().rows.empty());
     EXPECT_TRUE(NoBox());
     p.CloseWithX();

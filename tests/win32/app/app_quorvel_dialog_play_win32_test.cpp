@@ -20,6 +20,7 @@
 #include "ThemeClass/controls/ThemeSlider.h"
 #include "app/DlgDetail.h"
 #include "app/DlgGoogle.h"
+#include "app/instruments.h"
 #include "app/player_ctrl_win32.h"
 #include "tests/harness/iat_patch.h"
 #include "tests/win32/app/app_quorvel_dialog_test.h"
@@ -876,10 +877,10 @@ TEST(MainDialogPlay, RecordsOfTheClosedClipAreNotShownForTheNext) {
     // table. A G-sensor record and a GPS record with a speed of it.
     const TextSampleTable& t = d.dlg->GetPlayer()->Samples();
     int gsensor = -1, gps = -1;
-    for (uint32_t i = 0; i < t.count; ++i) {
+    for (uint32_t i = 0; i < t.Count(); ++i) {
         GpsFix fix;
-        if (gsensor < 0 && IsGSensorRecord(t.samples[i].data)) gsensor = int(i);
-        if (gps < 0 && Gps_Decode(t.samples[i], &fix) && fix.speedKmh > 1.0f) gps = int(i);
+        if (gsensor < 0 && IsGSensorRecord(t.At(i))) gsensor = int(i);
+        if (gps < 0 && Gps_Decode(t.At(i), &fix) && fix.speedKmh > 1.0f) gps = int(i);
     }
     ASSERT_GE(gsensor, 0);
     ASSERT_GE(gps, 0);
@@ -893,6 +894,80 @@ TEST(MainDialogPlay, RecordsOfTheClosedClipAreNotShownForTheNext) {
     EXPECT_EQ(d.Text(IDC_DATE_LABEL), "");
     EXPECT_EQ(d.dlg->GetSpeedKmh(), 0.0f);
     EXPECT_TRUE(d.dlg->IsPictureCleared());
+    d.dlg->Close();
+}
+
+// A minute's clip whose recorder logged a position and a G-sensor record
+// every 100 ms: 1,200 records. Sought to 55 s and played to its last
+// second, the date, the speed, the detail's G values and the graph follow
+// the records of those seconds, the last ones of the clip (the records
+// after the first 1,024, from 51.2 s on, were once dropped, and everything
+// stood on the record at 51.2 s).
+TEST(MainDialogPlay, TheLastRecordsOfAMinuteAtTwentyRecordsASecondAreShown) {
+    const std::string clip =
+        uitest::WinePath(std::string(DC_TESTDATA) + "/records/MINUTE_20240315_095000.mp4");
+    ASSERT_NE(GetFileAttributesA(clip.c_str()), INVALID_FILE_ATTRIBUTES)
+        << clip << " (made by tests/app/data/make_record_clips.sh, the testdata_records fixture)";
+    Dialog d;
+    d.dlg->OpenAndPlay(clip.c_str());
+    ASSERT_TRUE(WaitPlaying(d));
+    CPlayerCtrl* p = d.dlg->GetPlayer();
+    const TextSampleTable& t = p->Samples();
+    ASSERT_EQ(t.Count(), 1200u);
+    EXPECT_EQ(t.TimeAt(1199), 59950u);
+    ASSERT_GE(p->SeekFlagged(55000), 0);
+    // The recorder's clock started at 09:50:00 with the clip: the date's
+    // seconds are the clip's. The labels of a moment may trail the position
+    // report by a record or two; they never stand seconds back.
+    struct Look {
+        int positionMs;
+        std::string date;
+        float speed;
+    };
+    std::vector<Look> looks;
+    int last = -1;
+    PumpUntil(
+        [&] {
+            const int pos = p->GetPosition();
+            if (p->GetState() != CTRL_STATE_PLAYING || pos < 55500 || pos == last) return false;
+            last = pos;
+            looks.push_back({pos, d.Text(IDC_DATE_LABEL), d.dlg->GetSpeedKmh()});
+            return pos >= 59400;
+        },
+        90000);
+    ASSERT_FALSE(looks.empty()) << "the clip never played past 55.5 s";
+    EXPECT_GE(looks.back().positionMs, 59400) << "the clip did not reach its last second";
+    p->Pause();
+    Pump(300);
+    for (const Look& l : looks) {
+        SCOPED_TRACE("at " + std::to_string(l.positionMs) + " ms");
+        int hh = -1, mm = -1, ss = -1;
+        ASSERT_EQ(std::sscanf(l.date.c_str(), "2024/03/15 %d:%d:%d", &hh, &mm, &ss), 3) << l.date;
+        EXPECT_EQ(hh * 60 + mm, 9 * 60 + 50) << l.date;
+        EXPECT_NEAR(ss * 1000, l.positionMs - 500, 1000) << l.date;
+        EXPECT_GT(l.speed, 10.0f) << "no speed of the drive";
+    }
+    // Paused: the detail shows the G values of a record of this moment.
+    const int pos = p->GetPosition();
+    std::vector<std::string> due;
+    for (uint32_t i = 0; i < t.Count(); ++i) {
+        GSensorValues v;
+        if (t.TimeAt(i) + 400 < uint32_t(pos) || t.TimeAt(i) > uint32_t(pos) + 100 ||
+            !GSensor_Decode(t.At(i), &v))
+            continue;
+        char x[16];
+        std::snprintf(x, sizeof x, "%+.3f", double(v.x));
+        due.push_back(x);
+    }
+    ASSERT_FALSE(due.empty());
+    const std::string shownX(d.dlg->GetDetailDialog().m_pValueX->GetText());
+    EXPECT_NE(std::find(due.begin(), due.end(), shownX), due.end())
+        << shownX << " at " << pos << " ms is no G value of its moment";
+    // The graph: a segment for each record, the last at the clip's end.
+    const std::vector<GraphSegment> curves =
+        Graph_BuildCurves(t, t.Count(), uint32_t(p->Info().duration));
+    ASSERT_EQ(curves.size(), 1200u);
+    EXPECT_EQ(curves.back().to.x, Graph_SampleX(59950, uint32_t(p->Info().duration)));
     d.dlg->Close();
 }
 

@@ -633,6 +633,43 @@ TEST(ThemeListCtrl, SortTypesOrderRowsAndKeepItemData) {
     }
 }
 
+// Rows whose keys tie keep their list order, sorted up or down, and the
+// sort moves the rows' texts and data within the rows there are: no row is
+// inserted or deleted (the list once inserted every row again after the old
+// ones and deleted those from the top, quadratic in the rows).
+TEST(ThemeListCtrl, SortKeepsTiesInListOrderAndMovesRowsInPlace) {
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<int> wantData;
+    };
+    // Rows b, a, b, c, a, b carry data 100 to 105.
+    const Case cases[] = {
+        {"ascending", 1, {101, 104, 100, 102, 105, 103}},
+        {"descending", 2, {103, 100, 102, 105, 101, 104}},
+    };
+    for (const Case& c : cases) {
+        ListScene s(6);
+        const char* keys[] = {"b", "a", "b", "c", "a", "b"};
+        for (int i = 0; i < 6; ++i) {
+            s.list.SetItemText(i, 0, keys[i]);
+            char more[8];
+            wsprintfA(more, "%d", 100 + i);
+            s.list.SetItemText(i, 2, more);
+        }
+        s.list.SetSortType(c.type);
+        s.Clear();
+        s.list.GetHeadCtrl().SortByColumn(1, CPoint(78, 76));
+        EXPECT_EQ(c.wantData, s.Data()) << c.name;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(std::to_string(s.Data()[size_t(i)]), std::string(s.list.GetItemText(i, 2)))
+                << c.name << ": every column moves with its row";
+        EXPECT_EQ(0, s.stage.log().CountNotify(kId, LVN_INSERTITEM)) << c.name;
+        EXPECT_EQ(0, s.stage.log().CountNotify(kId, LVN_DELETEITEM)) << c.name;
+        EXPECT_EQ(6, s.list.GetItemCount()) << c.name;
+    }
+}
+
 TEST(ThemeListCtrl, DoubleClickOnTheHeaderSorts) {
     ListScene s(3);
     const char* names[] = {"b", "c", "a"};
