@@ -2,12 +2,11 @@
 // encoder's own reconstruction: FFmpeg's encoder statistics give, per
 // picture, the luma PSNR of the pictures it predicts from against the source,
 // and our decode of the stream must give the same figure on every picture, to
-// within kBound. FFmpeg's decoder is not the reference here: it takes some
-// vectors of the macroblock to the right otherwise than its encoder did, and
-// its pictures drift from the encoder's; its largest gap is printed, not
-// judged. The streams and figures come from make_obmc_streams.sh (the
-// testdata_video_obmc fixture). With M4VDEC_TOOL naming the decoder built with
-// its planted fault, the test must fail.
+// within kBound. FFmpeg's decoder is not the reference here: with advanced
+// prediction its pictures drift from its encoder's (by up to 10.8 dB in CIF);
+// its largest gap is printed, not judged. The streams and figures come from
+// make_obmc_streams.sh (the testdata_video_obmc fixture). With M4VDEC_TOOL
+// naming the decoder built with its planted fault, the test must fail.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -29,15 +28,17 @@ std::string Dir() { return std::string(DC_TESTDATA) + "/video_obmc"; }
 
 const int kPictures = 250;
 // The encoder prints its figures to 0.01 dB and reconstructs with an inverse
-// transform of its own: over the first 50 pictures of the QCIF stream our
-// decode is within 0.03 dB of its figures. Measured over 250 pictures it is
-// not: ours falls below the encoder's figure by up to 0.13 dB (QCIF), 0.29 dB
-// (QCIF, within a group of 12) and 0.95 dB (CIF), in steps at single
-// pictures (CIF picture 19: 0.06 to 0.34 dB), so some macroblocks are still
-// predicted otherwise than the encoder did (the encoder told to use the
-// integer inverse transform gives the same steps), and this test fails until
-// they are found. The bound stays where a decode that follows the encoder lands.
-const double kBound = 0.1;
+// transform of its own, not the integer one the decoders here use; over 250
+// pictures that alone costs up to 0.10 dB (ours) and 0.15 dB (FFmpeg's decode
+// with -idct int) on the stream without advanced prediction, whose pictures
+// are FFmpeg's to 50 dB or more (FFmpeg's decode with its default transform
+// matches the figures to 0.005 dB). Hence the bound. With advanced prediction
+// ours is within 0.03 dB over the first 50 QCIF pictures, but over 250 falls
+// below the encoder's figures by up to 0.13 dB (QCIF), 0.29 dB (QCIF, within
+// a group of 12) and 0.95 dB (CIF), in steps at single pictures (CIF picture
+// 19: 0.06 to 0.34 dB): some macroblocks are still predicted otherwise than
+// the encoder did, and this test fails until they are found.
+const double kBound = 0.2;
 
 struct Stream {
     const char* name;
@@ -51,6 +52,7 @@ const Stream kStreams[] = {
     {"obmc_qcif_g250", "qcif", 176, 144},  // one group of 250 pictures
     {"obmc_qcif_g12", "qcif", 176, 144},   // a key picture every 12
     {"obmc_cif_g250", "cif", 352, 288},    // the stream of the report
+    {"plain_cif_g250", "cif", 352, 288},   // without advanced prediction
 };
 
 // The numbers that follow `key` on each line of a text file, in order; a

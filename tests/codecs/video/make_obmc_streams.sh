@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Generates H.263 streams with advanced prediction (FFmpeg's `h263 -obmc 1`,
-# q 4) under build/testdata/video_obmc, each with the figures the test judges
+# q 4), and one without, under build/testdata/video_obmc, each with the figures the test judges
 # them by:
 #   NAME.h263     the stream
 #   NAME.vstats   FFmpeg's encoder statistics: per picture, the luma PSNR of
@@ -19,20 +19,23 @@ flock 9
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 n=250
 
-# name | source | size | group of pictures
+# name | source | size | group of pictures | advanced prediction; the last
+# stream, without it, shows how far a decode that matches FFmpeg's (50 dB or
+# more on every picture) lands from the encoder's figures.
 streams=(
-  "obmc_qcif_g250|qcif|176x144|250"
-  "obmc_qcif_g12|qcif|176x144|12"
-  "obmc_cif_g250|cif|352x288|250"
+  "obmc_qcif_g250|qcif|176x144|250|1"
+  "obmc_qcif_g12|qcif|176x144|12|1"
+  "obmc_cif_g250|cif|352x288|250|1"
+  "plain_cif_g250|cif|352x288|250|0"
 )
 
 for s in "${streams[@]}"; do
-  IFS='|' read -r name src size gop <<<"$s"
+  IFS='|' read -r name src size gop obmc <<<"$s"
   [ -s "$out/$name.h263" ] && [ -s "$out/$name.vstats" ] && [ -s "$out/$name.ffdec" ] &&
     [ -s "$out/$src.y" ] && continue
   tmp="$out/$src.yuv.tmp"
   ff -f lavfi -i "testsrc2=size=$size:rate=25" -frames:v $n -pix_fmt yuv420p -f rawvideo "$tmp"
-  ff -s "$size" -pix_fmt yuv420p -f rawvideo -i "$tmp" -c:v h263 -q:v 4 -obmc 1 -g "$gop" \
+  ff -s "$size" -pix_fmt yuv420p -f rawvideo -i "$tmp" -c:v h263 -q:v 4 -obmc "$obmc" -g "$gop" \
     -flags +psnr -vstats_file "$out/$name.vstats.tmp" -f h263 "$out/$name.h263.tmp"
   ff -threads 1 -idct int -i "$out/$name.h263.tmp" -s "$size" -pix_fmt yuv420p -f rawvideo \
     -i "$tmp" -lavfi "[0:v]settb=1/25,setpts=N[a];[1:v]settb=1/25,setpts=N[b];
