@@ -66,8 +66,21 @@ static const int16_t* RemoteVector(const Mp4vDecoder* d, int i, int b, const int
     return d->mvs + i * 8 + b * 2;
 }
 
+// One of the three predictions of the 8x8 luma block at (bx, by).
+static void PredictBlock(Mp4vDecoder* d, uint8_t* out, const uint8_t* ref, int bx, int by,
+                         const int16_t* mv) {
+    int mvx = mv[0];
+#if DC_M4V_PLANTED_FAULT
+    // Only in the copy the reference tests build to prove that they catch a
+    // wrong vector: every vector of an overlapped prediction is taken half a
+    // sample off to the right.
+    ++mvx;
+#endif
+    M4vMcBlock(d, out, 8, ref, d->stride, d->stride, d->codedHeight, bx, by, mvx, mv[1], 8);
+}
+
 void M4vObmcMacroblock(Mp4vDecoder* d, int rightKnown) {
-    int s = d->stride, W = d->stride, H = d->codedHeight;
+    int s = d->stride;
     int i = d->mbIndex, x0 = d->mbx * 16, y0 = d->mby * 16;
     const int16_t* mv = d->mvs + i * 8;
     const uint8_t* ref = d->olderRef->y;
@@ -93,7 +106,7 @@ void M4vObmcMacroblock(Mp4vDecoder* d, int rightKnown) {
         else
             near[3] = own;
         int bx = x0 + (k & 1) * 8, by = y0 + (k >> 1) * 8;
-        M4vMcBlock(d, pred, 8, ref, s, W, H, bx, by, own[0], own[1], 8);
+        PredictBlock(d, pred, ref, bx, by, own);
         const uint8_t* p[4];
         for (int n = 0; n < 4; ++n) {
             if (near[n][0] == own[0] && near[n][1] == own[1]) {
@@ -101,7 +114,7 @@ void M4vObmcMacroblock(Mp4vDecoder* d, int rightKnown) {
                 continue;
             }
             uint8_t* out = pred + 64 * (n + 1);
-            M4vMcBlock(d, out, 8, ref, s, W, H, bx, by, near[n][0], near[n][1], 8);
+            PredictBlock(d, out, ref, bx, by, near[n]);
             p[n] = out;
         }
         M4vObmcCombine(target + (k >> 1) * 8 * s + (k & 1) * 8, s, pred, p[0], p[1], p[2], p[3]);
