@@ -560,9 +560,13 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     const uint32_t done = SeekDone();
     const bool sought = Later(done, m_nShown.load());
     if (sought) m_nShown = done;
-    const SoughtSamples due =
-        sought ? FindSamplesAfterSeek(Samples(), *timeMs, &m_cursor)
-               : SamplesOfMoment(Samples(), FindDueSample(Samples(), *timeMs, &m_cursor), *timeMs);
+    SoughtSamples due;
+    if (sought) {
+        due = FindSamplesAfterSeek(Samples(), *timeMs, &m_cursor);
+    } else {
+        const int32_t k = FindDueSample(Samples(), *timeMs, &m_cursor);  // moves the cursor on
+        due = SamplesOfMoment(Samples(), k, *timeMs, m_cursor.previousIndex);
+    }
     PostRecords(*timeMs, due, text, length);
     if (sought && m_nKeptFrom.load() != KEPT_NONE) PostReady();
 }

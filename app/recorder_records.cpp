@@ -59,6 +59,7 @@ bool FullScan(const TextSampleTable& table, int32_t n, uint32_t t, int32_t* foun
 
 int32_t FindDueSample(const TextSampleTable& table, uint32_t frameMs, SampleCursor* cursor) {
     const uint32_t t = frameMs;
+    cursor->previousIndex = cursor->lastFrameMs <= t ? cursor->index : -1;
     if (cursor->lastFrameMs > t) cursor->index = -1;
     cursor->lastFrameMs = t;
     const int32_t n = int32_t(table.Count());
@@ -133,7 +134,8 @@ SoughtSamples FindSamplesAfterSeek(const TextSampleTable& table, uint32_t frameM
     return found;
 }
 
-SoughtSamples SamplesOfMoment(const TextSampleTable& table, int32_t k, uint32_t frameMs) {
+SoughtSamples SamplesOfMoment(const TextSampleTable& table, int32_t k, uint32_t frameMs,
+                              int32_t after) {
     const int32_t n = int32_t(table.Count());
     SoughtSamples found = {-1, -1};
     if (k < 0 || k >= n) return found;
@@ -148,6 +150,24 @@ SoughtSamples SamplesOfMoment(const TextSampleTable& table, int32_t k, uint32_t 
             found.gsensor = i;
         else
             found.gps = i;
+    }
+    if (after == kNoRecordsPassed) return found;
+    // Records after the walk's that are due already (stamped with the
+    // frame's own time) ...
+    for (int32_t i = last + 1; i < n && TimeAt(table, i) <= frameMs; ++i) {
+        if (IsGSensorRecord(table.At(uint32_t(i))))
+            found.gsensor = i;
+        else
+            found.gps = i;
+    }
+    if (found.gps >= 0 && found.gsensor >= 0) return found;
+    // ... and before it, the other kind's latest that the walk passed over.
+    const bool wantGSensor = found.gsensor < 0;
+    for (int32_t i = first - 1; i > after && i >= 0; --i) {
+        if (TimeAt(table, i) > frameMs || IsGSensorRecord(table.At(uint32_t(i))) != wantGSensor)
+            continue;
+        (wantGSensor ? found.gsensor : found.gps) = i;
+        break;
     }
     return found;
 }

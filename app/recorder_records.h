@@ -54,6 +54,9 @@ private:
 struct SampleCursor {
     int32_t index = -1;
     uint32_t lastFrameMs = 0;
+    // Where the walk stood for the frame before (-1 before the first, and
+    // after the frames' time went back): records after it are new.
+    int32_t previousIndex = -1;
 };
 
 // The index of the sample due at frame time frameMs, or -1 when none is.
@@ -80,7 +83,18 @@ SoughtSamples FindSamplesAfterSeek(const TextSampleTable& table, uint32_t frameM
 // (its time not after frameMs) the frame takes the last record of each kind
 // in it. A moment still ahead of the frame gives record k alone, as records
 // at distinct times do. {-1, -1} when k is -1.
-SoughtSamples SamplesOfMoment(const TextSampleTable& table, int32_t k, uint32_t frameMs);
+//
+// The walk finds one record a frame, so a recorder that logs both kinds
+// faster than the pictures come (a position and a G-sensor record every
+// 100 ms, 50 ms apart, under ten pictures a second) may see it land on one
+// kind frame after frame. Given after, where the walk stood for the frame
+// before, the frame also takes the latest record of each kind due by
+// frameMs among those past it: those the walk passed over on its way to k,
+// and those after k stamped with frameMs itself, which the walk leaves to
+// the next frame.
+const int32_t kNoRecordsPassed = -2;
+SoughtSamples SamplesOfMoment(const TextSampleTable& table, int32_t k, uint32_t frameMs,
+                              int32_t after = kNoRecordsPassed);
 
 // The debug line written for a found sample ("" when index is out of range).
 void FormatLookupTrace(const TextSampleTable& table, uint32_t frameMs, int32_t index, char* out,

@@ -372,6 +372,65 @@ TEST(RecorderRecords, RecordsSharingEachSecondAtEveryRate) {
     }
 }
 
+// A recorder that logs both kinds at distinct times, faster than the
+// pictures come: every picture keeps each kind's shown record up to date
+// (never behind the latest of its kind due by the picture's time), as the
+// speed dial and the date do when they take what the pictures post.
+TEST(RecorderRecords, EachKindKeptUpAtRecordRatesAbovePictures) {
+    struct Case {
+        const char* name;
+        uint32_t gpsPeriod, gpsPhase, gsensorPeriod, gsensorPhase, fps;
+    };
+    const Case cases[] = {
+        {"both every 100 ms, 50 ms apart, 10 fps", 100, 0, 100, 50, 10},
+        {"both every 100 ms, 50 ms apart, 15 fps", 100, 0, 100, 50, 15},
+        {"both every 100 ms, 50 ms apart, 30 fps", 100, 0, 100, 50, 30},
+        {"G-sensor first, 25 ms apart, 10 fps", 100, 25, 100, 0, 10},
+        {"position each second, G-sensor every 100 ms, 10 fps", 1000, 30, 100, 0, 10},
+        {"position every 50 ms, G-sensor every 200 ms, 15 fps", 50, 10, 200, 0, 15},
+        {"one record a second each, 500 ms apart, 30 fps", 1000, 0, 1000, 500, 30},
+    };
+    const uint32_t clipMs = 20000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<uint32_t, int>> records;  // time, kind (1 G-sensor)
+        for (uint32_t t = c.gpsPhase; t < clipMs; t += c.gpsPeriod) records.push_back({t, 0});
+        for (uint32_t t = c.gsensorPhase; t < clipMs; t += c.gsensorPeriod)
+            records.push_back({t, 1});
+        std::stable_sort(records.begin(), records.end(),
+                         [](const std::pair<uint32_t, int>& a, const std::pair<uint32_t, int>& b) {
+                             return a.first < b.first;
+                         });
+        std::vector<uint32_t> times;
+        std::vector<int> kinds;
+        for (const auto& r : records) times.push_back(r.first), kinds.push_back(r.second);
+        auto table = MakeTable(times, kinds);
+        // The latest record of a kind due by a time, or -1.
+        auto latest = [&](int kind, uint32_t time) {
+            int32_t found = -1;
+            for (size_t i = 0; i < times.size() && times[i] <= time; ++i)
+                if (kinds[i] == kind) found = int32_t(i);
+            return found;
+        };
+        SampleCursor cursor;
+        int32_t shown[2] = {-1, -1};
+        std::vector<uint32_t> behind[2];
+        for (uint32_t n = 0; n < clipMs * c.fps / 1000; ++n) {
+            const uint32_t frame = n * 1000 / c.fps;
+            const int32_t k = FindDueSample(*table, frame, &cursor);
+            const SoughtSamples due = SamplesOfMoment(*table, k, frame, cursor.previousIndex);
+            if (due.gps >= 0) shown[0] = due.gps;
+            if (due.gsensor >= 0) shown[1] = due.gsensor;
+            for (int kind = 0; kind < 2; ++kind)
+                if (shown[kind] < latest(kind, frame) && behind[kind].size() < 5)
+                    behind[kind].push_back(frame);
+        }
+        EXPECT_EQ(behind[0], std::vector<uint32_t>()) << "pictures whose position stood behind";
+        EXPECT_EQ(behind[1], std::vector<uint32_t>())
+            << "pictures whose G-sensor record stood behind";
+    }
+}
+
 TEST(RecorderRecords, FullTableOfNonRisingTimesEnds) {
     // A table full of equal times with the frame before them: the walk from
     // every cursor position must end and find nothing.
