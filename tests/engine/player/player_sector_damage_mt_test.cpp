@@ -135,10 +135,62 @@ struct Damaged {
     bool cut = false;
 };
 
+// Damage named by hand, played beside the random ones as seeds from
+// kNamedSeed on: the sector that holds the start of a picture's sample
+// filled with zeros (0) or with a copy (2) of the sector that holds the
+// start of another picture's sample.
+// Each named clip is held to its shape too: every picture of an undamaged
+// sample is drawn, at its time, and is the intact play's outside
+// [sampleMs, spoiledToMs), the pictures that refer to the damaged one.
+struct Named {
+    const char* source;
+    uint32_t sampleMs;
+    size_t sector;
+    int kind;
+    uint32_t fromMs;
+    uint32_t spoiledToMs;
+};
+const Named kNamed[] = {
+    // A B-picture taken by a sector of an earlier P-picture: the P-picture
+    // must not be decoded from it, nor anything after it.
+    {"sd_mpeg4_bframes", 2933, 4096, 2, 1400, 2934},
+    {"sd_mpeg4_bframes", 1433, 512, 2, 1400, 1467},
+    // Each sample of H.263 is one picture, whatever start codes a copy
+    // puts inside it.
+    {"INFI_20240315_093011", 3067, 4096, 2, 2000, 4000},
+    // The key picture's start lost: the picture before it is still shown.
+    {"EVT_20240315_093015", 3000, 512, 0, 0, 4000},
+};
+const uint32_t kNamedSeed = 1000000;
+
+const Sample* VideoAt(const Source& s, uint32_t ms) {
+    for (const Sample& m : s.video)
+        if (m.ms == ms) return &m;
+    return nullptr;
+}
+
 Damaged Damage(const Source& s, uint32_t seed) {
+    Damaged d;
+    if (seed >= kNamedSeed) {
+        const Named& n = kNamed[seed - kNamedSeed];
+        const Sample* at = VideoAt(s, n.sampleMs);
+        const Sample* from = VideoAt(s, n.fromMs);
+        d.file = s.bytes;
+        if (!at || !from) {
+            d.what = "no sample at " + std::to_string(n.sampleMs) + " ms";
+            return d;
+        }
+        const size_t to = size_t(at->pos) / n.sector * n.sector,
+                     other = size_t(from->pos) / n.sector * n.sector;
+        for (size_t k = 0; k < n.sector && to + k < d.file.size(); ++k)
+            d.file[to + k] = n.kind == 0 ? 0 : s.bytes[other + k];
+        d.what = std::to_string(n.sector) + " bytes at " + std::to_string(to) + " (the picture at " +
+                 std::to_string(n.sampleMs) + " ms) " +
+                 (n.kind == 0 ? "zeros" : "copied from the picture at " + std::to_string(n.fromMs) + " ms");
+        return d;
+    }
     std::mt19937 r(seed * 2654435761u + 17);
     auto below = [&r](uint64_t n) { return n ? uint64_t(r()) % n : 0; };
-    Damaged d;
     d.file = s.bytes;
     std::ostringstream what;
     // A cut, where the movie box comes first (else the clip cannot open at
@@ -330,14 +382,15 @@ Play PlayClip(const std::string& path, uint32_t lengthMs) {
 // ---- the judge
 
 enum Check { kBefore, kAfterKey, kNotOverSamples, kRising, kSoundLength, kSoundAfter, kEnded,
-             kChecks };
+             kShape, kChecks };
 const char* const kCheckNames[] = {"identical before the damage",
                                    "identical from the key picture after it",
                                    "no more pictures than samples",
                                    "times only rise",
                                    "sound as long as the intact play's",
                                    "sound identical away from the damaged frames",
-                                   "ended"};
+                                   "ended",
+                                   "a named clip's shape"};
 
 // Each check: 1 held, 0 failed, -1 does not apply; a line of why for each
 // failure.
@@ -357,7 +410,8 @@ std::string PictureText(const std::vector<Picture>& v, size_t i) {
     return i < v.size() ? std::to_string(v[i].ms) + " ms" : std::string("none");
 }
 
-Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play& play) {
+Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play& play,
+             const Named* named) {
     Verdict v;
     std::fill(v.check, v.check + kChecks, -1);
     std::ostringstream why;
@@ -412,6 +466,26 @@ Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play&
                 why << " from the key picture at " << from << " ms, picture " << i
                     << " differs (intact " << PictureText(a, i) << ", damaged "
                     << PictureText(b, i) << "; " << a.size() << " against " << b.size() << ");";
+            }
+        }
+    }
+    if (named) {
+        std::map<uint32_t, uint32_t> drawn;
+        for (const Picture& x : play.pictures) drawn[x.ms] = x.checksum;
+        std::vector<bool> damaged(s.video.size(), false);
+        for (size_t i : video) damaged[i] = true;
+        v.check[kShape] = 1;
+        for (const Picture& x : intact.pictures) {
+            bool own = false;  // the picture of a damaged sample
+            for (size_t i = 0; i < s.video.size(); ++i)
+                own = own || (damaged[i] && s.video[i].ms / 10 == x.ms / 10);
+            if (own) continue;
+            const bool spoiled = x.ms + 1 >= named->sampleMs && x.ms < named->spoiledToMs;
+            if (!drawn.count(x.ms) || (!spoiled && drawn[x.ms] != x.checksum)) {
+                v.check[kShape] = 0;
+                why << " the picture at " << x.ms << " ms is " << (drawn.count(x.ms) ? "wrong" : "not drawn")
+                    << ";";
+                break;
             }
         }
     }
@@ -487,6 +561,13 @@ uint32_t Digest(const Play& p) {
     return h;
 }
 
+size_t SourceOf(const std::vector<Source>& sources, uint32_t seed) {
+    if (seed < kNamedSeed) return seed % sources.size();
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (sources[i].name == kNamed[seed - kNamedSeed].source) return i;
+    return 0;
+}
+
 uint32_t LengthMs(const Source& s) {
     uint32_t ms = 0;
     for (const Sample& m : s.video) ms = std::max(ms, m.ms);
@@ -505,7 +586,7 @@ void RunWorker(const std::vector<uint32_t>& seeds, const std::string& dir) {
     std::map<size_t, Play> intact;
     const std::string clipPath = dir + "/clip_" + std::to_string(getpid()) + ".mp4";
     for (uint32_t seed : seeds) {
-        const size_t si = seed % sources.size();
+        const size_t si = SourceOf(sources, seed);
         const Source& s = sources[si];
         if (!intact.count(si)) {
             Play p = PlayClip(s.path, LengthMs(s));
@@ -521,8 +602,18 @@ void RunWorker(const std::vector<uint32_t>& seeds, const std::string& dir) {
             f.write(reinterpret_cast<const char*>(d.file.data()), std::streamsize(d.file.size()));
         }
         Play p = PlayClip(clipPath, LengthMs(s));
+        if (seeds.size() == 1) {
+            // One clip alone: its pictures, each marked with whether the
+            // intact play drew the same picture at that time.
+            std::map<uint32_t, uint32_t> same;
+            for (const Picture& x : intact[si].pictures) same[x.ms] = x.checksum;
+            std::printf("pictures:");
+            for (const Picture& x : p.pictures)
+                std::printf(" %u%s", x.ms, same.count(x.ms) ? (same[x.ms] == x.checksum ? "" : "x") : "+");
+            std::printf("\n");
+        }
         Plant(&p, plant);
-        const Verdict v = Judge(s, d, intact[si], p);
+        const Verdict v = Judge(s, d, intact[si], p, seed >= kNamedSeed ? &kNamed[seed - kNamedSeed] : nullptr);
         std::printf("verdict %u", seed);
         for (int c = 0; c < kChecks; ++c) std::printf(" %d", v.check[c]);
         std::printf("\n");
@@ -557,7 +648,7 @@ TEST(PlayerSectorDamageTest, DamagedClipsPlayAsTheirIntactPlayAwayFromTheDamage)
     const uint32_t alone = EnvNumber("DC_SECTOR_SEED", 0);
     const uint32_t clips = alone ? 1 : EnvNumber("DC_SECTOR_CLIPS", kDefaultClips);
     if (alone) {
-        const Damaged d = Damage(sources[alone % sources.size()], alone);
+        const Damaged d = Damage(sources[SourceOf(sources, alone)], alone);
         std::ofstream f("/tmp/dc_sector_" + std::to_string(alone) + ".mp4", std::ios::binary);
         f.write(reinterpret_cast<const char*>(d.file.data()), std::streamsize(d.file.size()));
     }
@@ -572,12 +663,15 @@ TEST(PlayerSectorDamageTest, DamagedClipsPlayAsTheirIntactPlayAwayFromTheDamage)
     // it plays few intact sources.
     std::vector<uint32_t> seeds;
     for (uint32_t i = 0; i < clips; ++i) seeds.push_back(alone ? alone : i + 1);
+    if (!alone)
+        for (uint32_t i = 0; i < sizeof kNamed / sizeof kNamed[0]; ++i) seeds.push_back(kNamedSeed + i);
     std::stable_sort(seeds.begin(), seeds.end(), [&sources](uint32_t a, uint32_t b) {
-        return a % sources.size() < b % sources.size();
+        return SourceOf(sources, a) < SourceOf(sources, b);
     });
+    const uint32_t total = uint32_t(seeds.size());
     std::vector<std::vector<uint32_t>> work(jobs);
     for (uint32_t k = 0; k < jobs; ++k)
-        work[k].assign(seeds.begin() + k * clips / jobs, seeds.begin() + (k + 1) * clips / jobs);
+        work[k].assign(seeds.begin() + k * total / jobs, seeds.begin() + (k + 1) * total / jobs);
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     std::vector<int> results(jobs, 0);
@@ -611,6 +705,7 @@ TEST(PlayerSectorDamageTest, DamagedClipsPlayAsTheirIntactPlayAwayFromTheDamage)
             if (word == "clip") lastClip = line.substr(5);
             if (word == "done") done = true;
             if (word == "why") whys.push_back(line.substr(4));
+            if (word == "pictures:") std::printf("%s\n", line.c_str());
             if (word == "intact") {
                 std::string name, digest;
                 l >> name >> digest;
@@ -653,7 +748,7 @@ TEST(PlayerSectorDamageTest, DamagedClipsPlayAsTheirIntactPlayAwayFromTheDamage)
     if (!Env("DC_SECTOR_PLANT").empty())
         std::printf("sector damage judge: %u of %u clips fail with the planted fault\n", failedClips,
                     judged);
-    EXPECT_EQ(clips, judged);
+    EXPECT_EQ(total, judged);
     for (int c = 0; c < kChecks; ++c) EXPECT_EQ(applied[c], held[c]) << kCheckNames[c];
 }
 
