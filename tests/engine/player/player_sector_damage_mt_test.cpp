@@ -184,9 +184,10 @@ Damaged Damage(const Source& s, uint32_t seed) {
                      other = size_t(from->pos) / n.sector * n.sector;
         for (size_t k = 0; k < n.sector && to + k < d.file.size(); ++k)
             d.file[to + k] = n.kind == 0 ? 0 : s.bytes[other + k];
-        d.what = std::to_string(n.sector) + " bytes at " + std::to_string(to) + " (the picture at " +
-                 std::to_string(n.sampleMs) + " ms) " +
-                 (n.kind == 0 ? "zeros" : "copied from the picture at " + std::to_string(n.fromMs) + " ms");
+        d.what = std::to_string(n.sector) + " bytes at " + std::to_string(to) +
+                 " (the picture at " + std::to_string(n.sampleMs) + " ms) " +
+                 (n.kind == 0 ? "zeros"
+                              : "copied from the picture at " + std::to_string(n.fromMs) + " ms");
         return d;
     }
     std::mt19937 r(seed * 2654435761u + 17);
@@ -238,7 +239,8 @@ Damaged Damage(const Source& s, uint32_t seed) {
 // Whether the damaged file changed or lost any byte of the sample.
 bool Touched(const Source& s, const Damaged& d, const Sample& m) {
     if (m.pos + m.size > d.file.size()) return true;
-    return !std::equal(d.file.begin() + ptrdiff_t(m.pos), d.file.begin() + ptrdiff_t(m.pos + m.size),
+    return !std::equal(d.file.begin() + ptrdiff_t(m.pos),
+                       d.file.begin() + ptrdiff_t(m.pos + m.size),
                        s.bytes.begin() + ptrdiff_t(m.pos));
 }
 
@@ -360,8 +362,8 @@ Play PlayClip(const std::string& path, uint32_t lengthMs) {
         const auto now = std::chrono::steady_clock::now();
         if (state != lastState || pi.clockMs != lastClock) lastMove = now;
         if (now - lastMove > std::chrono::seconds(20))
-            out.how = "stood at " + std::to_string(pi.clockMs) + " ms in state " +
-                      std::to_string(state);
+            out.how =
+                "stood at " + std::to_string(pi.clockMs) + " ms in state " + std::to_string(state);
         lastState = state;
         lastClock = pi.clockMs;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -381,8 +383,17 @@ Play PlayClip(const std::string& path, uint32_t lengthMs) {
 
 // ---- the judge
 
-enum Check { kBefore, kAfterKey, kNotOverSamples, kRising, kSoundLength, kSoundAfter, kEnded,
-             kShape, kChecks };
+enum Check {
+    kBefore,
+    kAfterKey,
+    kNotOverSamples,
+    kRising,
+    kSoundLength,
+    kSoundAfter,
+    kEnded,
+    kShape,
+    kChecks
+};
 const char* const kCheckNames[] = {"identical before the damage",
                                    "identical from the key picture after it",
                                    "no more pictures than samples",
@@ -411,7 +422,7 @@ std::string PictureText(const std::vector<Picture>& v, size_t i) {
 }
 
 Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play& play,
-             const Named* named) {
+              const Named* named) {
     Verdict v;
     std::fill(v.check, v.check + kChecks, -1);
     std::ostringstream why;
@@ -432,7 +443,8 @@ Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play&
     // the first damaged sample or after it.
     uint32_t before = 0xFFFFFFFFu;
     if (!video.empty())
-        for (size_t i = video.front(); i < s.video.size(); ++i) before = std::min(before, s.video[i].ms);
+        for (size_t i = video.front(); i < s.video.size(); ++i)
+            before = std::min(before, s.video[i].ms);
     size_t n = 0;
     while (n < intact.pictures.size() && intact.pictures[n].ms + 1 < before) ++n;
     bool same = play.pictures.size() >= n &&
@@ -443,8 +455,9 @@ Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play&
     if (!same) {
         size_t k = 0;
         while (k < n && k < play.pictures.size() && play.pictures[k] == intact.pictures[k]) ++k;
-        why << " picture " << k << " differs before the damage (intact " << PictureText(intact.pictures, k)
-            << ", damaged " << PictureText(play.pictures, k) << ");";
+        why << " picture " << k << " differs before the damage (intact "
+            << PictureText(intact.pictures, k) << ", damaged " << PictureText(play.pictures, k)
+            << ");";
     }
     // From the first clean key picture after the last damaged sample.
     if (!video.empty()) {
@@ -464,8 +477,8 @@ Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play&
                 size_t i = 0;
                 while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
                 why << " from the key picture at " << from << " ms, picture " << i
-                    << " differs (intact " << PictureText(a, i) << ", damaged "
-                    << PictureText(b, i) << "; " << a.size() << " against " << b.size() << ");";
+                    << " differs (intact " << PictureText(a, i) << ", damaged " << PictureText(b, i)
+                    << "; " << a.size() << " against " << b.size() << ");";
             }
         }
     }
@@ -483,8 +496,8 @@ Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play&
             const bool spoiled = x.ms + 1 >= named->sampleMs && x.ms < named->spoiledToMs;
             if (!drawn.count(x.ms) || (!spoiled && drawn[x.ms] != x.checksum)) {
                 v.check[kShape] = 0;
-                why << " the picture at " << x.ms << " ms is " << (drawn.count(x.ms) ? "wrong" : "not drawn")
-                    << ";";
+                why << " the picture at " << x.ms << " ms is "
+                    << (drawn.count(x.ms) ? "wrong" : "not drawn") << ";";
                 break;
             }
         }
@@ -523,7 +536,8 @@ Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play&
                 frame = f;
         std::vector<bool> free(total, true);
         size_t end = total;
-        if (d.cut && !audio.empty()) end = std::min(total, (audio.front() > 0 ? audio.front() - 1 : 0) * frame);
+        if (d.cut && !audio.empty())
+            end = std::min(total, (audio.front() > 0 ? audio.front() - 1 : 0) * frame);
         for (size_t j : audio) {
             const size_t from = (j > 0 ? j - 1 : 0) * frame, to = std::min(total, (j + 3) * frame);
             for (size_t i = from; i < to; ++i) free[i] = false;
@@ -538,8 +552,8 @@ Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play&
         }
         v.check[kSoundAfter] = first == SIZE_MAX;
         if (first != SIZE_MAX)
-            why << " the sound differs at sample " << first << " (frame " << first / std::max<size_t>(frame, 1)
-                << " of " << s.audio.size() << ");";
+            why << " the sound differs at sample " << first << " (frame "
+                << first / std::max<size_t>(frame, 1) << " of " << s.audio.size() << ");";
     }
     v.why = why.str();
     return v;
@@ -609,15 +623,18 @@ void RunWorker(const std::vector<uint32_t>& seeds, const std::string& dir) {
             for (const Picture& x : intact[si].pictures) same[x.ms] = x.checksum;
             std::printf("pictures:");
             for (const Picture& x : p.pictures)
-                std::printf(" %u%s", x.ms, same.count(x.ms) ? (same[x.ms] == x.checksum ? "" : "x") : "+");
+                std::printf(" %u%s", x.ms,
+                            same.count(x.ms) ? (same[x.ms] == x.checksum ? "" : "x") : "+");
             std::printf("\n");
         }
         Plant(&p, plant);
-        const Verdict v = Judge(s, d, intact[si], p, seed >= kNamedSeed ? &kNamed[seed - kNamedSeed] : nullptr);
+        const Verdict v =
+            Judge(s, d, intact[si], p, seed >= kNamedSeed ? &kNamed[seed - kNamedSeed] : nullptr);
         std::printf("verdict %u", seed);
         for (int c = 0; c < kChecks; ++c) std::printf(" %d", v.check[c]);
         std::printf("\n");
-        if (!v.why.empty()) std::printf("why %u %s: %s:%s\n", seed, s.name.c_str(), d.what.c_str(), v.why.c_str());
+        if (!v.why.empty())
+            std::printf("why %u %s: %s:%s\n", seed, s.name.c_str(), d.what.c_str(), v.why.c_str());
         std::fflush(stdout);
     }
     std::remove(clipPath.c_str());
@@ -664,7 +681,8 @@ TEST(PlayerSectorDamageTest, DamagedClipsPlayAsTheirIntactPlayAwayFromTheDamage)
     std::vector<uint32_t> seeds;
     for (uint32_t i = 0; i < clips; ++i) seeds.push_back(alone ? alone : i + 1);
     if (!alone)
-        for (uint32_t i = 0; i < sizeof kNamed / sizeof kNamed[0]; ++i) seeds.push_back(kNamedSeed + i);
+        for (uint32_t i = 0; i < sizeof kNamed / sizeof kNamed[0]; ++i)
+            seeds.push_back(kNamedSeed + i);
     std::stable_sort(seeds.begin(), seeds.end(), [&sources](uint32_t a, uint32_t b) {
         return SourceOf(sources, a) < SourceOf(sources, b);
     });
@@ -712,8 +730,9 @@ TEST(PlayerSectorDamageTest, DamagedClipsPlayAsTheirIntactPlayAwayFromTheDamage)
                 std::string rest;
                 std::getline(l, rest);
                 if (digests.count(name) && digests[name] != digest + rest)
-                    ADD_FAILURE() << "the intact play of " << name << " differs between workers: "
-                                  << digests[name] << " and " << digest << rest;
+                    ADD_FAILURE() << "the intact play of " << name
+                                  << " differs between workers: " << digests[name] << " and "
+                                  << digest << rest;
                 digests[name] = digest + rest;
             }
             if (word == "verdict") {
@@ -732,10 +751,9 @@ TEST(PlayerSectorDamageTest, DamagedClipsPlayAsTheirIntactPlayAwayFromTheDamage)
                 failedClips += !ok;
             }
         }
-        EXPECT_TRUE(done && results[k] == 0)
-            << "a worker ended early (exit " << results[k] << "), at clip " << lastClip
-            << "; its output:\n"
-            << ReadText(log);
+        EXPECT_TRUE(done && results[k] == 0) << "a worker ended early (exit " << results[k]
+                                             << "), at clip " << lastClip << "; its output:\n"
+                                             << ReadText(log);
         std::remove(log.c_str());
     }
     rmdir(dir.c_str());
@@ -743,11 +761,12 @@ TEST(PlayerSectorDamageTest, DamagedClipsPlayAsTheirIntactPlayAwayFromTheDamage)
                 jobs, failedClips);
     for (int c = 0; c < kChecks; ++c)
         std::printf("  %-48s %u of %u\n", kCheckNames[c], held[c], applied[c]);
-    for (const auto& d : digests) std::printf("  intact %s: %s\n", d.first.c_str(), d.second.c_str());
+    for (const auto& d : digests)
+        std::printf("  intact %s: %s\n", d.first.c_str(), d.second.c_str());
     for (const std::string& w : whys) std::printf("  %s\n", w.c_str());
     if (!Env("DC_SECTOR_PLANT").empty())
-        std::printf("sector damage judge: %u of %u clips fail with the planted fault\n", failedClips,
-                    judged);
+        std::printf("sector damage judge: %u of %u clips fail with the planted fault\n",
+                    failedClips, judged);
     EXPECT_EQ(total, judged);
     for (int c = 0; c < kChecks; ++c) EXPECT_EQ(applied[c], held[c]) << kCheckNames[c];
 }
