@@ -440,10 +440,13 @@ Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play&
     }
 
     // Before the damage: the pictures shown before any picture decoded from
-    // the first damaged sample or after it.
+    // the first damaged sample or after it, and before the picture of the
+    // sample ahead of it, which a decoder that reorders holds back until
+    // the next picture (a damaged one) releases it. (The named clips hold
+    // that picture to its time too.)
     uint32_t before = 0xFFFFFFFFu;
     if (!video.empty())
-        for (size_t i = video.front(); i < s.video.size(); ++i)
+        for (size_t i = video.front() > 0 ? video.front() - 1 : 0; i < s.video.size(); ++i)
             before = std::min(before, s.video[i].ms);
     size_t n = 0;
     while (n < intact.pictures.size() && intact.pictures[n].ms + 1 < before) ++n;
