@@ -80,9 +80,7 @@ struct AacConcealRecord {
     uint8_t windowSequence;
     uint8_t prevGood;
     uint8_t prevPrevGood;
-    uint8_t muteState;
-    uint8_t counter;
-    uint8_t threshold[3];
+    uint8_t muteState;  // 1 while a run of bad frames is muted
     uint16_t noiseIndex;
     int16_t blockExp[8];
     int32_t spectrum[1024];
@@ -130,7 +128,6 @@ struct AacCrcState {
 
 struct AacPnsState {
     uint16_t seed;
-    uint16_t increment;
     uint16_t savedSeed[128];
 };
 
