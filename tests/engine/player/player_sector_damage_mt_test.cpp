@@ -554,9 +554,13 @@ Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play&
             }
         }
         v.check[kSoundAfter] = first == SIZE_MAX;
-        if (first != SIZE_MAX)
+        if (first != SIZE_MAX) {
             why << " the sound differs at sample " << first << " (frame "
-                << first / std::max<size_t>(frame, 1) << " of " << s.audio.size() << ");";
+                << first / std::max<size_t>(frame, 1) << " of " << s.audio.size()
+                << "; damaged frames";
+            for (size_t j : audio) why << " " << j;
+            why << ");";
+        }
     }
     v.why = why.str();
     return v;
