@@ -10,6 +10,9 @@
 #   sd_h263.mp4           H.263 176x144 at 15 fps, 4 s, AAC-LC 48 kHz stereo, 3GP
 #   sd_xvid.mp4           libxvid with B-pictures 320x240 at 25 fps, 4 s, AAC-LC
 #                         22.05 kHz mono
+#   sd_xvid_packed.mp4    the same from libxvid's AVI, its packed stream (a
+#                         P-picture and the B-picture before it in one
+#                         sample, DivX's user data marks it) copied into MP4
 # Beside each clip, CLIP.packets lists its samples in file order as FFmpeg
 # reads them, a line each: "v" or "a", the presentation time in ms from the
 # track's first, the byte offset, the size and 1 for a key picture. The
@@ -55,10 +58,18 @@ made sd_h263.mp4 -f lavfi -i smptebars=size=176x144:rate=15 $(tone 48000 2) -t 4
 # shellcheck disable=SC2046
 made sd_xvid.mp4 -f lavfi -i testsrc=size=320x240:rate=25 $(tone 22050 1) -t 4 \
     -c:v libxvid -bf 2 -g 25 -q:v 4 -c:a aac -b:a 32k -movflags +faststart
+# shellcheck disable=SC2046
+if [ ! -s "$out/sd_xvid_packed.mp4" ]; then
+    ff -f lavfi -i testsrc=size=320x240:rate=25 $(tone 22050 1) -t 4 \
+        -c:v libxvid -bf 2 -g 25 -q:v 4 -c:a aac -b:a 32k -f avi "$out/sd_xvid_packed.avi"
+    ff -i "$out/sd_xvid_packed.avi" -c copy -movflags +faststart "$out/sd_xvid_packed.tmp.mp4"
+    rm "$out/sd_xvid_packed.avi"
+    mv "$out/sd_xvid_packed.tmp.mp4" "$out/sd_xvid_packed.mp4"
+fi
 
 {
     (cd "$card" && find RIVAVEZU -name "*.mp4" | sort | sed "s|^|$card/|")
-    for f in sd_mpeg4_bframes sd_mpeg4_qpel sd_h263 sd_xvid; do echo "$out/$f.mp4"; done
+    for f in sd_mpeg4_bframes sd_mpeg4_qpel sd_h263 sd_xvid sd_xvid_packed; do echo "$out/$f.mp4"; done
 } >"$out/sources.txt.tmp"
 # The sample lists, the card's beside their clips under OUTDIR.
 while read -r clip; do

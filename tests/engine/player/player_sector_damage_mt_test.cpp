@@ -4,13 +4,17 @@
 // of the file or with a few bits flipped, one to three runs a clip, with
 // fixed seeds; and files cut inside their media data. The sources are the
 // sample card's clips and FFmpeg's (tests/engine/data/
-// make_sector_damage_sources.sh), each listed with its samples as FFmpeg
-// reads them. Every clip is played through the Player_ interface on the
-// simulated outputs and judged against the same clip's intact play:
+// make_sector_damage_sources.sh: MPEG-4 with B-pictures and quarter-pel,
+// H.263, libxvid plain and packed, AAC-LC and HE-AAC v2), each listed with
+// its samples as FFmpeg reads them. Every clip is played through the
+// Player_ interface on the simulated outputs and judged against the same
+// clip's intact play:
 //   - every picture before the first damaged sample is the intact play's,
 //     and so is every picture from the first clean key picture after the
 //     last damaged one;
-//   - no more pictures than the clip has samples, their times only rise;
+//   - no more pictures than the clip has samples (than its intact play
+//     where a packed stream holds two pictures in a sample), their times
+//     only rise;
 //   - the sound is as long as the intact play's (a clip not cut), and
 //     identical outside the frames around each damaged frame;
 //   - the play ends.
@@ -505,7 +509,10 @@ Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play&
             }
         }
     }
-    v.check[kNotOverSamples] = play.pictures.size() <= s.video.size();
+    // A packed stream's sample may hold two pictures: there its intact play
+    // sets the bound.
+    v.check[kNotOverSamples] =
+        play.pictures.size() <= std::max(s.video.size(), intact.pictures.size());
     if (!v.check[kNotOverSamples])
         why << " " << play.pictures.size() << " pictures for " << s.video.size() << " samples;";
     v.check[kRising] = 1;
