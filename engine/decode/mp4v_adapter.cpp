@@ -227,9 +227,11 @@ int Mp4vAdapter_IsKeyFrame(VideoDecoder* dec, const MediaSample* packet) {
 // the sample is decoded only in a packed stream, once: a P-picture and the
 // B-picture shown before it share an access unit there. Anything else after
 // a picture (padding, or the start codes that a damaged sector brings) is
-// dropped, as is a sample that does not begin as a picture, so damage never
-// adds pictures, shifts the pictures held back for reordering, or turns a
-// damaged B-picture into a reference.
+// dropped, so damage never adds pictures. In a stream with B-pictures a
+// sample that does not begin as a picture is dropped too: the picture whose
+// start a damaged sector brings into it would be taken for a reference,
+// turn a damaged B-picture into one and shift the pictures held back for
+// reordering. (Without B-pictures it is decoded, as a damaged picture.)
 PlayerResult Mp4vAdapter_Decode(VideoDecoder* dec, MediaSample* packet, DecodedFrame* frame) {
     Mp4vState* s = static_cast<Mp4vState*>(dec->adapterState);
     // An MPEG-4 picture leaves the decoder when the next one starts, so it
@@ -241,7 +243,8 @@ PlayerResult Mp4vAdapter_Decode(VideoDecoder* dec, MediaSample* packet, DecodedF
     if (dec->firstAfterFlush) s->inPair = 0;
     const bool rest = s->inPair;
     s->inPair = 0;
-    if (!rest && !BeginsAsAPicture(packet->data, packet->length, s->shortHeader)) {
+    if (!rest && dec->sawBPictures &&
+        !BeginsAsAPicture(packet->data, packet->length, s->shortHeader)) {
         packet->data += packet->length;
         packet->length = 0;
         return 0;
