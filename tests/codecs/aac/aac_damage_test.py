@@ -12,8 +12,9 @@ after the last damaged frame, HE-AAC (whose SBR stage carries the damage
 through its filterbank overlap and envelope history a little further) must
 come within 20 dB of it from there and never stay near silent; and where
 FFmpeg decodes the damaged file, ours must agree with it there within the
-same bounds as its intact decode does (AAC-LC; for HE-AAC the figure is
-printed).
+same bounds as its intact decode does. That last judge holds AAC-LC only:
+on HE-AAC ours and FFmpeg's stay apart longer after the damage (14 dB at
+worst, from two frames on), which is not yet explained.
 
   aac_damage_test.py AACDEC SBRSPLICE WORKDIR
 
@@ -173,7 +174,7 @@ def judge_clip(clip):
         path = f"damaged_{kind}_{size}_{seed}_{name}"
         open(path, "wb").write(d)
         got, gch = ours(path)
-        ffd = ffmpeg_decode(path, ch)
+        ffd = ffmpeg_decode(path, ch) if not he else array.array("h")
         os.remove(path)
         last = hit[-1]
         got = plant(got, ch, (last + 3) * spf, spf)
@@ -210,9 +211,10 @@ def judge_clip(clip):
             if q < min(base, 40) - 6 and not he:
                 faults.append(f"{tag}: {q:.1f} dB against FFmpeg's decode of the damaged clip "
                               f"after the damage (intact: {base:.1f})")
-    line = f"{name}: {rows} damaged; lowest {worst_ff:.1f} dB against FFmpeg's decode"
     if he:
-        line += f", {worst:.1f} dB against the intact decode"
+        line = f"{name}: {rows} damaged; lowest {worst:.1f} dB against the intact decode"
+    else:
+        line = f"{name}: {rows} damaged; lowest {worst_ff:.1f} dB against FFmpeg's decode"
     print(line + " after the damage", flush=True)
     return faults, rows
 
