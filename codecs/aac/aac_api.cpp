@@ -186,13 +186,24 @@ int32_t DecodeCommon(AacDecHandle* h, AacDecConfig* cfg, const AacDecInput* in, 
         (void)usedBytes;
         if (r != 0) {
             sbrResult = AAC_SBR_ERROR_BASE + r;
-        } else {
+            if (!probe && s->sbrOutChannels) {
+                // Once the stage has made sound, a frame it fails on (a
+                // damaged header, parametric stereo read in a pair) is
+                // silence of the stage's length and channels, so that no
+                // sample after it moves.
+                ch = s->sbrOutChannels;
+                for (int c = 0; c < ch; c++)
+                    memset(s->pcm + c * AAC_PCM_CHANNEL_STRIDE, 0, sizeof(int16_t) * 2048);
+            }
+        }
+        if (r == 0 || (!probe && s->sbrOutChannels)) {
             // The probe reports the output as the frames will give it.
             if (cfg->sbrDownSampled == 0) {
                 s->frameLength = 2048;
                 s->outputRate = fo.sampleRate * 2;
             }
             s->channels = ch;
+            if (!probe) s->sbrOutChannels = (uint8_t)ch;
         }
         if (!probe && cfg->monoOutput == 1) s->channels = 1;
     }

@@ -175,6 +175,8 @@ struct AacDecState {
     // AAC_PCM_WIDE_STRIDE apart; pcm then holds them rounded to 16 bits.
     // pcmWideValid: pcmWide holds this frame's core output.
     uint8_t coreWide;
+    // Channels of the SBR stage's last output frame (0 before its first).
+    uint8_t sbrOutChannels;
     uint8_t pcmWideValid;
     int32_t pcmWide[2 * AAC_PCM_WIDE_STRIDE];
 

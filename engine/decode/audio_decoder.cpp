@@ -27,7 +27,14 @@ bool GiveSilence(AudioDecoder* dec, const MediaSample* packet, PcmBlock* area) {
     if (!dec->fillsLoss || !dec->soundLost) return false;
     if (uint64_t(packet->time) <= uint64_t(dec->soundEndMs) + kGapSlackMs) return false;
     const uint32_t rate = dec->outputRate ? dec->outputRate : 1;
-    const uint64_t owed = uint64_t(packet->time - dec->soundEndMs) * rate / 1000;
+    uint64_t owed = uint64_t(packet->time - dec->soundEndMs) * rate / 1000;
+    // The lost packets of a coded stream are whole frames: the gap, which
+    // whole milliseconds measure only to a millisecond or two, is taken to
+    // the nearest frame, so that the sound after it keeps its place to the
+    // sample.
+    const uint32_t frame = dec->samplesPerFrame;
+    if (dec->ops.decode != kPcmAdapterOps.decode && frame > 1)
+        owed = (owed + frame / 2) / frame * frame;
     if (owed <= dec->silenceGiven) return false;
     const uint32_t n =
         owed - dec->silenceGiven < area->room ? uint32_t(owed - dec->silenceGiven) : area->room;
