@@ -316,6 +316,7 @@ int32_t AacDecInit(const char* interfaceVersion, AacDecHandle** handleOut, AacDe
         s->pns[ch].seed = (uint16_t)(ch ? 0x3A5C : 0x1F2E);
     }
     s->framesDecoded = 0;
+    s->framesSkipped = 0;
     s->initialised = 1;
     return 0;
 }
@@ -342,6 +343,14 @@ int32_t AacDecDecodeFrame(AacDecHandle* handle, AacDecConfig* config, const AacD
     if (!output->pcm) return AAC_E_POINTER;
     output->bytesProduced = 0;
     return DecodeCommon(handle, config, input, output, 0);
+}
+
+int32_t AacDecSkipFrames(AacDecHandle* handle, uint32_t frames) {
+    int32_t err = CheckHandle(handle);
+    if (err) return err;
+    if (!handle->state->initialised) return AAC_E_NOTINIT;
+    handle->state->framesSkipped += frames;
+    return 0;
 }
 
 int32_t AacDecClose(AacDecHandle* handle) {

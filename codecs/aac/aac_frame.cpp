@@ -369,7 +369,7 @@ int32_t AacDecodeRawDataBlock(AacDecState* s, AacWorkArea* w, AacScratch* scratc
     // Each frame's noise comes from seeds of its own number: a damaged
     // frame, which may draw any count of noise values before it fails,
     // then leaves the noise of the frames after it as it would have been.
-    const uint32_t mix = ((uint32_t)s->framesDecoded * 0x9E3779B1u) >> 16;
+    const uint32_t mix = ((s->framesDecoded + s->framesSkipped) * 0x9E3779B1u) >> 16;
     s->pns[0].seed = (uint16_t)(mix ^ 0x1F2E);
     s->pns[1].seed = (uint16_t)(mix ^ 0x3A5C);
 

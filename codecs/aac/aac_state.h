@@ -154,6 +154,7 @@ struct AacDecState {
     uint8_t sbrInitialised;
     uint8_t stereoKind;
     uint32_t framesDecoded;
+    uint32_t framesSkipped;  // frames of the stream before the first given
     uint32_t lostFrames;
     int32_t channels;
     int32_t frameLength;

@@ -231,6 +231,10 @@ void AacAdapter_Reset(AacAdapter* a) {
     AacDecInit("3.2", &a->handle, &a->config, a->tables);
 }
 
+void AacAdapter_SkipFrames(AacAdapter* a, uint32_t frames) {
+    if (a && a->handle) AacDecSkipFrames(a->handle, frames);
+}
+
 void AacAdapter_Close(AacAdapter* a) {
     if (!a) return;
     if (a->handle) AacDecClose(a->handle);
@@ -308,6 +312,11 @@ PlayerResult OpsDecode(AudioDecoder* d, MediaSample* packet, PcmBlock* area) {
 
 void OpsReset(AudioDecoder* d) { AacAdapter_Reset((AacAdapter*)d->adapter); }
 
+void OpsSkip(AudioDecoder* d, uint32_t frames) {
+    AacAdapter_SkipFrames((AacAdapter*)d->adapter, frames);
+}
+
 }  // namespace
 
-extern const AudioAdapterOps kAacAdapterOps = {AacAdapter_Init, OpsClose, OpsDecode, OpsReset};
+extern const AudioAdapterOps kAacAdapterOps = {AacAdapter_Init, OpsClose, OpsDecode, OpsReset,
+                                               OpsSkip};

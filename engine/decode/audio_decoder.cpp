@@ -116,6 +116,7 @@ void AudioDecoder_SoundFrom(AudioDecoder* dec, uint32_t ms, int lost) {
     dec->soundEndMs = ms;
     dec->silenceGiven = 0;
     dec->soundLost = lost ? 1 : 0;
+    if (lost > 0 && dec->ops.skip) dec->ops.skip(dec, uint32_t(lost));
 }
 
 PlayerResult AudioDecoder_Decode(AudioDecoder* dec, MediaSample* packet, PcmBlock* area) {
@@ -156,8 +157,13 @@ PlayerResult AudioDecoder_Decode(AudioDecoder* dec, MediaSample* packet, PcmBloc
     }
     // A packet the adapter refused, or whose frame failed to decode, is
     // lost; one it took without giving a frame yet (the first after the
-    // decoder's set-up) is not.
-    if (dec->restDropped || dec->frameLost) dec->soundLost = 1;
+    // decoder's set-up) is not, and the silence that stood in for packets
+    // dropped before it is owed no further: that packet's sound is the
+    // next packet's output, so that its frame counts once.
+    if (dec->restDropped || dec->frameLost)
+        dec->soundLost = 1;
+    else
+        dec->soundLost = 0;
     dec->restDropped = 0;
     dec->frameLost = 0;
     return PLAYER_E_AUDIO_DECODE;
