@@ -186,13 +186,24 @@ int32_t DecodeCommon(AacDecHandle* h, AacDecConfig* cfg, const AacDecInput* in, 
         (void)usedBytes;
         if (r != 0) {
             sbrResult = AAC_SBR_ERROR_BASE + r;
-        } else {
+            if (!probe && s->sbrOutChannels) {
+                // Once the stage has made sound, a frame it fails on (a
+                // damaged header, parametric stereo read in a pair) is
+                // silence of the stage's length and channels, so that no
+                // sample after it moves.
+                ch = s->sbrOutChannels;
+                for (int c = 0; c < ch; c++)
+                    memset(s->pcm + c * AAC_PCM_CHANNEL_STRIDE, 0, sizeof(int16_t) * 2048);
+            }
+        }
+        if (r == 0 || (!probe && s->sbrOutChannels)) {
             // The probe reports the output as the frames will give it.
             if (cfg->sbrDownSampled == 0) {
                 s->frameLength = 2048;
                 s->outputRate = fo.sampleRate * 2;
             }
             s->channels = ch;
+            if (!probe) s->sbrOutChannels = (uint8_t)ch;
         }
         if (!probe && cfg->monoOutput == 1) s->channels = 1;
     }
@@ -305,6 +316,7 @@ int32_t AacDecInit(const char* interfaceVersion, AacDecHandle** handleOut, AacDe
         s->pns[ch].seed = (uint16_t)(ch ? 0x3A5C : 0x1F2E);
     }
     s->framesDecoded = 0;
+    s->framesSkipped = 0;
     s->initialised = 1;
     return 0;
 }
@@ -331,6 +343,14 @@ int32_t AacDecDecodeFrame(AacDecHandle* handle, AacDecConfig* config, const AacD
     if (!output->pcm) return AAC_E_POINTER;
     output->bytesProduced = 0;
     return DecodeCommon(handle, config, input, output, 0);
+}
+
+int32_t AacDecSkipFrames(AacDecHandle* handle, uint32_t frames) {
+    int32_t err = CheckHandle(handle);
+    if (err) return err;
+    if (!handle->state->initialised) return AAC_E_NOTINIT;
+    handle->state->framesSkipped += frames;
+    return 0;
 }
 
 int32_t AacDecClose(AacDecHandle* handle) {

@@ -21,47 +21,20 @@ void AacConcealReset(AacConcealRecord* rec) {
     rec->windowShape = 0;
     rec->windowSequence = 0;
     rec->noiseIndex = 0;
-    rec->counter = 0;
     rec->muteState = 0;
     rec->prevGood = 1;
     rec->prevPrevGood = 1;
-    rec->threshold[0] = rec->threshold[1] = rec->threshold[2] = 5;
 }
 
+// A run of bad frames is muted while it lasts, and the sound comes back
+// with the first frame that can be rebuilt, as the reference decoders' does
+// after any damage. (A longer mute after five bad steps, left only after ten
+// good frames, kept a clip silent for up to half a second after the damage
+// had passed.)
 static void MuteStep(AacConcealRecord* r, int g) {
     int p = r->prevGood, pp = r->prevPrevGood;
     int rebuild = p || (pp && g);
-    switch (r->muteState) {
-        case 0:
-            if (!rebuild) r->muteState = 1;
-            break;
-        case 1:
-            if (!rebuild) {
-                if (++r->counter >= r->threshold[0]) {
-                    r->muteState = 2;
-                    r->counter = 0;
-                }
-            } else {
-                r->muteState = 0;
-                r->counter = 0;
-            }
-            break;
-        case 2:
-            if (rebuild && ++r->counter >= r->threshold[1]) {
-                r->muteState = 3;
-                r->counter = 0;
-            }
-            break;
-        default:
-            if (!g) {
-                r->muteState = 1;
-                r->counter = 0;
-            } else if (++r->counter >= r->threshold[2]) {
-                r->muteState = 0;
-                r->counter = 0;
-            }
-            break;
-    }
+    r->muteState = rebuild ? 0 : 1;
 }
 
 // -(redundant sign bits of 1 + sum of squares), squares as Q31 products.

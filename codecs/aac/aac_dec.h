@@ -98,6 +98,10 @@ int32_t AacDecInit(const char* interfaceVersion, AacDecHandle** handleOut, AacDe
 int32_t AacDecProbeFrame(AacDecHandle* handle, AacDecConfig* config, const AacDecInput* input);
 int32_t AacDecDecodeFrame(AacDecHandle* handle, AacDecConfig* config, const AacDecInput* input,
                           AacDecOutput* output);
+// Counts frames of the stream that were never given to the decoder (lost
+// before the first it decoded), so that the frames after them are numbered
+// as in the whole stream: a frame's noise comes from seeds of its number.
+int32_t AacDecSkipFrames(AacDecHandle* handle, uint32_t frames);
 int32_t AacDecClose(AacDecHandle* handle);
 
 void AacCopyText(char* dst, const char* src);

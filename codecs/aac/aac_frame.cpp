@@ -366,6 +366,12 @@ int32_t AacDecodeRawDataBlock(AacDecState* s, AacWorkArea* w, AacScratch* scratc
     s->pcmWideValid = 0;
     s->crc.count = 0;
     s->crc.waived = 0;
+    // Each frame's noise comes from seeds of its own number: a damaged
+    // frame, which may draw any count of noise values before it fails,
+    // then leaves the noise of the frames after it as it would have been.
+    const uint32_t mix = ((s->framesDecoded + s->framesSkipped) * 0x9E3779B1u) >> 16;
+    s->pns[0].seed = (uint16_t)(mix ^ 0x1F2E);
+    s->pns[1].seed = (uint16_t)(mix ^ 0x3A5C);
 
     if (frameOk) {
         if (s->transport == AAC_TRANSPORT_ADTS) {
@@ -479,6 +485,12 @@ int32_t AacDecodeRawDataBlock(AacDecState* s, AacWorkArea* w, AacScratch* scratc
         }
     }
     if (frameOk && (channels < 1 || channels > 2)) frameOk = 0;
+    // Channels other than the stream's are damage (a run of zeros reads as
+    // a single channel element): the first frame set the layout.
+    if (frameOk && s->framesDecoded > 0 && s->info.channels != 0 && channels != s->info.channels) {
+        frameOk = 0;
+        if (!result) result = AAC_E_CHANNELS;
+    }
     if (frameOk) {
         s->info.channels = (uint8_t)channels;
         s->stereoKind = (uint8_t)stereoKind;

@@ -80,9 +80,7 @@ struct AacConcealRecord {
     uint8_t windowSequence;
     uint8_t prevGood;
     uint8_t prevPrevGood;
-    uint8_t muteState;
-    uint8_t counter;
-    uint8_t threshold[3];
+    uint8_t muteState;  // 1 while a run of bad frames is muted
     uint16_t noiseIndex;
     int16_t blockExp[8];
     int32_t spectrum[1024];
@@ -130,7 +128,6 @@ struct AacCrcState {
 
 struct AacPnsState {
     uint16_t seed;
-    uint16_t increment;
     uint16_t savedSeed[128];
 };
 
@@ -157,6 +154,7 @@ struct AacDecState {
     uint8_t sbrInitialised;
     uint8_t stereoKind;
     uint32_t framesDecoded;
+    uint32_t framesSkipped;  // frames of the stream before the first given
     uint32_t lostFrames;
     int32_t channels;
     int32_t frameLength;
@@ -178,6 +176,8 @@ struct AacDecState {
     // AAC_PCM_WIDE_STRIDE apart; pcm then holds them rounded to 16 bits.
     // pcmWideValid: pcmWide holds this frame's core output.
     uint8_t coreWide;
+    // Channels of the SBR stage's last output frame (0 before its first).
+    uint8_t sbrOutChannels;
     uint8_t pcmWideValid;
     int32_t pcmWide[2 * AAC_PCM_WIDE_STRIDE];
 

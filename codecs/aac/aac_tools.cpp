@@ -124,7 +124,6 @@ static inline int16_t NextNoise(uint16_t* seed) {
 void AacApplyPns(AacDecState* s, int chIndex, int pair) {
     AacChannel* c = &s->ch[chIndex];
     AacPnsState* ps = &s->pns[chIndex];
-    if (chIndex == 0) s->pns[0].increment++;
     if (!c->noiseUsed) return;
     const uint16_t* swb = AacSwb(c);
     int win = 0;
@@ -178,7 +177,6 @@ void AacApplyPns(AacDecState* s, int chIndex, int pair) {
         }
         win += c->windowGroupLength[g];
     }
-    ps->seed = (uint16_t)(ps->seed + s->pns[0].increment);
 }
 
 // Step-up recursion from reflection coefficients (Q15) to the direct-form

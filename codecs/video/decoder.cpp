@@ -302,6 +302,8 @@ uint32_t Mp4vDecDecodeFrame(Mp4vDecoder* d, const Mp4vDecInput* input, Mp4vDecOu
     return consumed;
 }
 
+int Mp4vDecIsPackedStream(const Mp4vDecoder* d) { return !d->shortHdr && d->hdr->packed; }
+
 int Mp4vDecClose(Mp4vDecoder* d, m4v::MemTable* tables) {
     for (int i = 0; i < 4; ++i) tables[i].pointer = d->tables[i];
     return 4;

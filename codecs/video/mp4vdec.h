@@ -86,6 +86,9 @@ Mp4vDecoder* Mp4vDecInit(m4v::MemTable* tables, const Mp4vDecInitConfig* config,
                          Mp4vDecInitResult* result);
 int Mp4vDecIsKeyFrame(Mp4vDecoder* dec, const Mp4vDecInput* input);
 uint32_t Mp4vDecDecodeFrame(Mp4vDecoder* dec, const Mp4vDecInput* input, Mp4vDecOutput* output);
+// Non-zero once the stream's user data marks it packed: an access unit may
+// then hold a P-picture and the B-picture shown before it.
+int Mp4vDecIsPackedStream(const Mp4vDecoder* dec);
 int Mp4vDecClose(Mp4vDecoder* dec, m4v::MemTable* tables);
 
 #ifdef __cplusplus

@@ -71,6 +71,7 @@ struct AacAdapter {
     int32_t pcmBytes;
     AacAdapterTrack own;
     AacAdapterTrack* track;
+    uint32_t framesIn;  // frames given to the decoder since its set-up
 };
 
 int32_t AacAdapter_Open(AacAdapter** out, const uint8_t* packet, int32_t length,
@@ -178,19 +179,20 @@ int32_t AacAdapter_Decode(AacAdapter* a, const uint8_t* data, int32_t length, in
         AacDecInput in = {frame, rest, p};
         AacDecOutput o = {0, a->pcmBytes, a->pcm};
         int32_t r = AacDecDecodeFrame(a->handle, &a->config, &in, &o);
-        if ((r != 0 && a->config.bytesUsed == 0) || r == AAC_E_COUPLING || r == AAC_E_GAINCONTROL) {
-            consumed = length;  // drop the rest of the packet
-            *flags |= AAC_ADAPTER_REST_DROPPED | AAC_ADAPTER_FRAME_LOST;
-            break;
+        if (r != 0 && o.bytesProduced == 0 && a->framesIn > 0) {
+            // A frame the decoder refused before it made any sound still
+            // holds its place in the clip: decoded as lost, it is
+            // concealed for its whole length, so that every sample after
+            // it keeps its time.
+            a->config.frameLost = 1;
+            AacDecDecodeFrame(a->handle, &a->config, &in, &o);
+            a->config.frameLost = 0;
         }
+        a->framesIn++;
         int32_t ch = a->config.channels == 2 ? 2 : 1;
         int32_t n = o.bytesProduced / (ch * 2);
         if (n > room - *count) n = room - *count;
-        // A fault of the core leaves the frame without sound; one of SBR
-        // comes after the core's sound is made (the decoder's first frame
-        // gives none in any case).
-        const bool sbrFault = r >= AAC_SBR_ERROR_BASE && r < AAC_E_INTERFACE;
-        if (r != 0 && !sbrFault && n <= 0) *flags |= AAC_ADAPTER_FRAME_LOST;
+        if (r != 0 && n <= 0 && a->framesIn > 1) *flags |= AAC_ADAPTER_FRAME_LOST;
         if (n > 0) {
             memcpy(left + *count, a->pcm, (size_t)n * 2);
             if (ch == 2 && right)
@@ -225,7 +227,12 @@ void AacAdapter_Reset(AacAdapter* a) {
     }
     c.transport = a->transport;
     a->config = c;
+    a->framesIn = 0;
     AacDecInit("3.2", &a->handle, &a->config, a->tables);
+}
+
+void AacAdapter_SkipFrames(AacAdapter* a, uint32_t frames) {
+    if (a && a->handle) AacDecSkipFrames(a->handle, frames);
 }
 
 void AacAdapter_Close(AacAdapter* a) {
@@ -305,6 +312,11 @@ PlayerResult OpsDecode(AudioDecoder* d, MediaSample* packet, PcmBlock* area) {
 
 void OpsReset(AudioDecoder* d) { AacAdapter_Reset((AacAdapter*)d->adapter); }
 
+void OpsSkip(AudioDecoder* d, uint32_t frames) {
+    AacAdapter_SkipFrames((AacAdapter*)d->adapter, frames);
+}
+
 }  // namespace
 
-extern const AudioAdapterOps kAacAdapterOps = {AacAdapter_Init, OpsClose, OpsDecode, OpsReset};
+extern const AudioAdapterOps kAacAdapterOps = {AacAdapter_Init, OpsClose, OpsDecode, OpsReset,
+                                               OpsSkip};

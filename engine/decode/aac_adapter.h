@@ -47,6 +47,8 @@ int32_t AacAdapter_DecodeInto(AacAdapter* a, const uint8_t* data, int32_t length
                               int16_t* right, int32_t room, int32_t* count);
 
 void AacAdapter_Reset(AacAdapter* a);
+// Frames of the stream dropped before the first given to the decoder.
+void AacAdapter_SkipFrames(AacAdapter* a, uint32_t frames);
 void AacAdapter_Close(AacAdapter* a);
 
 #endif

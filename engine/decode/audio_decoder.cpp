@@ -27,7 +27,14 @@ bool GiveSilence(AudioDecoder* dec, const MediaSample* packet, PcmBlock* area) {
     if (!dec->fillsLoss || !dec->soundLost) return false;
     if (uint64_t(packet->time) <= uint64_t(dec->soundEndMs) + kGapSlackMs) return false;
     const uint32_t rate = dec->outputRate ? dec->outputRate : 1;
-    const uint64_t owed = uint64_t(packet->time - dec->soundEndMs) * rate / 1000;
+    uint64_t owed = uint64_t(packet->time - dec->soundEndMs) * rate / 1000;
+    // The lost packets of a coded stream are whole frames: the gap, which
+    // whole milliseconds measure only to a millisecond or two, is taken to
+    // the nearest frame, so that the sound after it keeps its place to the
+    // sample.
+    const uint32_t frame = dec->samplesPerFrame;
+    if (dec->ops.decode != kPcmAdapterOps.decode && frame > 1)
+        owed = (owed + frame / 2) / frame * frame;
     if (owed <= dec->silenceGiven) return false;
     const uint32_t n =
         owed - dec->silenceGiven < area->room ? uint32_t(owed - dec->silenceGiven) : area->room;
@@ -109,6 +116,7 @@ void AudioDecoder_SoundFrom(AudioDecoder* dec, uint32_t ms, int lost) {
     dec->soundEndMs = ms;
     dec->silenceGiven = 0;
     dec->soundLost = lost ? 1 : 0;
+    if (lost > 0 && dec->ops.skip) dec->ops.skip(dec, uint32_t(lost));
 }
 
 PlayerResult AudioDecoder_Decode(AudioDecoder* dec, MediaSample* packet, PcmBlock* area) {
@@ -149,8 +157,13 @@ PlayerResult AudioDecoder_Decode(AudioDecoder* dec, MediaSample* packet, PcmBloc
     }
     // A packet the adapter refused, or whose frame failed to decode, is
     // lost; one it took without giving a frame yet (the first after the
-    // decoder's set-up) is not.
-    if (dec->restDropped || dec->frameLost) dec->soundLost = 1;
+    // decoder's set-up) is not, and the silence that stood in for packets
+    // dropped before it is owed no further: that packet's sound is the
+    // next packet's output, so that its frame counts once.
+    if (dec->restDropped || dec->frameLost)
+        dec->soundLost = 1;
+    else
+        dec->soundLost = 0;
     dec->restDropped = 0;
     dec->frameLost = 0;
     return PLAYER_E_AUDIO_DECODE;

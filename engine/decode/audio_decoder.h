@@ -26,6 +26,9 @@ struct AudioAdapterOps {
     // dec->frameProduced and dec->frameLost.
     PlayerResult (*decode)(AudioDecoder* dec, MediaSample* packet, PcmBlock* area);
     void (*reset)(AudioDecoder* dec);
+    // Counts packets dropped before the first decoded, so that a coded
+    // stream's frames keep their numbers (may be null).
+    void (*skip)(AudioDecoder* dec, uint32_t packets);
 };
 
 struct AudioDecoder {

@@ -17,6 +17,7 @@ struct Mp4vState {
     Mp4vDecStreamInfo info;
     uint8_t* configCopy;
     int shortHeader;
+    int inPair;  // the packet holds the B-picture of a packed pair
 };
 
 void FreeState(Mp4vState* s) {
@@ -47,6 +48,18 @@ uint32_t PictureStart(const uint8_t* p, uint32_t n, int shortHeader) {
 // frame's time on no picture.
 bool HoldsPicture(const uint8_t* p, uint32_t n, int shortHeader) {
     return PictureStart(p, n, shortHeader) < n;
+}
+
+// Whether a sample begins as a picture's data does: with a start code
+// (MPEG-4: a VOP's, or the stream headers and user data before one; zero
+// bytes may stuff it) or an H.263 picture start code. A sample whose start
+// a damaged sector took holds no picture of its own: a start code further
+// in comes from what the sector was overwritten with.
+bool BeginsAsAPicture(const uint8_t* p, uint32_t n, int shortHeader) {
+    if (shortHeader) return n >= 3 && p[0] == 0 && p[1] == 0 && (p[2] & 0xFC) == 0x80;
+    uint32_t i = 0;
+    while (i < n && p[i] == 0) ++i;
+    return i >= 2 && i < n && p[i] == 1;
 }
 
 // The type of the H.263 picture that starts at `p` (a picture start code,
@@ -210,8 +223,32 @@ int Mp4vAdapter_IsKeyFrame(VideoDecoder* dec, const MediaSample* packet) {
     return type == 0 ? 1 : type == 2 ? 4 : 2;
 }
 
+// One sample of the container is one picture. What follows the picture in
+// the sample is decoded only in a packed stream, once: a P-picture and the
+// B-picture shown before it share an access unit there. Anything else after
+// a picture (padding, or the start codes that a damaged sector brings) is
+// dropped, so damage never adds pictures. In a stream with B-pictures a
+// sample that does not begin as a picture is dropped too: the picture whose
+// start a damaged sector brings into it would be taken for a reference,
+// turn a damaged B-picture into one and shift the pictures held back for
+// reordering. (Without B-pictures it is decoded, as a damaged picture.)
 PlayerResult Mp4vAdapter_Decode(VideoDecoder* dec, MediaSample* packet, DecodedFrame* frame) {
     Mp4vState* s = static_cast<Mp4vState*>(dec->adapterState);
+    // An MPEG-4 picture leaves the decoder when the next one starts, so it
+    // carries the previous packet's time and the first packet after a flush
+    // gives none. H.263 has no reordering: each picture leaves the decoder
+    // at its own call and keeps its own packet's time.
+    const uint32_t ownTime = packet->time;
+    frame->time = s->shortHeader ? ownTime : dec->prevTime;
+    if (dec->firstAfterFlush) s->inPair = 0;
+    const bool rest = s->inPair;
+    s->inPair = 0;
+    if (!rest && dec->sawBPictures &&
+        !BeginsAsAPicture(packet->data, packet->length, s->shortHeader)) {
+        packet->data += packet->length;
+        packet->length = 0;
+        return 0;
+    }
     int32_t pair[2] = {-1, 0};
     Mp4vDecOutput out = {};
     out.result = pair;
@@ -219,11 +256,6 @@ PlayerResult Mp4vAdapter_Decode(VideoDecoder* dec, MediaSample* packet, DecodedF
     in.data = packet->data;
     in.size = packet->length;
     in.completeUnit = 1;
-    // An MPEG-4 picture leaves the decoder when the next one starts, so it
-    // carries the previous packet's time and the first packet after a flush
-    // gives none. H.263 has no reordering: each picture leaves the decoder
-    // at its own call and keeps its own packet's time.
-    const uint32_t ownTime = packet->time;
     uint32_t used = Mp4vDecDecodeFrame(s->decoder, &in, &out);
     if (used > 0 && used <= packet->length) {
         if ((s->shortHeader || !dec->firstAfterFlush) && out.y) {
@@ -231,15 +263,18 @@ PlayerResult Mp4vAdapter_Decode(VideoDecoder* dec, MediaSample* packet, DecodedF
             frame->u = out.u;
             frame->v = out.v;
             frame->stride = out.stride;
+            if (pair[0] == 2) dec->sawBPictures = 1;
         }
         packet->data += used;
         packet->length -= used;
-        frame->time = s->shortHeader ? ownTime : dec->prevTime;
-        if (HoldsPicture(packet->data, packet->length, s->shortHeader)) return 0;
+        if (!rest && !s->shortHeader && Mp4vDecIsPackedStream(s->decoder) &&
+            HoldsPicture(packet->data, packet->length, s->shortHeader)) {
+            s->inPair = 1;
+            return 0;
+        }
     }
     packet->data += packet->length;
     packet->length = 0;
-    frame->time = s->shortHeader ? ownTime : dec->prevTime;
     return 0;
 }
 

@@ -81,6 +81,7 @@ void VideoDecoder_Flush(VideoDecoder* dec) {
     dec->firstAfterFlush = 1;
     dec->waitingForKey = 1;
     dec->holding = 0;
+    dec->outSinceFlush = 0;
 }
 
 // The gate after a flush. The pictures before the next key frame are
@@ -127,6 +128,23 @@ PlayerResult VideoDecoder_Decode(VideoDecoder* dec, MediaSample* packet) {
     return 0;
 }
 
+namespace {
+
+// Pictures come out in the order they are shown, so their times only rise:
+// one whose time does not (damage that made a decoder give out a picture
+// twice, say) is not given out.
+void KeepTimesRising(VideoDecoder* dec, DecodedFrame* frame) {
+    if (!frame->y) return;
+    if (dec->outSinceFlush && frame->time <= dec->lastOutTime) {
+        frame->y = frame->u = frame->v = nullptr;
+        return;
+    }
+    dec->outSinceFlush = 1;
+    dec->lastOutTime = frame->time;
+}
+
+}  // namespace
+
 PlayerResult VideoDecoder_DecodePacket(VideoDecoder* dec, MediaSample* packet,
                                        DecodedFrame* frame) {
     if (dec->firstAfterFlush) {
@@ -137,9 +155,14 @@ PlayerResult VideoDecoder_DecodePacket(VideoDecoder* dec, MediaSample* packet,
     frame->y = frame->u = frame->v = nullptr;
     PlayerResult r = dec->ops->decode(dec, packet, frame);
     if (r != 0) return r;
+    // A picture leaves a decoder that reorders with the time of the packet
+    // before the one that released it. A packet that gave no picture in a
+    // stream without B-pictures (a damaged one, dropped) leaves the picture
+    // held back where it was, so that picture keeps its own packet's time.
+    if (frame->y || dec->firstAfterFlush || dec->sawBPictures) dec->prevTime = packet->time;
     dec->firstAfterFlush = 0;
     dec->holding = 1;
-    dec->prevTime = packet->time;
+    KeepTimesRising(dec, frame);
     if (packet->length > 0) {
         packet->time += VideoDecoder_FrameDuration(dec->frameRate);
         return PLAYER_E_PACKET_PENDING;
@@ -151,7 +174,9 @@ PlayerResult VideoDecoder_Drain(VideoDecoder* dec, DecodedFrame* frame) {
     frame->y = frame->u = frame->v = nullptr;
     if (!dec->holding || !dec->ops->drain) return 0;
     dec->holding = 0;
-    return dec->ops->drain(dec, frame);
+    PlayerResult r = dec->ops->drain(dec, frame);
+    KeepTimesRising(dec, frame);
+    return r;
 }
 
 PlayerResult VideoDecoder_SetFrameRate(VideoDecoder* dec, uint32_t rate) {

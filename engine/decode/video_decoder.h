@@ -53,6 +53,10 @@ struct VideoDecoder {
     // B-pictures came: a key frame may be decoded before pictures shown
     // ahead of it (which then refer to pictures before it).
     uint32_t sawBPictures;
+    // The time of the picture given out last, and whether one was since
+    // the last flush: times only rise.
+    uint32_t lastOutTime;
+    uint32_t outSinceFlush;
     const VideoAdapterOps* ops;
     // Settings without a caller in the player.
     uint32_t requestedRate;

@@ -41,6 +41,52 @@ struct Mp4Audio {
     bool sound = false;
 };
 
+// The body of the descriptor at d (its tag, then a length in up to four
+// 7-bit groups), or null when it runs past end.
+const uint8_t* DescriptorBody(const uint8_t* d, const uint8_t* end, uint32_t* len) {
+    const uint8_t* l = d + 1;
+    *len = 0;
+    for (int k = 0; k < 4 && l < end; k++) {
+        *len = (*len << 7) | (*l & 0x7F);
+        if (!(*l++ & 0x80)) break;
+    }
+    return l <= end && *len <= (uint32_t)(end - l) ? l : nullptr;
+}
+
+// The first descriptor of the given tag among the descriptors of [p, end).
+const uint8_t* FindDescriptor(const uint8_t* p, const uint8_t* end, uint8_t tag) {
+    while (p + 2 <= end) {
+        uint32_t len = 0;
+        const uint8_t* body = DescriptorBody(p, end, &len);
+        if (!body) return nullptr;
+        if (*p == tag) return p;
+        p = body + len;
+    }
+    return nullptr;
+}
+
+// The AudioSpecificConfig of an esds body [p, end): the DecoderSpecificInfo
+// (tag 5) of the DecoderConfigDescriptor (tag 4) of the ES_Descriptor (tag 3).
+void EsdsConfig(const uint8_t* p, const uint8_t* end, std::vector<uint8_t>* asc) {
+    uint32_t len = 0;
+    const uint8_t* es = FindDescriptor(p, end, 3);
+    const uint8_t* esBody = es ? DescriptorBody(es, end, &len) : nullptr;
+    if (!esBody || len < 3) return;
+    const uint8_t* esEnd = esBody + len;
+    const uint8_t flags = esBody[2];
+    const uint8_t* at = esBody + 3;
+    if (flags & 0x80) at += 2;                        // the stream it depends on
+    if ((flags & 0x40) && at < esEnd) at += 1 + *at;  // a URL
+    if (flags & 0x20) at += 2;                        // the OCR stream
+    const uint8_t* dc = at < esEnd ? FindDescriptor(at, esEnd, 4) : nullptr;
+    const uint8_t* dcBody = dc ? DescriptorBody(dc, esEnd, &len) : nullptr;
+    // object type, stream type, buffer size and two bitrates come first
+    if (!dcBody || len <= 13) return;
+    const uint8_t* dsi = FindDescriptor(dcBody + 13, dcBody + len, 5);
+    const uint8_t* dsiBody = dsi ? DescriptorBody(dsi, dcBody + len, &len) : nullptr;
+    if (dsiBody && len >= 2 && len <= 64) asc->assign(dsiBody, dsiBody + len);
+}
+
 // Walks the boxes of [p, end); fills the track record of the first sound track.
 void WalkBoxes(const uint8_t* p, const uint8_t* end, Mp4Audio* a, Mp4Audio* cur, bool* done) {
     while (p + 8 <= end && !*done) {
@@ -83,22 +129,7 @@ void WalkBoxes(const uint8_t* p, const uint8_t* end, Mp4Audio* a, Mp4Audio* cur,
                         const uint8_t* e = q + 8;  // after version/flags
                         const uint8_t* eend = q - 4 + esz;
                         if (eend > bend) eend = bend;
-                        // descriptors: find tag 5 (DecoderSpecificInfo)
-                        for (const uint8_t* d = e; d + 2 <= eend; d++) {
-                            if (*d != 5) continue;
-                            const uint8_t* l = d + 1;
-                            uint32_t len = 0;
-                            int k = 0;
-                            while (l < eend && k < 4) {
-                                len = (len << 7) | (*l & 0x7F);
-                                k++;
-                                if (!(*l++ & 0x80)) break;
-                            }
-                            if (len >= 2 && len <= 64 && l + len <= eend) {
-                                cur->asc.assign(l, l + len);
-                                break;
-                            }
-                        }
+                        EsdsConfig(e, eend, &cur->asc);
                         break;
                     }
                 }

@@ -294,9 +294,9 @@ TEST(AacConceal, LossPatterns) {
     const Row rows[] = {
         {"single loss rebuilt from both neighbours", {20}, {}},
         {"two losses muted", {20, 21}, {21, 22}},
-        {"long loss: five good frames in the long mute, five more fading back",
+        {"long loss: muted only while it lasts",
          {20, 21, 22, 23, 24, 25, 26},
-         {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}},
+         {21, 22, 23, 24, 25, 26, 27}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -163,11 +163,9 @@ TEST(AacConceal, MuteStates) {
     const Case cases[] = {
         {"one loss is rebuilt", "GGBGGG", "......"},
         {"two losses are muted", "GGBBGGG", "...MM.."},
-        {"five bad steps: five good in the long mute, five fading back", "GGBBBBBBBGGGGGGGGGGGGGG",
-         "...MMMMMMMMMMMMMMMM...."},
-        {"a bad frame while fading back returns to the short mute", "GGBBBBBBBGGGGGGGBGGGGGG",
-         "...MMMMMMMMMMMMMM......"},
-        {"two bad frames while fading back", "GGBBBBBBBGGGGGGGBBGGGGG", "...MMMMMMMMMMMMMMMM...."},
+        {"a long run is muted only while it lasts", "GGBBBBBBBGGGGGG", "...MMMMMMM....."},
+        {"one loss after a long run is rebuilt", "GGBBBBBBBGGBGGG", "...MMMMMMM....."},
+        {"two losses after a long run are muted", "GGBBBBBBBGGBBGGG", "...MMMMMMM..MM.."},
     };
     std::unique_ptr<AacConcealRecord> rec(new AacConcealRecord());
     for (const Case& c : cases) {

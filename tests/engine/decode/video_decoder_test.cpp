@@ -117,14 +117,14 @@ TEST(VideoDecoderWrapper, KeyFrameGateAfterFlush) {
     VideoDecoder_Destroy(d);
 }
 
+// Outside a packed stream (whose user data marks it: a P-picture and the
+// B-picture shown before it share an access unit there) a sample is one
+// picture, and what follows it (the start codes a damaged sector brings,
+// say) is dropped, at every frame rate.
 TEST(VideoDecoderWrapper, TwoPicturesInOnePacket) {
-    struct Row {
-        const char* name;
-        uint32_t rate, advance;
-    } rows[] = {{"25 fps", 25000, 40}, {"unknown rate", 0, 0}};
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        VideoTrackInfo t = Track(VideoFourCC('M', 'P', '4', 'V'), 176, 144, VolBytes(), r.rate);
+    for (uint32_t rate : {25000u, 0u}) {
+        SCOPED_TRACE(rate);
+        VideoTrackInfo t = Track(VideoFourCC('M', 'P', '4', 'V'), 176, 144, VolBytes(), rate);
         VideoDecoder* d = nullptr;
         ASSERT_EQ(VideoDecoder_Create(&d, nullptr, &t, 1), 0);
         std::vector<uint8_t> both = NotCoded(0, 0);
@@ -132,13 +132,34 @@ TEST(VideoDecoderWrapper, TwoPicturesInOnePacket) {
         both.insert(both.end(), second.begin(), second.end());
         MediaSample s = Sample(both, 1000);
         DecodedFrame f = {};
-        EXPECT_EQ(VideoDecoder_DecodePacket(d, &s, &f), PLAYER_E_PACKET_PENDING);
-        EXPECT_EQ(s.length, uint32_t(second.size()));
-        EXPECT_EQ(s.time, 1000u + r.advance);
         EXPECT_EQ(VideoDecoder_DecodePacket(d, &s, &f), 0);
         EXPECT_EQ(s.length, 0u);
+        EXPECT_EQ(s.time, 1000u);
         VideoDecoder_Destroy(d);
     }
+}
+
+// A sample whose picture a damaged sector took gives no picture; the
+// picture held back keeps its own time, and comes out at the next sample.
+TEST(VideoDecoderWrapper, SampleWithoutAPictureStart) {
+    VideoTrackInfo t = Track(VideoFourCC('M', 'P', '4', 'V'), 176, 144, VolBytes());
+    VideoDecoder* d = nullptr;
+    ASSERT_EQ(VideoDecoder_Create(&d, nullptr, &t, 1), 0);
+    std::vector<uint8_t> i = NotCoded(0, 0), p1 = NotCoded(1, 1), p3 = NotCoded(1, 3);
+    std::vector<uint8_t> lost = {0x5A, 0x17, 0x00, 0x42, 0xFF, 0xFF, 0x00, 0x00, 0x37, 0x81};
+    DecodedFrame f = {};
+    MediaSample si = Sample(i, 0), s1 = Sample(p1, 40), s2 = Sample(lost, 80), s3 = Sample(p3, 120);
+    EXPECT_EQ(VideoDecoder_DecodePacket(d, &si, &f), 0);
+    EXPECT_EQ(VideoDecoder_DecodePacket(d, &s1, &f), 0);
+    ASSERT_NE(f.y, nullptr);
+    EXPECT_EQ(f.time, 0u);
+    EXPECT_EQ(VideoDecoder_DecodePacket(d, &s2, &f), 0);
+    EXPECT_EQ(f.y, nullptr);
+    EXPECT_EQ(s2.length, 0u);
+    EXPECT_EQ(VideoDecoder_DecodePacket(d, &s3, &f), 0);
+    ASSERT_NE(f.y, nullptr);
+    EXPECT_EQ(f.time, 40u);  // the picture of the sample at 40 ms, at its time
+    VideoDecoder_Destroy(d);
 }
 
 TEST(VideoDecoderWrapper, DecodesAStream) {
