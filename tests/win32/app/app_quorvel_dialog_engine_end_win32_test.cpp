@@ -290,7 +290,7 @@ static void PlayTheOneClip(Dialog& d, const std::string& dir) {
     ASSERT_EQ(d.Rows().size(), 1u);
     d.DoubleClickRow(0);
     ASSERT_TRUE(PumpUntil([&] { return d.dlg->GetPlayer()->GetState() == CTRL_STATE_PLAYING; }));
-    ASSERT_EQ(d.dlg->GetPlayer()->Samples().count, 10u);
+    ASSERT_EQ(d.dlg->GetPlayer()->Samples().Count(), 10u);
 }
 
 TEST(MainDialogEngineEnd, QueuedRecordReportsAreTakenUpAsOne) {
