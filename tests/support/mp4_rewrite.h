@@ -422,6 +422,23 @@ inline bool IsMp4a(const Track& t) { return ReadSoundEntry(t).version >= 0; }
 
 }  // namespace detail
 
+// The seed of a clip's n-th rewrite, the same in every test.
+inline uint64_t SeedOf(uint32_t n) { return 0x5EED0000ull + n; }
+
+// The track type each track of the clip is read as (1 sound, 2 video, 3
+// data; the readers pick the first track of a type), 0 for others.
+inline std::vector<uint32_t> TypesOf(const Clip& c) {
+    std::vector<uint32_t> types;
+    bool seen[4] = {};
+    for (const Track& t : c.tracks) {
+        uint32_t type = t.handler == "soun" ? 1u : t.handler == "vide" ? 2u : 3u;
+        if (seen[type]) type = 0;
+        if (type) seen[type] = true;
+        types.push_back(type);
+    }
+    return types;
+}
+
 // A form drawn from the seed, for the clip.
 inline Form Draw(const Clip& clip, uint64_t seed) {
     mp4mutate::Random r(seed);

@@ -88,22 +88,6 @@ Bytes Load(const std::string& path) {
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Which type each track of the model is read as: the reader's first
-// track of a type is the one it selects.
-std::vector<uint32_t> TypesOf(const mp4rewrite::Clip& c) {
-    std::vector<uint32_t> types;
-    bool seen[4] = {};
-    for (const mp4rewrite::Track& t : c.tracks) {
-        uint32_t type = t.handler == "soun"   ? uint32_t(TRACK_TYPE_AUDIO)
-                        : t.handler == "vide" ? uint32_t(TRACK_TYPE_VIDEO)
-                                              : uint32_t(TRACK_TYPE_TEXT);
-        if (type && seen[type]) type = 0;
-        if (type) seen[type] = true;
-        types.push_back(type);
-    }
-    return types;
-}
-
 const char* kTypeName[] = {"", "sound", "video", "data"};
 
 // The first way the rewrite differs from the clip; empty when it does not.
@@ -203,10 +187,10 @@ TEST(Mp4Rewrite, LegalRewritesReadAsTheClip) {
         ASSERT_TRUE(mp4rewrite::Read(bytes, &model)) << "not an intact clip: " << path;
         const ClipRead clip = ReadBytes(bytes);
         ASSERT_EQ(0, clip.open) << "the clip itself does not open";
-        const std::vector<uint32_t> types = TypesOf(model);
+        const std::vector<uint32_t> types = mp4rewrite::TypesOf(model);
         const std::string name = BaseName(path);
         for (uint32_t seed = 0; seed < kRewritesPerClip; ++seed) {
-            const mp4rewrite::Form form = mp4rewrite::Draw(model, 0x5EED0000ull + seed);
+            const mp4rewrite::Form form = mp4rewrite::Draw(model, mp4rewrite::SeedOf(seed));
             const mp4rewrite::Rewrite rw = mp4rewrite::Write(model, form);
             ClipRead got = ReadBytes(rw.file);
             size_t kept[4] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
