@@ -37,6 +37,7 @@ const char kMadeBy[] =
 
 // Rewrites of each clip: 11 clips, 1,100 rewrites.
 constexpr uint32_t kRewritesPerClip = 100;
+constexpr uint32_t kPlantedSeed = 7;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -190,6 +191,8 @@ TEST(Mp4Rewrite, LegalRewritesReadAsTheClip) {
         const std::vector<uint32_t> types = mp4rewrite::TypesOf(model);
         const std::string name = BaseName(path);
         for (uint32_t seed = 0; seed < kRewritesPerClip; ++seed) {
+            // Planted, the planted rewrite of each clip is enough.
+            if (!plant.empty() && seed != kPlantedSeed) continue;
             const mp4rewrite::Form form = mp4rewrite::Draw(model, mp4rewrite::SeedOf(seed));
             const mp4rewrite::Rewrite rw = mp4rewrite::Write(model, form);
             ClipRead got = ReadBytes(rw.file);
@@ -199,7 +202,7 @@ TEST(Mp4Rewrite, LegalRewritesReadAsTheClip) {
                 droppedType = types[size_t(form.dropTrack)];
                 kept[droppedType] = rw.kept[size_t(form.dropTrack)];
             }
-            const bool planted = !plant.empty() && seed == 7 && got.open >= 0;
+            const bool planted = !plant.empty() && seed == kPlantedSeed && got.open >= 0;
             if (planted) {
                 TrackRead& t = got.tracks[got.tracks[2].data.empty() ? 1 : 2];
                 const size_t i = t.data.size() / 2;
@@ -244,7 +247,9 @@ TEST(Mp4Rewrite, LegalRewritesReadAsTheClip) {
                 sources.size(), all.identical, all.refused);
     for (const auto& f : failures)
         for (const std::string& line : f.second) ADD_FAILURE() << f.first << " " << line;
-    EXPECT_GE(all.rewrites, 1000u);
+    if (plant.empty()) {
+        EXPECT_GE(all.rewrites, 1000u);
+    }
     EXPECT_EQ(all.rewrites, all.identical) << "rewrites that differ from their clip";
 }
 

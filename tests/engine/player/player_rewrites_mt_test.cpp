@@ -182,6 +182,8 @@ TEST_F(RewritePlayTest, RewritesPlayAsTheClip) {
     ASSERT_GE(sources.size(), 11u) << "no " << TestData() << "/rewrite/sources.txt" << kMadeBy;
     const char* plantEnv = std::getenv("DC_REWRITE_PLANT");
     const bool plant = plantEnv && std::string(plantEnv) == "byte";
+    // Planted, the first clip and its planted rewrite are enough.
+    if (plant) sources.resize(1);
     const std::string scratch = TestData() + "/rewrite/play." + std::to_string(getpid()) + ".mp4";
     uint32_t played = 0, same = 0;
     for (const std::string& path : sources) {
@@ -198,6 +200,7 @@ TEST_F(RewritePlayTest, RewritesPlayAsTheClip) {
         const Played clip = PlayFile(path, lastPicture, false);
         ASSERT_TRUE(clip.ended) << "the clip itself does not end";
         for (uint32_t seed : kPlayedSeeds) {
+            if (plant && seed != kPlantedSeed) continue;
             const mp4rewrite::Rewrite rw =
                 mp4rewrite::Write(model, mp4rewrite::Draw(model, mp4rewrite::SeedOf(seed)));
             {
