@@ -264,7 +264,7 @@ struct Form {
     Layout layout = Layout::kInterleaved;
     bool gaps = false;                 // bytes of no sample between the chunks
     std::vector<std::string> padding;  // "free@top0" and so on, as placed
-    SizeTable sizes = SizeTable::kStsz;
+    std::vector<SizeTable> sizes;      // per track
     bool co64 = false;
     int soundEntryVersion = -1;  // -1: as found; 0, 1, 2: QuickTime's
     bool identityEdit = false;   // an edit list over the whole track, where none is
@@ -300,7 +300,8 @@ inline std::string Form::Describe() const {
     if (gaps) s += ", with gaps";
     for (const std::string& p : padding) s += "; " + p;
     const char* sz[] = {"stsz", "stz2 4-bit", "stz2 8-bit", "stz2 16-bit"};
-    s += std::string("; ") + sz[int(sizes)];
+    s += ";";
+    for (SizeTable t : sizes) s += std::string(" ") + sz[int(t)];
     if (co64) s += "; co64";
     if (soundEntryVersion >= 0)
         s += "; QuickTime sound entry v" + std::to_string(soundEntryVersion);
@@ -333,7 +334,8 @@ inline std::vector<std::string> FormNames(const Form& f) {
     if (f.gaps) n.push_back("gaps between chunks");
     for (const std::string& p : f.padding) n.push_back(p.substr(0, p.find('@')) + " box");
     const char* sz[] = {"stsz", "stz2 4-bit", "stz2 8-bit", "stz2 16-bit"};
-    n.push_back(sz[int(f.sizes)]);
+    for (SizeTable t : f.sizes)
+        if (std::find(n.begin(), n.end(), sz[int(t)]) == n.end()) n.push_back(sz[int(t)]);
     n.push_back(f.co64 ? "co64" : "stco");
     if (f.soundEntryVersion >= 0)
         n.push_back("QuickTime sound entry v" + std::to_string(f.soundEntryVersion));
@@ -476,8 +478,6 @@ inline Form Draw(const Clip& clip, uint64_t seed) {
     const char* places[] = {"top0", "top1", "top2", "moov", "trak", "mdia", "minf", "stbl"};
     for (uint32_t n = r.Below(4); n > 0; --n)
         f.padding.push_back(std::string(kinds[r.Below(4)]) + "@" + places[r.Below(8)]);
-    const uint32_t sz = r.Below(6);
-    f.sizes = sz < 3 ? SizeTable::kStsz : SizeTable(sz - 2);
     f.co64 = r.Below(3) == 0;
     bool mp4a = false;
     for (const Track& t : clip.tracks) mp4a = mp4a || detail::IsMp4a(t);
@@ -501,13 +501,18 @@ inline Form Draw(const Clip& clip, uint64_t seed) {
             f.dropCount = 1 + r.Below(n - keepMin - 1);
         }
     }
-    // stz2 where the sizes fit its fields, stsz where they do not.
-    uint32_t largest = 0;
-    for (size_t i = 0; i < clip.tracks.size(); ++i)
-        for (const Sample& s : clip.tracks[i].samples) largest = std::max(largest, s.size);
-    const uint32_t limit[] = {0xFFFFFFFFu, 15, 255, 65535};
-    if (largest > limit[int(f.sizes)])
-        f.sizes = largest <= 65535 ? SizeTable::kStz2_16 : SizeTable::kStsz;
+    // Each track's sizes as stsz or stz2, in a wider field than the draw
+    // asks for where they do not fit it.
+    for (const Track& t : clip.tracks) {
+        uint32_t largest = 0;
+        for (const Sample& s : t.samples) largest = std::max(largest, s.size);
+        const uint32_t pick = r.Below(5);
+        SizeTable table = pick < 2 ? SizeTable::kStsz : SizeTable(pick - 1);
+        const uint32_t limit[] = {0xFFFFFFFFu, 15, 255, 65535};
+        while (table != SizeTable::kStsz && largest > limit[int(table)])
+            table = table == SizeTable::kStz2_16 ? SizeTable::kStsz : SizeTable(int(table) + 1);
+        f.sizes.push_back(table);
+    }
     return f;
 }
 
@@ -637,8 +642,9 @@ struct Written {
     std::vector<uint64_t> chunkOffsets;
 };
 
-inline Bytes Stbl(const Form& f, const Written& w, const Bytes& stsd, uint64_t base) {
+inline Bytes Stbl(const Form& f, size_t index, const Written& w, const Bytes& stsd, uint64_t base) {
     const Track& t = w.track;
+    const SizeTable sizes = index < f.sizes.size() ? f.sizes[index] : SizeTable::kStsz;
     Bytes out;
     Bytes sd = stsd;
     out = MakeBox("stsd", sd);
@@ -704,7 +710,7 @@ inline Bytes Stbl(const Form& f, const Written& w, const Bytes& stsd, uint64_t b
     Append(out, FullBox("stsc", 0, 0, p));
     // sizes
     p.clear();
-    if (f.sizes == SizeTable::kStsz) {
+    if (sizes == SizeTable::kStsz) {
         bool same = !t.samples.empty();
         for (const Sample& s : t.samples) same = same && s.size == t.samples[0].size;
         mp4box::Put32(p, same ? t.samples[0].size : 0);
@@ -713,9 +719,9 @@ inline Bytes Stbl(const Form& f, const Written& w, const Bytes& stsd, uint64_t b
             for (const Sample& s : t.samples) mp4box::Put32(p, s.size);
         Append(out, FullBox("stsz", 0, 0, p));
     } else {
-        const uint32_t bits = f.sizes == SizeTable::kStz2_4   ? 4
-                              : f.sizes == SizeTable::kStz2_8 ? 8
-                                                              : 16;
+        const uint32_t bits = sizes == SizeTable::kStz2_4   ? 4
+                              : sizes == SizeTable::kStz2_8 ? 8
+                                                            : 16;
         mp4box::Put32(p, bits);  // 24 reserved bits, the field size
         mp4box::Put32(p, uint32_t(t.samples.size()));
         for (size_t i = 0; i < t.samples.size(); ++i) {
@@ -751,8 +757,8 @@ inline uint64_t TrackMovieDuration(const Track& t, uint32_t movieScale) {
         for (const EditEntry& e : t.edits) d += e.duration;
         return d;
     }
-    // Rounded up, as a writer keeps the header from cutting the track.
-    return t.timescale ? (t.MediaDuration() * movieScale + t.timescale - 1) / t.timescale : 0;
+    // Rounded to the nearest tick, as writers do.
+    return t.timescale ? (t.MediaDuration() * movieScale + t.timescale / 2) / t.timescale : 0;
 }
 
 inline Bytes Moov(const Clip& c, const Form& f, const std::vector<Written>& ws, uint32_t movieScale,
@@ -821,7 +827,7 @@ inline Bytes Moov(const Clip& c, const Form& f, const std::vector<Written>& ws, 
         const Bytes stsd = f.soundEntryVersion >= 0 && IsMp4a(orig)
                                ? SoundEntry(orig, f.soundEntryVersion)
                                : orig.stsd;
-        Append(minf, Stbl(f, ws[i], stsd, base));
+        Append(minf, Stbl(f, i, ws[i], stsd, base));
         Append(mdia, MakeBox("minf", minf));
         Append(trak, MakeBox("mdia", mdia));
         Append(trak, orig.trakRest);

@@ -38,6 +38,9 @@ const char kMadeBy[] =
 // Rewrites of each clip: 11 clips, 1,100 rewrites.
 constexpr uint32_t kRewritesPerClip = 100;
 constexpr uint32_t kPlantedSeed = 7;
+// A length is whole milliseconds of a header's time scale, which a writer
+// rounds either way: a rewrite's may lie a millisecond off the clip's.
+constexpr uint32_t kLengthSlackMs = 1;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -93,8 +96,7 @@ const char* kTypeName[] = {"", "sound", "video", "data"};
 
 // The first way the rewrite differs from the clip; empty when it does not.
 // `kept`: how many samples of each type the rewrite keeps (all: SIZE_MAX);
-// `length`: the length it must report, within `slack` ms (a track cut short
-// ends on its movie's time scale, rounded up).
+// `length`: the length it must report, within `slack` ms.
 std::string Differs(const ClipRead& clip, const ClipRead& got, const size_t kept[4],
                     uint32_t length, uint32_t slack) {
     char buf[256];
@@ -212,7 +214,7 @@ TEST(Mp4Rewrite, LegalRewritesReadAsTheClip) {
             const std::string diff = Differs(
                 clip, got, kept,
                 droppedType ? LengthOf(clip, droppedType, kept[droppedType]) : clip.info.duration,
-                droppedType ? 1 : 0);
+                kLengthSlackMs);
             const bool same = diff.empty();
             for (Tally* t : {&all, &bySource[name]}) {
                 t->rewrites++;

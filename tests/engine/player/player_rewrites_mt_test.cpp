@@ -217,7 +217,9 @@ TEST_F(RewritePlayTest, RewritesPlayAsTheClip) {
             const bool planted = plant && seed == kPlantedSeed;
             const Played got = PlayFile(scratch, lastPicture, planted);
             std::string diff = Differs(clip, got, kept);
-            if (diff.empty() && !dropped && got.duration != clip.duration)
+            // A millisecond either way: the rounding of a header's time scale.
+            if (diff.empty() && !dropped &&
+                (got.duration + 1 < clip.duration || got.duration > clip.duration + 1))
                 diff = "length " + std::to_string(got.duration) + " ms, not " +
                        std::to_string(clip.duration);
             if (diff.empty() && !dropped && got.soundBytes != clip.soundBytes)
