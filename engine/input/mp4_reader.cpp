@@ -101,6 +101,7 @@ struct Mp4Track {
     uint32_t sampleCount;
     uint32_t firstDelta;                // first non-zero delta of the first two stts entries
     uint32_t trackMs, mediaMs, editMs;  // the lengths its headers give; 0: none
+    uint64_t mediaTicks;                // the media header's, in its time scale; 0: none
     uint32_t infoSlot;  // its record in the MediaInfo of its type, kNone when not entered
     StepPlan plan;      // how its time-to-sample steps are read (track_lengths.h)
     ReadState live;
@@ -767,6 +768,8 @@ void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
         m.mediaMs = t->mediaMs;
         m.trackMs = t->trackMs;
         m.editMs = t->editMs;
+        m.mediaTicks = t->mediaTicks;
+        m.movieTimescale = r->movieTimescale;
         m.steps = {&owners[i], VisitSteps};
     }
     const uint32_t clipMs = TrackLengths_Judge(times, count, r->movieMs);
@@ -888,6 +891,7 @@ int32_t ParseMdia(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end, MediaIn
                     duration = in.Read(4);
                 }
                 if (!in.bad) t->mediaMs = TrackLengths_HeaderMs(duration, version, t->timescale);
+                if (t->mediaMs) t->mediaTicks = duration;
                 break;
             }
             case Tag("minf"): {
@@ -1225,7 +1229,7 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
         // Step over the samples that change nothing: up to the end of the
         // stts run, the first one that reaches the time, or the next sync
         // (a run's steps are all read alike, broken or not).
-        const uint32_t delta = StepPlan_Step(t->plan, s.delta);
+        const uint32_t delta = StepPlan_Step(t->plan, s.delta, false);
         uint64_t k = s.sttsLeft;
         if (!reached && delta) {
             uint64_t have = s.decodeTime * 1000;
@@ -1453,7 +1457,7 @@ PlayerResult Mp4Reader_ReadSample(Mp4Reader* r, MediaSample* sample) {
     }
     if (rewrite) RewriteNals(sample->data, size, outSize, t->nalLengthSize);
     sample->time = ms > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(ms);
-    const uint32_t step = StepPlan_Step(t->plan, s.delta);
+    const uint32_t step = StepPlan_Step(t->plan, s.delta, s.sample + 1 == t->sampleCount);
     sample->duration = MsFrom(step, t->timescale);
     sample->length = outSize;
     s.decodeTime += step;

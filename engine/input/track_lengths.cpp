@@ -5,40 +5,46 @@
 //
 //  1. Unknown: a header of 0, or of every bit set, gives no length.
 //  2. Agrees: two lengths agree within a second and a factor of two.
-//  3. AsWritten: a track whose time table agrees with each of its headers
-//     that gives a length (media, track, movie), one at least, and with
-//     the length its format fixes, plays as written.
-//  4. Witnesses: any other track is judged by the lengths it does not give
+//  3. LastStep: a last sample written with a step of 0 lasts to the end
+//     its media header gives; with no media header (or one before the
+//     sample), as long as the step before it.
+//  4. AsWritten: a track whose time table agrees with each of its headers
+//     that gives a length (media, track, edit list, movie), one at least,
+//     and with the length its format fixes, plays as written.
+//  5. Witnesses: any other track is judged by the lengths it does not give
 //     itself: the movie's and every track's headers (one each), every
 //     track's format length (two), the other tracks' time tables that
 //     their format allows (one); in a clip that gives no length at all,
 //     every track's likely length, its own too (two where its typical
 //     step is one its kind has, else one).
-//  5. Reference: of the groups of witnesses that lie within a factor of two
+//  6. Reference: of the groups of witnesses that lie within a factor of two
 //     of their shortest, the one that counts most (of two alike, the
 //     shorter), reaching to the longest witness within a factor of two of
 //     it.
-//  6. Fits: a track that neither runs a second past its reference nor
+//  7. Fits: a track that neither runs a second past its reference nor
 //     falls short of half of it keeps its steps.
-//  7. LeastStep: the shortest step a track can have: half its format's
+//  8. LeastStep: the shortest step a track can have: half its format's
 //     step, else the shortest its kind is likely to have; never under a
 //     millisecond.
-//  8. StandIn: a broken step takes, for sound, its format's step; else the
+//  9. StandIn: a broken step takes, for sound, its format's step; else the
 //     track's typical step, or its format's, where that fits the
 //     reference; else an even share of its own header (or the reference).
-//  9. Coarse: where the time scale cannot hold the stand-in within a
+// 10. Coarse: where the time scale cannot hold the stand-in within a
 //     tenth, every step takes it at 90 kHz.
-// 10. LongSteps: the longest steps, the fewest that bring the track within
+// 11. LongSteps: the longest steps, the fewest that bring the track within
 //     its reference, are broken; in one that falls short, those under its
 //     least step too.
-// 11. Lengths: a track lasts as its own header says where that agrees with
+// 12. Lengths: a track lasts as its own header says where that agrees with
 //     its samples (an edit list trims the encoder's priming), else as its
 //     samples; the clip as its movie header where that agrees with its
-//     longest track and covers it, else as that track.
+//     longest track and covers it, else as that track. A header within a
+//     tick of its own time scale of the samples' length witnesses it: the
+//     samples' milliseconds stand.
 #include "engine/input/track_lengths.h"
 
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 #include "engine/input/media_sample.h"
 
@@ -51,14 +57,14 @@ namespace {
 constexpr double kAgreeMs = 1000;
 constexpr double kAgreeFactor = 2;
 
-// Rule 4: how much each witness counts.
+// Rule 5: how much each witness counts.
 constexpr uint32_t kHeaderWeight = 1;
 constexpr uint32_t kTableWeight = 1;
 constexpr uint32_t kFormatWeight = 2;  // a format's length is its table's too
 constexpr uint32_t kLikelyWeight = 1;
 constexpr uint32_t kLikelyTableWeight = 2;  // the table and the likelihood agree
 
-// Rule 4 and 7: the steps a track of each kind is likely to have, in ms
+// Rules 4, 5 and 8: the steps a track of each kind is likely to have, in ms
 // (the shortest, the longest) and its usual one. Pictures: 0.1 to 120 a
 // second, usually 30; sound frames: 5 to 200 ms, usually an AAC frame at
 // the sample entry's rate (or at 44.1 kHz); data records: one a minute to
@@ -74,22 +80,36 @@ constexpr double kRecordShortestMs = 10;
 constexpr double kRecordLongestMs = 60000;
 constexpr double kRecordUsualMs = 1000;
 
-// Rule 7: below a millisecond two samples stand at one time: no step.
+// Rule 8: below a millisecond two samples stand at one time: no step.
 constexpr double kLeastStepMs = 1;
-// Rule 9.
+// Rule 10.
 constexpr double kCoarseTolerance = 0.1;
 constexpr uint32_t kStandInTimescale = 90000;
-// Rule 10 and the typical step: steps in bins of an eighth of an octave.
+// Rule 11 and the typical step: steps in bins of an eighth of an octave.
 constexpr int kStepBinsPerOctave = 8;
 constexpr int kStepBins = kStepBinsPerOctave * 33;
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
+// The track's steps as written.
 template <typename F>
-void ForEachStep(const TrackTimes& t, F f) {
+void ForEachWritten(const TrackTimes& t, F f) {
     t.steps.forEach(
         t.steps.owner, [](void* ctx, uint64_t n, uint32_t d) { (*static_cast<F*>(ctx))(n, d); },
         &f);
+}
+
+// The track's steps, a last sample written with a step of 0 lasting its
+// plan's last step.
+template <typename F>
+void ForEachStep(const TrackTimes& t, F f) {
+    uint64_t seen = 0;
+    ForEachWritten(t, [&](uint64_t n, uint32_t d) {
+        seen += n;
+        if (seen < t.sampleCount || d || !t.plan.lastStep) return f(n, d);
+        if (n > 1) f(n - 1, d);
+        f(1, t.plan.lastStep);
+    });
 }
 
 double StepMs(uint32_t delta, uint32_t timescale) { return double(delta) * 1000.0 / timescale; }
@@ -178,11 +198,30 @@ bool Agrees(double a, double b) {
 // it fixes none.
 bool FormatAllows(const Facts& f) { return f.formatMs <= 0 || Agrees(f.tableMs, f.formatMs); }
 
-// 3.
+// 3: in ticks; 0 where the last step is not 0.
+uint32_t LastStep(const TrackTimes& t) {
+    uint64_t seen = 0;
+    double ticks = 0;
+    uint32_t last = 0, before = 0;
+    ForEachWritten(t, [&](uint64_t n, uint32_t d) {
+        seen += n;
+        ticks += double(n) * d;
+        before = n > 1 ? d : last;
+        last = d;
+    });
+    if (last || seen != t.sampleCount || !t.timescale) return 0;
+    if (!t.mediaTicks) return before;
+    const double fill = double(t.mediaTicks) - ticks;
+    if (fill < 0 || fill >= 4294967295.0 || !Agrees(MsFrom(ticks + fill, t.timescale), t.mediaMs))
+        return before;
+    return uint32_t(fill);
+}
+
+// 4.
 bool AsWritten(const TrackTimes& t, const Facts& f, uint32_t movieMs) {
     if (!t.timescale || !FormatAllows(f)) return false;
     bool any = false;
-    for (uint32_t header : {t.mediaMs, t.trackMs, movieMs}) {
+    for (uint32_t header : {t.mediaMs, t.trackMs, t.editMs, movieMs}) {
         if (!header) continue;
         if (!Agrees(f.tableMs, header)) return false;
         any = true;
@@ -190,7 +229,7 @@ bool AsWritten(const TrackTimes& t, const Facts& f, uint32_t movieMs) {
     return any;
 }
 
-// 4.
+// 5.
 uint32_t Witnesses(const TrackTimes* tracks, const Facts* facts, uint32_t count, uint32_t self,
                    uint32_t movieMs, bool known, Witness* w) {
     uint32_t n = 0;
@@ -207,7 +246,7 @@ uint32_t Witnesses(const TrackTimes* tracks, const Facts* facts, uint32_t count,
     return n;
 }
 
-// 4: a track's likely length: its sample count at its typical step where
+// 5: a track's likely length: its sample count at its typical step where
 // that is one its kind has (the table and the likelihood agree), else at
 // its kind's usual step.
 Witness LikelyLength(const TrackTimes& t) {
@@ -219,7 +258,7 @@ Witness LikelyLength(const TrackTimes& t) {
                   : Witness{double(t.sampleCount) * k.usual, kLikelyWeight};
 }
 
-// 5: false when there is no length.
+// 6: false when there is no length.
 bool Reference(const Witness* w, uint32_t n, double* lo, double* hi) {
     uint32_t best = 0;
     for (uint32_t i = 0; i < n; ++i) {
@@ -243,18 +282,18 @@ bool Reference(const Witness* w, uint32_t n, double* lo, double* hi) {
     return best > 0;
 }
 
-// 6.
+// 7.
 bool RunsPast(double tableMs, double reference) { return tableMs > reference + kAgreeMs; }
 bool FallsShort(double tableMs, double reference) { return tableMs < reference / kAgreeFactor; }
 
-// 7: in ms.
+// 8: in ms.
 double LeastStep(const TrackTimes& t) {
     const double least =
         t.formatStepMs > 0 ? t.formatStepMs / kAgreeFactor : LikelySteps(t).shortest;
     return least > kLeastStepMs ? least : kLeastStepMs;
 }
 
-// 8: in ms. `spread` is the length an even share spreads the samples over.
+// 9: in ms. `spread` is the length an even share spreads the samples over.
 double StandIn(const TrackTimes& t, double reference, double spread, uint32_t leastTicks) {
     const double n = double(t.sampleCount);
     const Likely k = LikelySteps(t);
@@ -272,20 +311,20 @@ double StandIn(const TrackTimes& t, double reference, double spread, uint32_t le
     return spread / n;
 }
 
-// 9.
+// 10.
 bool Coarse(double stepMs, uint32_t timescale) {
     const double exact = stepMs * timescale / 1000.0;
     return std::fabs(std::round(exact) - exact) > exact * kCoarseTolerance;
 }
 
-// 10: the longest steps, by bins from the longest down, a bin at a time.
+// 11: the longest steps, by bins from the longest down, a bin at a time.
 uint32_t LongSteps(const TrackTimes& t, double limitMs) {
     const StepPlan& p = t.plan;
     double excess = -limitMs * t.timescale / 1000.0;
     double saved[kStepBins] = {};
     uint32_t shortest[kStepBins] = {};
     ForEachStep(t, [&](uint64_t k, uint32_t d) {
-        excess += double(k) * StepPlan_Step(p, d);
+        excess += double(k) * StepPlan_Step(p, d, false);
         if (d <= p.standIn || d < p.shortStep) return;
         const int b = StepBin(d);
         saved[b] += double(k) * (d - p.standIn);
@@ -300,17 +339,31 @@ uint32_t LongSteps(const TrackTimes& t, double limitMs) {
     return longStep;
 }
 
-// 11: the track's length.
+// 12: the length a header gives where it agrees with the samples' span;
+// a header within a tick of its time scale of the span witnesses it
+// (`timescale` 0: it stands as it is).
+uint32_t Stands(uint32_t header, uint32_t span, uint32_t timescale) {
+    if (!Agrees(header, span)) return 0;
+    if (!timescale) return header;
+    const double tickMs = 1000.0 / timescale;
+    return std::fabs(double(header) - double(span)) <= tickMs + kLeastStepMs ? span : header;
+}
+
+// 12: the track's length.
 uint32_t TrackLength(const TrackTimes& t) {
     double ticks = 0;
-    ForEachStep(t, [&](uint64_t n, uint32_t d) { ticks += double(n) * StepPlan_Step(t.plan, d); });
+    ForEachStep(t, [&](uint64_t n, uint32_t d) { ticks += double(n) * StepPlan_Step(t.plan, d, false); });
     const uint32_t span = MsFrom(ticks, t.plan.timescale);
-    for (uint32_t own : {t.editMs, t.mediaMs, t.trackMs})
-        if (Agrees(own, span)) return own;
+    const uint32_t mediaScale = t.timescale, movieScale = t.movieTimescale;
+    // An edit list's length stands as it is: it trims the priming.
+    for (const auto& own : {std::pair<uint32_t, uint32_t>{t.editMs, 0},
+                            {t.mediaMs, mediaScale},
+                            {t.trackMs, movieScale}})
+        if (const uint32_t ms = Stands(own.first, span, own.second)) return ms;
     return span;
 }
 
-// Rules 6 to 10 for one track: how its steps are read against its
+// Rules 7 to 11 for one track: how its steps are read against its
 // reference.
 void PlanSteps(TrackTimes& t, double reference, double spread, const Facts& f) {
     StepPlan& p = t.plan;
@@ -339,7 +392,8 @@ void PlanSteps(TrackTimes& t, double reference, double spread, const Facts& f) {
 
 }  // namespace
 
-uint32_t StepPlan_Step(const StepPlan& plan, uint32_t delta) {
+uint32_t StepPlan_Step(const StepPlan& plan, uint32_t delta, bool last) {
+    if (last && !delta && plan.lastStep) delta = plan.lastStep;
     return plan.fixAll || delta > plan.longStep || delta < plan.shortStep ? plan.standIn : delta;
 }
 
@@ -361,7 +415,8 @@ uint32_t TrackLengths_Judge(TrackTimes* tracks, uint32_t count, uint32_t movieMs
     }
     for (uint32_t i = 0; i < count; ++i) {
         TrackTimes& t = tracks[i];
-        t.plan = {t.timescale, kNone, 0, 0, 0};
+        t.plan = {t.timescale, kNone, 0, 0, 0, 0};
+        t.plan.lastStep = LastStep(t);
         facts[i].tableMs = TableMs(t);
         facts[i].formatMs = t.formatStepMs * double(t.sampleCount);
         facts[i].likely = known ? Witness{0, 0} : LikelyLength(t);
@@ -389,5 +444,6 @@ uint32_t TrackLengths_Judge(TrackTimes* tracks, uint32_t count, uint32_t movieMs
         tracks[i].durationMs = TrackLength(tracks[i]);
         if (tracks[i].durationMs > longest) longest = tracks[i].durationMs;
     }
-    return movieMs >= longest && Agrees(movieMs, longest) ? movieMs : longest;
+    const uint32_t clip = movieMs >= longest ? Stands(movieMs, longest, count ? tracks[0].movieTimescale : 0) : 0;
+    return clip ? clip : longest;
 }

@@ -17,13 +17,17 @@
 // How a track's time-to-sample steps are read (timescale units): a step
 // longer than longStep or shorter than shortStep is broken and takes
 // standIn; with fixAll every step does.
+// A last sample written with a step of 0 (as GStreamer writes it) lasts
+// lastStep.
 struct StepPlan {
     uint32_t timescale;  // the track's own, or a stand-in where it has none that serves
     uint32_t longStep, shortStep, standIn, fixAll;
+    uint32_t lastStep;
 };
 
-// The step a sample takes to the next under the plan.
-uint32_t StepPlan_Step(const StepPlan& plan, uint32_t delta);
+// The step a sample takes to the next under the plan (`last`: the track's
+// last sample).
+uint32_t StepPlan_Step(const StepPlan& plan, uint32_t delta, bool last);
 
 // A track's steps as runs of samples with one delta each, in order: its
 // time table's entries cut to its sample count, then the samples past the
@@ -43,6 +47,8 @@ struct TrackTimes {
     uint32_t sampleRate;  // sound: its sample entry's rate
     double formatStepMs;  // the step its format fixes; 0: the format leaves it open
     uint32_t mediaMs, trackMs, editMs;
+    uint64_t mediaTicks;      // the media header's length in its time scale; 0: none
+    uint32_t movieTimescale;  // the time scale of the track header and edit list
     TrackSteps steps;
     // What the model makes of it.
     StepPlan plan;

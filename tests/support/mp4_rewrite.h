@@ -53,8 +53,12 @@ struct Track {
     std::vector<Sample> samples;
     uint32_t chunkSize = 1;  // samples per chunk as written (the first run)
 
+    // Where the table writes the last sample as lasting 0, how long it
+    // lasts: the headers still give the track's whole length.
+    uint32_t unwrittenLast = 0;
+
     uint64_t MediaDuration() const {
-        uint64_t d = 0;
+        uint64_t d = unwrittenLast;
         for (const Sample& s : samples) d += s.duration;
         return d;
     }
@@ -855,19 +859,20 @@ inline Rewrite Write(const Clip& c, const Form& f) {
     std::vector<detail::Written> ws(c.tracks.size());
     for (size_t i = 0; i < c.tracks.size(); ++i) {
         Track t = c.tracks[i];
+        uint64_t editEnd = 0;  // the dropped track's edit, cut: in the movie's new time scale
         if (int(i) == f.dropTrack) {
-            const uint64_t before = t.MediaDuration();
             t.samples.resize(t.samples.size() - f.dropCount);
             // An edit that reached past the samples kept ends with them
-            // (rounded up to the movie's time scale); others stay.
+            // (rounded up to the movie's time scale as written); others stay.
             if (t.edits.size() == 1 && t.edits[0].mediaTime >= 0 && t.timescale) {
                 const uint64_t left = t.MediaDuration() - uint64_t(t.edits[0].mediaTime);
-                const uint64_t in = (left * c.movieTimescale + t.timescale - 1) / t.timescale;
-                t.edits[0].duration = std::min(t.edits[0].duration, in);
+                editEnd = (left * movieScale + t.timescale - 1) / t.timescale;
             }
-            (void)before;
         }
-        if (int(i) == f.zeroLastTrack && !t.samples.empty()) t.samples.back().duration = 0;
+        if (int(i) == f.zeroLastTrack && !t.samples.empty()) {
+            t.unwrittenLast = t.samples.back().duration;
+            t.samples.back().duration = 0;
+        }
         // Rescaled times.
         const uint32_t to =
             i < f.timescales.size() && f.timescales[i] ? f.timescales[i] : t.timescale;
@@ -887,6 +892,9 @@ inline Rewrite Write(const Clip& c, const Form& f) {
                     detail::Rescale(uint64_t(e.mediaTime), t.timescale, to, &v);
                     e.mediaTime = int64_t(v);
                 }
+            uint64_t last = t.unwrittenLast;
+            detail::Rescale(t.unwrittenLast, t.timescale, to, &last);
+            t.unwrittenLast = uint32_t(last);
             t.timescale = to;
         }
         for (EditEntry& e : t.edits) {
@@ -894,6 +902,7 @@ inline Rewrite Write(const Clip& c, const Form& f) {
             detail::Rescale(e.duration, c.movieTimescale, movieScale, &v);
             e.duration = v;
         }
+        if (editEnd) t.edits[0].duration = std::min(t.edits[0].duration, editEnd);
         // An edit over the whole track, where its length is whole in the
         // movie's time scale.
         uint64_t whole = 0;

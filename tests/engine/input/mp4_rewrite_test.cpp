@@ -46,6 +46,7 @@ using Bytes = std::vector<uint8_t>;
 
 struct TrackRead {
     std::vector<uint32_t> times;
+    uint32_t end = 0;  // where its last sample ends, ms
     std::vector<Bytes> data;
 };
 
@@ -78,6 +79,7 @@ ClipRead ReadBytes(const Bytes& bytes) {
                 s.type = type;
                 if (Mp4Reader_ReadSample(reader, &s) < 0) break;
                 out.tracks[type].times.push_back(s.time);
+                out.tracks[type].end = s.time + s.duration;
                 out.tracks[type].data.emplace_back(buf.begin(), buf.begin() + s.length);
             }
         }
@@ -145,20 +147,23 @@ std::string Differs(const ClipRead& clip, const ClipRead& got, const size_t kept
 }
 
 // The length a rewrite must report: the clip's, or, where a track is cut
-// short, the longest of the tracks as they stand (a track cut short ends
-// where its first dropped sample began).
+// short, the longest of the tracks as they stand: a track cut short lasts
+// its length in the clip less the span of its dropped samples.
 uint32_t LengthOf(const ClipRead& clip, uint32_t droppedType, size_t kept) {
     if (!droppedType) return clip.info.duration;
+    auto cut = [&](uint32_t type, uint32_t length) {
+        if (type != droppedType) return length;
+        const TrackRead& t = clip.tracks[type];
+        const uint32_t dropped = t.end - t.times[kept];
+        return length > dropped ? length - dropped : 0;
+    };
     uint32_t len = 0;
     for (uint32_t i = 0; i < clip.info.audioCount && i < 1; ++i)
-        len = std::max(len, droppedType == TRACK_TYPE_AUDIO ? clip.tracks[1].times[kept]
-                                                            : clip.info.audio[i].duration);
+        len = std::max(len, cut(TRACK_TYPE_AUDIO, clip.info.audio[i].duration));
     for (uint32_t i = 0; i < clip.info.videoCount && i < 1; ++i)
-        len = std::max(len, droppedType == TRACK_TYPE_VIDEO ? clip.tracks[2].times[kept]
-                                                            : clip.info.video[i].duration);
+        len = std::max(len, cut(TRACK_TYPE_VIDEO, clip.info.video[i].duration));
     for (uint32_t i = 0; i < clip.info.textCount && i < 1; ++i)
-        len = std::max(len, droppedType == TRACK_TYPE_TEXT ? clip.tracks[3].times[kept]
-                                                           : clip.info.text[i].duration);
+        len = std::max(len, cut(TRACK_TYPE_TEXT, clip.info.text[i].duration));
     return len;
 }
 
