@@ -5,9 +5,9 @@
 //
 //  1. Unknown: a header of 0, or of every bit set, gives no length.
 //  2. Agrees: two lengths agree within a second and a factor of two.
-//  3. LastStep: a last sample written with a step of 0 lasts to the end
-//     its media header gives; with no media header (or one before the
-//     sample), as long as the step before it.
+//  3. LastStep: a last sample written with a step of 0, after one that
+//     is not, lasts to the end its media header gives; with no media
+//     header (or one before the sample), as long as the step before it.
 //  4. AsWritten: a track whose time table agrees with each of its headers
 //     that gives a length (media, track, edit list, movie), one at least,
 //     and with the length its format fixes, plays as written.
@@ -209,7 +209,9 @@ uint32_t LastStep(const TrackTimes& t) {
         before = n > 1 ? d : last;
         last = d;
     });
-    if (last || seen != t.sampleCount || !t.timescale) return 0;
+    // Only a last step of 0 after steps that are not: a table of steps of
+    // 0 is damaged, and judged by the other rules.
+    if (last || !before || seen != t.sampleCount || !t.timescale) return 0;
     if (!t.mediaTicks) return before;
     const double fill = double(t.mediaTicks) - ticks;
     if (fill < 0 || fill >= 4294967295.0 || !Agrees(MsFrom(ticks + fill, t.timescale), t.mediaMs))

@@ -11,6 +11,10 @@
 //   FFmpeg's decode; AAC Main is refused there as in MP4 (pictures, no
 //   sound), and so is sound no decoder of the player takes (PCM, mu-law,
 //   IMA4, MP3).
+//
+// DC_LEGAL_FORMS_PLANT=sample plants a fault: one picture of each form's
+// clip, as read, has a byte altered; the judge must then report it, named
+// as planted.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,6 +55,23 @@ struct ReadClip {
     MediaInfo info{};
     Track tracks[4];
 };
+
+// The planted fault's name, where one is planted; empty otherwise.
+std::string Plant() {
+    const char* env = std::getenv("DC_LEGAL_FORMS_PLANT");
+    return env ? env : "";
+}
+
+// A picture of the clip as read altered, where the planted fault asks.
+void PlantIn(ReadClip* clip) {
+    if (Plant() != "sample") return;
+    std::vector<std::vector<uint8_t>>& d = clip->tracks[TRACK_TYPE_VIDEO].data;
+    if (d.empty() || d[d.size() / 2].empty()) return;
+    std::vector<uint8_t>& picture = d[d.size() / 2];
+    picture[picture.size() / 2] ^= 0x10;
+}
+
+std::string Planted() { return Plant().empty() ? "" : " [planted fault: " + Plant() + "]"; }
 
 ReadClip ReadFile(const std::string& path) {
     ReadClip out;
@@ -115,14 +136,16 @@ TEST_F(LegalFormsTest, AHeaderOfNoLengthLeavesTheTracksAsWritten) {
         for (const char* edit : kLengthEdits) {
             const std::string name = "len_" + std::string(b.base) + "_" + edit + ".mp4";
             SCOPED_TRACE(name);
-            const ReadClip got = ReadFile(kDir + "/" + name);
+            ReadClip got = ReadFile(kDir + "/" + name);
             ASSERT_EQ(0, got.open);
+            PlantIn(&got);
             EXPECT_EQ(b.lengthMs, got.info.duration);
             EXPECT_EQ(plain.info.video[0].duration, got.info.video[0].duration);
             EXPECT_EQ(plain.info.audio[0].duration, got.info.audio[0].duration);
             for (uint32_t type = 1; type <= 2; ++type) {
                 EXPECT_EQ(plain.tracks[type].times, got.tracks[type].times) << "type " << type;
-                EXPECT_TRUE(plain.tracks[type].data == got.tracks[type].data) << "type " << type;
+                EXPECT_TRUE(plain.tracks[type].data == got.tracks[type].data)
+                    << "type " << type << ": other bytes" << Planted();
             }
         }
     }
