@@ -354,7 +354,8 @@ uint32_t Stands(uint32_t header, uint32_t span, uint32_t timescale) {
 // 12: the track's length.
 uint32_t TrackLength(const TrackTimes& t) {
     double ticks = 0;
-    ForEachStep(t, [&](uint64_t n, uint32_t d) { ticks += double(n) * StepPlan_Step(t.plan, d, false); });
+    ForEachStep(
+        t, [&](uint64_t n, uint32_t d) { ticks += double(n) * StepPlan_Step(t.plan, d, false); });
     const uint32_t span = MsFrom(ticks, t.plan.timescale);
     const uint32_t mediaScale = t.timescale, movieScale = t.movieTimescale;
     // An edit list's length stands as it is: it trims the priming.
@@ -446,6 +447,7 @@ uint32_t TrackLengths_Judge(TrackTimes* tracks, uint32_t count, uint32_t movieMs
         tracks[i].durationMs = TrackLength(tracks[i]);
         if (tracks[i].durationMs > longest) longest = tracks[i].durationMs;
     }
-    const uint32_t clip = movieMs >= longest ? Stands(movieMs, longest, count ? tracks[0].movieTimescale : 0) : 0;
+    const uint32_t clip =
+        movieMs >= longest ? Stands(movieMs, longest, count ? tracks[0].movieTimescale : 0) : 0;
     return clip ? clip : longest;
 }

@@ -29,6 +29,7 @@
 #include "spine_fakes.h"
 #include "spine_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/mp4_clip_read.h"
 
 namespace {
 
@@ -43,18 +44,9 @@ void MakeClips() {
            "with libmp3lame and this build's sbrsplice)";
 }
 
-// What the reader gives out of a file.
-struct Track {
-    std::vector<uint32_t> times;
-    std::vector<std::vector<uint8_t>> data;
-    std::vector<uint8_t> config;
-};
+using ReadClip = testsupport::ClipRead;
 
-struct ReadClip {
-    int32_t open = -1;
-    MediaInfo info{};
-    Track tracks[4];
-};
+ReadClip ReadFile(const std::string& path) { return testsupport::ReadClipFile(path); }
 
 // The planted fault's name, where one is planted; empty otherwise.
 std::string Plant() {
@@ -72,40 +64,6 @@ void PlantIn(ReadClip* clip) {
 }
 
 std::string Planted() { return Plant().empty() ? "" : " [planted fault: " + Plant() + "]"; }
-
-ReadClip ReadFile(const std::string& path) {
-    ReadClip out;
-    std::vector<uint8_t> bytes = testsupport::ReadFileBytes(path);
-    if (bytes.empty()) return out;
-    Stream* stream = nullptr;
-    if (Stream_CreateFile(&stream, reinterpret_cast<const char16_t*>(bytes.data()),
-                          uint32_t(bytes.size()), 0) < 0)
-        return out;
-    Mp4Reader* reader = nullptr;
-    if (Mp4Reader_Create(&reader, stream) >= 0) {
-        out.open = Mp4Reader_ParseTopLevel(reader, &out.info);
-        std::vector<uint8_t> buf(1 << 20);
-        for (uint32_t type = 1; out.open >= 0 && type <= 2; ++type) {
-            Track& t = out.tracks[type];
-            const uint8_t* config = nullptr;
-            uint32_t length = 0;
-            if (Mp4Reader_DecoderConfig(reader, type, &config, &length))
-                t.config.assign(config, config + length);
-            for (;;) {
-                MediaSample s{};
-                s.data = buf.data();
-                s.capacity = uint32_t(buf.size());
-                s.type = type;
-                if (Mp4Reader_ReadSample(reader, &s) < 0) break;
-                t.times.push_back(s.time);
-                t.data.emplace_back(buf.begin(), buf.begin() + s.length);
-            }
-        }
-    }
-    Mp4Reader_Destroy(reader);
-    Stream_Close(stream);
-    return out;
-}
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
