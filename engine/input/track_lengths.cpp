@@ -19,8 +19,7 @@
 //     step is one its kind has, else one).
 //  6. Reference: of the groups of witnesses that lie within a factor of two
 //     of their shortest, the one that counts most (of two alike, the
-//     shorter), reaching to the longest witness within a factor of two of
-//     it.
+//     shorter), up to its longest witness.
 //  7. Fits: a track that neither runs a second past its reference nor
 //     falls short of half of it keeps its steps.
 //  8. LeastStep: the shortest step a track can have: half its format's
@@ -278,9 +277,6 @@ bool Reference(const Witness* w, uint32_t n, double* lo, double* hi) {
             *hi = top;
         }
     }
-    const double reach = kAgreeFactor * *hi;
-    for (uint32_t j = 0; j < n; ++j)
-        if (w[j].ms > *hi && w[j].ms <= reach) *hi = w[j].ms;
     return best > 0;
 }
 
