@@ -35,3 +35,9 @@ if(DC_WINDOWS)
     classlib_str_win32_test display_geometry_win32_test strutil_win32_test
     classlib_cmdui_win32_test)
 endif()
+if(DC_NATIVE)
+  # The legal forms against their plain twins: 22 s under ASan alone, 71 s
+  # beside other builds' tests; its planted run (18 s) reads the clips only.
+  dc_test_bound(240 player_legal_forms_mt_test)
+  dc_test_bound(60 player_legal_forms_planted_mt_test)
+endif()

@@ -10,6 +10,7 @@ PKGS=(locales pkg-config make xz-utils cmake ninja-build g++ clang googletest li
       g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine32:i386 wine64 libgl1:i386 libgl1-mesa-dri:i386
       pulseaudio libpulse0:i386 xvfb xauth ffmpeg faad fonts-nanum
       gstreamer1.0-tools gstreamer1.0-plugins-bad  # voaacenc: a second AAC encoder for test streams
+      gstreamer1.0-plugins-good  # isomp4: GStreamer's mp4mux, qtmux and 3gppmux for the rewrite test
       libswresample-dev dpkg-dev
       chromium  # the map page is checked in a real browser engine, headless
       libgl1:amd64 libgl1-mesa-dri:amd64)  # wined3d under wine64 draws with GL

@@ -3,37 +3,8 @@
 // tables of an older clip and bytes of garbage. Two tables are judged as a
 // whole, once, when the clip opens; every sample keeps its place and bytes.
 //
-// Time. A track whose time table agrees, within a second and a factor of
-// two, with its own media header and with the movie header, both set, and
-// that its format does not contradict, was written with those headers and
-// is intact: its steps play as written, however long (a slide show, a
-// pause), whatever the other tracks say. Damage leaves a table apart from
-// the headers written with it. The track header does not count here: it is the
-// movie's account of the track, from which the movie header (the longest
-// of them) is written, so it adds no witness of its own. Any other track's
-// length is judged against the lengths it does not supply itself: the
-// length its format fixes (its sample count at the step of its AAC or
-// MPEG audio frames, or of its VOL's fixed rate), the other tracks' time
-// tables (but one that its own format contradicts), and the headers
-// (movie, track, media, edit list). In a clip that gives no length at all
-// they are the tracks' likely lengths, its own too: its sample count at its
-// typical step where that is one its kind has (counting twice, as table
-// and as likelihood), else at its kind's usual step. Its reference is what
-// they agree on: of the groups of lengths within a factor of two of their
-// shortest, the one that counts most (a format's length twice; of two
-// alike, the shorter), reaching to the longest length within a factor of
-// two of it (headers written halfway stand beside tables of the whole);
-// not the largest of all. So a header far from all the others is
-// outvoted, as a step is. A track whose steps run more than a second past
-// its reference has its longest steps broken, the fewest that bring it
-// within; one that falls short of half its reference has its steps broken
-// that are shorter than any it can have: under half its format's step,
-// else under the shortest its kind is likely to have, and under a
-// millisecond (two samples at one time). A broken step takes the
-// track's typical step where that fits the reference, else its format's
-// step, else an even share of the reference (of its own header, where that
-// is among those); where the track's time scale is too coarse to hold it
-// within a tenth, every step takes it.
+// Time: the length model of track_lengths.cpp plans how each track's steps
+// are read; reading and seeking walk the steps it plans.
 //
 // Sample to chunk. The table is made sound: a first chunk of 0 is read as
 // 1, the entries (each one whole) are put in order of their first chunk,
@@ -51,6 +22,7 @@
 #include "engine/input/audio_headers.h"
 #include "engine/input/codec_names.h"
 #include "engine/input/codec_probe.h"
+#include "engine/input/track_lengths.h"
 #include "engine/player_result.h"
 
 namespace {
@@ -67,10 +39,6 @@ constexpr uint32_t kMaxExtension = 64u << 10;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kAudioBufferCap = 8192;
 constexpr uint32_t kVideoBufferCap = 0x28000;
-// How far a track's samples may run past its reference, or its header
-// differ from its samples: an edit list that trims the encoder's priming
-// leaves the media a little longer than the presentation.
-constexpr uint32_t kPastEndMs = 1000;
 
 // A run of the sample-to-chunk table: from its first chunk (1-based) on,
 // each chunk holds `per` samples.
@@ -133,11 +101,9 @@ struct Mp4Track {
     uint32_t sampleCount;
     uint32_t firstDelta;                // first non-zero delta of the first two stts entries
     uint32_t trackMs, mediaMs, editMs;  // the lengths its headers give; 0: none
+    uint64_t mediaTicks;                // the media header's, in its time scale; 0: none
     uint32_t infoSlot;  // its record in the MediaInfo of its type, kNone when not entered
-    // How its time-to-sample steps are read (timescale units): a step longer
-    // than longStep or shorter than shortStep is broken and takes standIn;
-    // with fixAll every step does (the media header gives no time scale).
-    uint32_t longStep, shortStep, standIn, fixAll;
+    StepPlan plan;      // how its time-to-sample steps are read (track_lengths.h)
     ReadState live;
 };
 
@@ -218,6 +184,10 @@ struct BoxIn {
         return true;
     }
 };
+
+// The esds object types of MPEG-2 (ISO/IEC 13818-3) and MPEG-1 audio.
+constexpr uint32_t kObjectMpeg2Audio = 0x69;
+constexpr uint32_t kObjectMpeg1Audio = 0x6B;
 
 // Bounded reads over a memory block (the kept sample-entry children).
 struct MemIn {
@@ -329,6 +299,26 @@ int32_t OpenTable(Mp4Reader* r, Table* t, uint32_t pos, uint32_t end, uint32_t c
     return 0;
 }
 
+// QuickTime's sound entries of version 1 carry 16 more bytes before their
+// child boxes: samples per packet, bytes per packet, per frame and per
+// sample, which the decoder configuration gives again.
+constexpr uint32_t kSoundEntryV1Extra = 16;
+
+// A version-2 sound entry gives its rate and channels past the fields of
+// version 0 (which hold placeholders there): the size of the structure, the
+// rate as a 64-bit float, the channel count, then five words of the sample
+// layout.
+void ReadSoundEntryV2(BoxIn& ent, Mp4Track* t) {
+    ent.Skip(4);  // size of the structure
+    const uint64_t bits = ent.Read64();
+    double rate;
+    static_assert(sizeof rate == sizeof bits, "a 64-bit float");
+    std::memcpy(&rate, &bits, sizeof rate);
+    t->channels = ent.Read(4);
+    ent.Skip(20);  // 0x7F000000, bits per channel, flags, bytes and frames per packet
+    t->sampleRate = rate >= 1 && rate < 4294967295.0 ? uint32_t(rate) : 0;
+}
+
 int32_t ParseStsd(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end) {
     BoxIn in{r, pos, end, false};
     uint32_t entries = in.Read(4);
@@ -349,12 +339,15 @@ int32_t ParseStsd(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end) {
             case Tag("mp4a"):
             case Tag("sawb"):
             case Tag(".mp3"): {
-                ent.Skip(8);
+                const uint32_t version = ent.Read(2);
+                ent.Skip(6);  // revision and vendor
                 t->channels = ent.Read(2);
                 t->bitsPerSample = ent.Read(2);
                 ent.Skip(2);
                 t->sampleRate = ent.Read(4);
                 ent.Skip(2);
+                if (version == 1) ent.Skip(kSoundEntryV1Extra);
+                if (version == 2) ReadSoundEntryV2(ent, t);
                 switch (type) {
                     case Tag(".mp3"): t->codec = AUDIO_TAG_MPEG; break;
                     case Tag("mp4a"): t->codec = AUDIO_TAG_AAC; break;
@@ -481,110 +474,128 @@ int32_t ParseStbl(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end) {
 
 // Reads the decoder configuration from the kept sample-entry children into
 // the track (whole) and its record (up to the record's 128 bytes).
-int32_t ParseSampleEntry(Mp4Track* t, AudioTrackInfo* a, VideoTrackInfo* v, TextTrackInfo* x) {
-    // Find the configuration box among the entry's children.
-    MemIn all{t->extension, t->extensionLength, false};
+// The decoder configuration box among a sample entry's children: an `avcC`
+// (pictures only) or an `esds`, or one inside a `wave` box, where QuickTime's
+// sound entries put theirs.
+bool FindConfigBox(MemIn all, bool video, uint32_t* type, MemIn* box) {
     while (all.left >= 8) {
-        uint32_t size = all.Read(4);
-        uint32_t type = all.Read(4);
-        if (size < 8 || size - 8 > all.left) break;
+        const uint32_t size = all.Read(4);
+        const uint32_t kind = all.Read(4);
+        if (size < 8 || size - 8 > all.left) return false;
         MemIn in{all.p, size - 8, false};
         all.Skip(size - 8);
-        if (type == Tag("avcC") && v) {
-            // The parameter sets, each behind its 2-byte length: all of them
-            // for the decoder, the whole sets that fit for the record.
-            t->config = static_cast<uint8_t*>(std::malloc(in.left ? in.left : 1));
-            if (!t->config) return PLAYER_E_OUT_OF_MEMORY;
-            in.Skip(4);
-            t->nalLengthSize = (in.Read(1) & 3) + 1;
-            uint32_t used = 0;
-            bool full = false;
-            for (int kind = 0; kind < 2 && !in.bad; ++kind) {
-                uint32_t n = kind == 0 ? (in.Read(1) & 31) : in.Read(1);
-                for (uint32_t i = 0; i < n && !in.bad; ++i) {
-                    const uint8_t* at = in.p;
-                    uint32_t len = in.Read(2);
-                    if (in.bad || in.left < len) {
-                        in.bad = true;
-                        break;
-                    }
-                    std::memcpy(t->config + t->configLength, at, 2 + len);
-                    t->configLength += 2 + len;
-                    if (!full && used + 2 + len <= MEDIAINFO_CONFIG_BYTES) {
-                        std::memcpy(v->config + used, at, 2 + len);
-                        used += 2 + len;
-                    } else {
-                        full = true;
-                    }
-                    in.Skip(len);
-                }
-            }
-            v->configLength = used;
-            return 0;
+        if ((kind == Tag("avcC") && video) || kind == Tag("esds")) {
+            *type = kind;
+            *box = in;
+            return true;
         }
-        if (type != Tag("esds")) continue;
-        in.Skip(4);  // version and flags
-        uint32_t tag = in.Read(1);
-        if (tag == 3) {
-            in.DescLength();
-            in.Skip(2);  // ES_ID
-            uint32_t flags = in.Read(1);
-            if (flags & 0x80) in.Skip(2);
-            if (flags & 0x40) in.Skip(in.Read(1));
-            if (flags & 0x20) in.Skip(2);
-        } else {
-            in.Skip(3);
-        }
-        in.Skip(1);  // DecoderConfigDescriptor tag
-        in.DescLength();
-        uint32_t objectType = in.Read(1);
-        in.Skip(1);  // streamType
-        if (in.bad) return 0;
-        switch (objectType) {
-            case 211: t->codec = CODEC_TAG_BLBX; break;
-            case 225: t->codec = AUDIO_TAG_QCELP; break;
-            case 226: t->codec = AUDIO_TAG_AC3_SPDIF; break;
-            case 227: t->codec = AUDIO_TAG_ALAW; break;
-            case 228: t->codec = AUDIO_TAG_MULAW; break;
-            case 229: t->codec = AUDIO_TAG_G723; break;
-            case 240: t->codec = MakeFourCC('Y', 'V', '1', '2'); break;
-            case 241: t->codec = MakeFourCC('A', 'V', 'C', '1'); break;
-            case 242: t->codec = MakeFourCC('H', '2', '6', '3'); break;
-            default: break;
-        }
-        uint32_t bufferSize = in.Read(3);
-        in.Skip(4);  // maxBitrate
-        uint32_t avgBitrate = in.Read(4);
-        if (in.bad) return 0;
-        uint8_t* config = nullptr;
-        uint32_t* configLength = nullptr;
-        if (a) {
-            a->maxSampleSize = bufferSize < kAudioBufferCap ? bufferSize : kAudioBufferCap;
-            a->bitrate = avgBitrate;
-            config = a->config;
-            configLength = &a->configLength;
-        } else if (v) {
-            v->maxSampleSize = bufferSize < kVideoBufferCap ? bufferSize : kVideoBufferCap;
-            v->bitrate = avgBitrate;
-            config = v->config;
-            configLength = &v->configLength;
-        } else if (x && t->codec == CODEC_TAG_BLBX) {
-            x->maxSampleSize = bufferSize < kVideoBufferCap ? bufferSize : kVideoBufferCap;
-            x->readerWord = avgBitrate;
-        }
-        if (config && in.Read(1) == 5) {
-            uint32_t len = in.DescLength();
-            if (len > in.left) len = in.left;
-            if (!in.bad && len) {
-                t->config = static_cast<uint8_t*>(std::malloc(len));
-                if (!t->config) return PLAYER_E_OUT_OF_MEMORY;
-                std::memcpy(t->config, in.p, len);
-                t->configLength = len;
-                *configLength = len < MEDIAINFO_CONFIG_BYTES ? len : MEDIAINFO_CONFIG_BYTES;
-                std::memcpy(config, in.p, *configLength);
-            }
-        }
+        if (kind == Tag("wave") && FindConfigBox(in, video, type, box)) return true;
+    }
+    return false;
+}
+
+int32_t ParseSampleEntry(Mp4Track* t, AudioTrackInfo* a, VideoTrackInfo* v, TextTrackInfo* x) {
+    uint32_t type = 0;
+    MemIn in{};
+    if (!FindConfigBox(MemIn{t->extension, t->extensionLength, false}, v != nullptr, &type, &in))
         return 0;
+    if (type == Tag("avcC")) {
+        // The parameter sets, each behind its 2-byte length: all of them
+        // for the decoder, the whole sets that fit for the record.
+        t->config = static_cast<uint8_t*>(std::malloc(in.left ? in.left : 1));
+        if (!t->config) return PLAYER_E_OUT_OF_MEMORY;
+        in.Skip(4);
+        t->nalLengthSize = (in.Read(1) & 3) + 1;
+        uint32_t used = 0;
+        bool full = false;
+        for (int kind = 0; kind < 2 && !in.bad; ++kind) {
+            uint32_t n = kind == 0 ? (in.Read(1) & 31) : in.Read(1);
+            for (uint32_t i = 0; i < n && !in.bad; ++i) {
+                const uint8_t* at = in.p;
+                uint32_t len = in.Read(2);
+                if (in.bad || in.left < len) {
+                    in.bad = true;
+                    break;
+                }
+                std::memcpy(t->config + t->configLength, at, 2 + len);
+                t->configLength += 2 + len;
+                if (!full && used + 2 + len <= MEDIAINFO_CONFIG_BYTES) {
+                    std::memcpy(v->config + used, at, 2 + len);
+                    used += 2 + len;
+                } else {
+                    full = true;
+                }
+                in.Skip(len);
+            }
+        }
+        v->configLength = used;
+        return 0;
+    }
+    in.Skip(4);  // version and flags
+    uint32_t tag = in.Read(1);
+    if (tag == 3) {
+        in.DescLength();
+        in.Skip(2);  // ES_ID
+        uint32_t flags = in.Read(1);
+        if (flags & 0x80) in.Skip(2);
+        if (flags & 0x40) in.Skip(in.Read(1));
+        if (flags & 0x20) in.Skip(2);
+    } else {
+        in.Skip(3);
+    }
+    in.Skip(1);  // DecoderConfigDescriptor tag
+    in.DescLength();
+    uint32_t objectType = in.Read(1);
+    in.Skip(1);  // streamType
+    if (in.bad) return 0;
+    switch (objectType) {
+        // MPEG-2 and MPEG-1 audio (layers 1 to 3) in an mp4a entry.
+        case kObjectMpeg2Audio:
+        case kObjectMpeg1Audio:
+            if (a) t->codec = AUDIO_TAG_MPEG;
+            break;
+        case 211: t->codec = CODEC_TAG_BLBX; break;
+        case 225: t->codec = AUDIO_TAG_QCELP; break;
+        case 226: t->codec = AUDIO_TAG_AC3_SPDIF; break;
+        case 227: t->codec = AUDIO_TAG_ALAW; break;
+        case 228: t->codec = AUDIO_TAG_MULAW; break;
+        case 229: t->codec = AUDIO_TAG_G723; break;
+        case 240: t->codec = MakeFourCC('Y', 'V', '1', '2'); break;
+        case 241: t->codec = MakeFourCC('A', 'V', 'C', '1'); break;
+        case 242: t->codec = MakeFourCC('H', '2', '6', '3'); break;
+        default: break;
+    }
+    uint32_t bufferSize = in.Read(3);
+    in.Skip(4);  // maxBitrate
+    uint32_t avgBitrate = in.Read(4);
+    if (in.bad) return 0;
+    uint8_t* config = nullptr;
+    uint32_t* configLength = nullptr;
+    if (a) {
+        a->maxSampleSize = bufferSize < kAudioBufferCap ? bufferSize : kAudioBufferCap;
+        a->bitrate = avgBitrate;
+        config = a->config;
+        configLength = &a->configLength;
+    } else if (v) {
+        v->maxSampleSize = bufferSize < kVideoBufferCap ? bufferSize : kVideoBufferCap;
+        v->bitrate = avgBitrate;
+        config = v->config;
+        configLength = &v->configLength;
+    } else if (x && t->codec == CODEC_TAG_BLBX) {
+        x->maxSampleSize = bufferSize < kVideoBufferCap ? bufferSize : kVideoBufferCap;
+        x->readerWord = avgBitrate;
+    }
+    if (config && in.Read(1) == 5) {
+        uint32_t len = in.DescLength();
+        if (len > in.left) len = in.left;
+        if (!in.bad && len) {
+            t->config = static_cast<uint8_t*>(std::malloc(len));
+            if (!t->config) return PLAYER_E_OUT_OF_MEMORY;
+            std::memcpy(t->config, in.p, len);
+            t->configLength = len;
+            *configLength = len < MEDIAINFO_CONFIG_BYTES ? len : MEDIAINFO_CONFIG_BYTES;
+            std::memcpy(config, in.p, *configLength);
+        }
     }
     return 0;
 }
@@ -681,19 +692,6 @@ void ResetLive(Mp4Reader* r, Mp4Track* t) {
     NextRun(r, t, &t->live);
 }
 
-double StepMs(uint32_t delta, uint32_t timescale) { return double(delta) * 1000.0 / timescale; }
-
-uint32_t Ticks(double ms, uint32_t timescale) {
-    const double t = ms * timescale / 1000.0;
-    return t < 1 ? 1 : t >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(t + 0.5);
-}
-
-// The step a sample takes to the next: its time table's delta, or the
-// track's stand-in where that step is broken (JudgeTimes).
-uint32_t StepOf(const Mp4Track* t, uint32_t delta) {
-    return t->fixAll || delta > t->longStep || delta < t->shortStep ? t->standIn : delta;
-}
-
 // The track's steps as runs of samples with one delta each: the time
 // table's entries cut to the sample count, then the samples past the
 // table's end with its last delta, as they are read.
@@ -710,48 +708,6 @@ void ForEachStep(Mp4Reader* r, Mp4Track* t, F f) {
     }
     if (left) f(left, delta);
 }
-
-// Steps in bins of an eighth of an octave of timescale units.
-constexpr int kStepBins = 8 * 33;
-
-int StepBin(uint32_t delta) { return delta ? 1 + int(8 * std::log2(double(delta))) : 0; }
-
-// The median of the track's steps of at least `floor` (timescale units),
-// taken as the longest step of the bin that holds it (exact when the steps
-// are alike, within a tenth otherwise); 0 when no step counts.
-uint32_t MedianStep(Mp4Reader* r, Mp4Track* t, uint32_t floor) {
-    uint64_t samples[kStepBins] = {};
-    uint32_t longest[kStepBins] = {};
-    uint64_t counted = 0;
-    ForEachStep(r, t, [&](uint64_t n, uint32_t d) {
-        if (d < floor) return;
-        const int b = StepBin(d);
-        samples[b] += n;
-        counted += n;
-        if (d > longest[b]) longest[b] = d;
-    });
-    uint64_t seen = 0;
-    for (int b = 0; b < kStepBins && counted; ++b) {
-        seen += samples[b];
-        if (2 * seen >= counted) return longest[b];
-    }
-    return 0;
-}
-
-// The time the track's samples reach with their steps as read: the end of
-// the last one's step.
-uint32_t SpanMs(Mp4Reader* r, Mp4Track* t) {
-    if (!t->timescale) return 0;
-    uint64_t ticks = 0;
-    ForEachStep(r, t, [&](uint64_t n, uint32_t d) {
-        const uint64_t add = n * StepOf(t, d);
-        ticks = ticks > ~add ? ~uint64_t(0) : ticks + add;
-    });
-    return MsFrom(ticks, t->timescale);
-}
-
-// The time scale taken by a track whose media header gives none.
-constexpr uint32_t kStandInTimescale = 90000;
 
 // A track's step as its own format fixes it, in ms; 0 where the format
 // leaves it open. An AAC frame holds 1024 samples (960, or those of a low
@@ -782,247 +738,46 @@ double FormatStepMs(const Mp4Track* t) {
     return 0;
 }
 
-// What the file says of one track's length, apart from its headers.
-struct TrackFacts {
-    double spanMs;        // its time table as written
-    double formatStepMs;  // its format's step; 0: the format leaves it open
-    double likelyMs;      // its likely length, for a clip that gives no length at all
-    uint32_t likelyWeight;
+// A track's steps as the length model reads them.
+struct StepOwner {
+    Mp4Reader* r;
+    Mp4Track* t;
 };
 
-// The steps a track of each kind is likely to have, in ms (the shortest and
-// longest), and its usual one: pictures 0.1 to 120 a second (30), data
-// records one a minute to 100 a second (one a second), sound frames of 5 to
-// 200 ms (1024 samples at the sample entry's rate, or at 44.1 kHz).
-void LikelySteps(const Mp4Track* t, double* shortest, double* longest, double* usual) {
-    if (t->type == TRACK_TYPE_VIDEO) {
-        *shortest = 1000.0 / 120, *longest = 10000, *usual = 1000.0 / 30;
-    } else if (t->type == TRACK_TYPE_AUDIO) {
-        *shortest = 5, *longest = 200;
-        *usual = 1024000.0 / (t->sampleRate ? t->sampleRate : 44100);
-    } else {
-        *shortest = 10, *longest = 60000, *usual = 1000;
-    }
+void VisitSteps(const void* owner, StepVisit visit, void* ctx) {
+    const StepOwner* o = static_cast<const StepOwner*>(owner);
+    ForEachStep(o->r, o->t, [&](uint64_t n, uint32_t d) { visit(ctx, n, d); });
 }
 
-// The facts of a track whose format's step (FormatStepMs) is known.
-TrackFacts FactsOf(Mp4Reader* r, Mp4Track* t, double formatStepMs, bool known) {
-    TrackFacts f = {};
-    const double n = t->sampleCount;
-    if (t->timescale) {
-        double ticks = 0;
-        ForEachStep(r, t, [&](uint64_t k, uint32_t d) { ticks += double(k) * d; });
-        f.spanMs = ticks * 1000.0 / t->timescale;
-    }
-    f.formatStepMs = formatStepMs;
-    if (known) return f;
-    // Its sample count at its typical step, where that is a step its kind
-    // has (the table and the likelihood agree: it counts twice); else at
-    // its kind's usual step.
-    double shortest, longest, usual;
-    LikelySteps(t, &shortest, &longest, &usual);
-    const uint32_t typical = t->timescale ? MedianStep(r, t, 1) : 0;
-    const double typicalMs = typical ? StepMs(typical, t->timescale) : 0;
-    const bool likely = typicalMs >= shortest && typicalMs <= longest;
-    f.likelyMs = n * (likely ? typicalMs : usual);
-    f.likelyWeight = likely ? 2 : 1;
-    return f;
-}
-
-// Whether the track's format contradicts its time table: the length its
-// format fixes lies more than a factor of two from the table's.
-bool FormatContradicts(const Mp4Track* t, const TrackFacts& f) {
-    const double format = f.formatStepMs * t->sampleCount;
-    return format > 0 && (f.spanMs > 2 * format || 2 * f.spanMs < format);
-}
-
-// Whether a length agrees with a header: within kPastEndMs of it, and
-// within a factor of two (in a clip of a second or two, a second is the
-// whole of it).
-bool HeaderHolds(double ms, uint32_t header) {
-    return std::fabs(ms - header) <= kPastEndMs && ms <= 2.0 * header && header <= 2.0 * ms;
-}
-
-// Whether the track's time table was written with its headers: its length
-// as written agrees with its own media header and with the movie header,
-// both set, and its format does not contradict it.
-bool WrittenWithItsHeaders(const Mp4Reader* r, const Mp4Track* t, const TrackFacts& f) {
-    if (!t->timescale || !t->mediaMs || !r->movieMs || FormatContradicts(t, f)) return false;
-    return HeaderHolds(f.spanMs, t->mediaMs) && HeaderHolds(f.spanMs, r->movieMs);
-}
-
-// A length the file gives, and how much it counts.
-struct Witness {
-    double ms;
-    uint32_t weight;
-};
-
-// What a set of lengths agrees on: of the groups of lengths that lie within
-// a factor of two of their shortest, the one that counts most (of two that
-// count alike, the shorter), as its shortest length, and as the longest
-// length within a factor of two of its longest (headers written halfway
-// through a clip stand beside tables of the whole). False when there is no
-// length.
-bool Agreement(const Witness* w, uint32_t n, double* lo, double* hi) {
-    uint32_t best = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (w[i].ms <= 0) continue;
-        uint32_t weight = 0;
-        double top = 0;
-        for (uint32_t j = 0; j < n; ++j) {
-            if (w[j].ms < w[i].ms || w[j].ms > 2 * w[i].ms) continue;
-            weight += w[j].weight;
-            top = w[j].ms > top ? w[j].ms : top;
-        }
-        if (weight > best || (weight == best && w[i].ms < *lo)) {
-            best = weight;
-            *lo = w[i].ms;
-            *hi = top;
-        }
-    }
-    const double reach = 2 * *hi;
-    for (uint32_t j = 0; j < n; ++j)
-        if (w[j].ms > *hi && w[j].ms <= reach) *hi = w[j].ms;
-    return best > 0;
-}
-
-// Plans how a track's steps are read, against its reference length (what
-// the lengths it does not supply itself agree on) and the length over
-// which an even share spreads its samples (its own header, where that is
-// among them). See JudgeTimes.
-void PlanSteps(Mp4Reader* r, Mp4Track* t, double reference, double spread, const TrackFacts& f) {
-    t->longStep = kNone;
-    t->shortStep = 0;
-    t->fixAll = 0;
-    const uint64_t n = t->sampleCount;
-    if (!n || reference <= 0) return;
-    if (!t->timescale) {
-        if (!t->stts.count) return;
-        t->timescale = kStandInTimescale;
-        t->fixAll = 1;
-        t->standIn = Ticks(spread / double(n), t->timescale);
-        return;
-    }
-    const double limit = reference + kPastEndMs;
-    const bool fallsShort = f.spanMs < reference / 2;
-    if (f.spanMs <= limit && !fallsShort) return;
-    // The shortest step the track can have: half its format's step, else
-    // the shortest its kind is likely to have; never under a millisecond
-    // (below it two samples stand at one time: no step at all).
-    double least, longest, usual;
-    LikelySteps(t, &least, &longest, &usual);
-    const bool formatLikely = f.formatStepMs >= least && f.formatStepMs <= longest;
-    if (f.formatStepMs > 0) least = f.formatStepMs / 2;
-    const double floorTicks = std::ceil((least > 1 ? least : 1) * t->timescale / 1000.0);
-    const uint32_t floor = floorTicks < 1               ? 1
-                           : floorTicks >= 4294967295.0 ? kNone
-                                                        : uint32_t(floorTicks);
-    auto fits = [&](double stepMs) {
-        return stepMs > 0 && stepMs * double(n) >= reference / 2 && stepMs * double(n) <= limit;
-    };
-    const uint32_t typical = MedianStep(r, t, floor);
-    double stepMs = spread / double(n);
-    // A sound frame lasts what its format fixes, whatever the clip's other
-    // lengths: a recorder's sound may stop before its pictures, and frames
-    // spread over their length would run its clock ahead of real time. A
-    // format step no sound frame has (a damaged sample rate) fixes nothing.
-    if (t->type == TRACK_TYPE_AUDIO && formatLikely)
-        stepMs = f.formatStepMs;
-    else if (typical && fits(StepMs(typical, t->timescale)))
-        stepMs = StepMs(typical, t->timescale);
-    else if (fits(f.formatStepMs))
-        stepMs = f.formatStepMs;
-    // A time scale too coarse to hold the stand-in within a tenth (a
-    // damaged one of a few ticks a second) is none.
-    const double exact = stepMs * t->timescale / 1000.0;
-    if (std::fabs(std::round(exact) - exact) > exact / 10) {
-        t->timescale = kStandInTimescale;
-        t->fixAll = 1;
-        t->standIn = Ticks(stepMs, t->timescale);
-        return;
-    }
-    t->standIn = Ticks(stepMs, t->timescale);
-    if (fallsShort) t->shortStep = floor;
-    // The longest steps, fewest first, that bring it within its limit: by
-    // bins, from the longest bin down, a bin at a time.
-    double excess = -limit * t->timescale / 1000.0;
-    double saved[kStepBins] = {};
-    uint32_t shortest[kStepBins] = {};
-    ForEachStep(r, t, [&](uint64_t k, uint32_t d) {
-        excess += double(k) * StepOf(t, d);
-        if (d <= t->standIn || d < t->shortStep) return;
-        const int b = StepBin(d);
-        saved[b] += double(k) * (d - t->standIn);
-        if (!shortest[b] || d < shortest[b]) shortest[b] = d;
-    });
-    for (int b = kStepBins - 1; b >= 0 && excess > 0; --b) {
-        if (!shortest[b]) continue;
-        excess -= saved[b];
-        t->longStep = shortest[b] - 1;
-    }
-}
-
-// Once every track is known, their times are judged: each track's time
-// table against the lengths it does not supply itself, the track's own
-// step fixed where a step is broken; then the lengths of the tracks and of
-// the clip.
+// Once every track is known, their times are judged (track_lengths.h):
+// each track's plan for its steps and its length, and the clip's.
 void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
     const uint32_t count = r->trackCount;
-    TrackFacts facts[MP4_MAX_TRACKS];
-    double formatStepMs[MP4_MAX_TRACKS];
-    bool known = r->movieMs != 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const Mp4Track* t = r->tracks[i];
-        formatStepMs[i] = FormatStepMs(t);
-        known = known || t->trackMs || t->mediaMs || t->editMs || formatStepMs[i] > 0;
-    }
-    for (uint32_t i = 0; i < count; ++i)
-        facts[i] = FactsOf(r, r->tracks[i], formatStepMs[i], known);
+    StepOwner owners[MP4_MAX_TRACKS];
+    TrackTimes times[MP4_MAX_TRACKS];
     for (uint32_t i = 0; i < count; ++i) {
         Mp4Track* t = r->tracks[i];
-        if (WrittenWithItsHeaders(r, t, facts[i])) continue;  // its steps as written
-        Witness w[1 + 6 * MP4_MAX_TRACKS];
-        uint32_t n = 0;
-        w[n++] = {double(r->movieMs), 1};
-        for (uint32_t j = 0; j < count; ++j) {
-            const Mp4Track* u = r->tracks[j];
-            const TrackFacts& f = facts[j];
-            const double format = f.formatStepMs * u->sampleCount;
-            w[n++] = {double(u->trackMs), 1};
-            w[n++] = {double(u->mediaMs), 1};
-            w[n++] = {double(u->editMs), 1};
-            w[n++] = {format, 2};
-            // Another track's table, unless its own format says otherwise;
-            // where the clip gives no length at all, each track's likely
-            // length, its own too.
-            if (known && j != i && !FormatContradicts(u, f)) w[n++] = {f.spanMs, 1};
-            if (!known) w[n++] = {f.likelyMs, f.likelyWeight};
-        }
-        double lo = 0, hi = 0;
-        if (!Agreement(w, n, &lo, &hi)) continue;
-        double spread = hi;
-        for (uint32_t own : {t->editMs, t->mediaMs, t->trackMs}) {
-            if (own >= lo && own <= 2 * lo) {
-                spread = own;
-                break;
-            }
-        }
-        PlanSteps(r, t, hi, spread, facts[i]);
+        owners[i] = {r, t};
+        TrackTimes& m = times[i];
+        m = TrackTimes{};
+        m.type = t->type;
+        m.timescale = t->timescale;
+        m.sampleCount = t->sampleCount;
+        m.sampleRate = t->sampleRate;
+        m.formatStepMs = FormatStepMs(t);
+        m.mediaMs = t->mediaMs;
+        m.trackMs = t->trackMs;
+        m.editMs = t->editMs;
+        m.mediaTicks = t->mediaTicks;
+        m.movieTimescale = r->movieTimescale;
+        m.steps = {&owners[i], VisitSteps};
     }
-    uint32_t longest = 0;
+    const uint32_t clipMs = TrackLengths_Judge(times, count, r->movieMs);
     for (uint32_t i = 0; i < count; ++i) {
         Mp4Track* t = r->tracks[i];
-        // Its own header where that agrees with its samples (an edit list
-        // trims the encoder's priming), else the length of its samples.
-        const uint32_t span = SpanMs(r, t);
-        t->duration = span;
-        for (uint32_t own : {t->editMs, t->mediaMs, t->trackMs}) {
-            if (own && uint64_t(own) + kPastEndMs >= span && own <= uint64_t(span) + kPastEndMs) {
-                t->duration = own;
-                break;
-            }
-        }
-        if (t->duration > longest) longest = t->duration;
+        t->plan = times[i].plan;
+        t->timescale = t->plan.timescale;
+        t->duration = times[i].durationMs;
         if (t->infoSlot == kNone) continue;
         if (t->type == TRACK_TYPE_AUDIO) info->audio[t->infoSlot].duration = t->duration;
         if (t->type == TRACK_TYPE_TEXT) info->text[t->infoSlot].duration = t->duration;
@@ -1042,11 +797,7 @@ void JudgeTimes(Mp4Reader* r, MediaInfo* info) {
             v->codec = MakeFourCC(char(t->entryType >> 24), char(t->entryType >> 16),
                                   char(t->entryType >> 8), char(t->entryType));
     }
-    // The clip lasts as long as its longest track, or as the movie header
-    // says where that agrees with it.
-    if (count == 0) return;
-    const bool agrees = r->movieMs >= longest && r->movieMs <= uint64_t(longest) + kPastEndMs;
-    info->duration = agrees ? r->movieMs : longest;
+    if (count) info->duration = clipMs;
 }
 
 int32_t FillInfo(Mp4Reader* r, Mp4Track* t, MediaInfo* info) {
@@ -1139,7 +890,8 @@ int32_t ParseMdia(Mp4Reader* r, Mp4Track* t, uint32_t pos, uint32_t end, MediaIn
                     t->timescale = in.Read(4);
                     duration = in.Read(4);
                 }
-                if (!in.bad) t->mediaMs = MsFrom(duration, t->timescale);
+                if (!in.bad) t->mediaMs = TrackLengths_HeaderMs(duration, version, t->timescale);
+                if (t->mediaMs) t->mediaTicks = duration;
                 break;
             }
             case Tag("minf"): {
@@ -1165,7 +917,7 @@ int32_t ParseTrak(Mp4Reader* r, uint32_t pos, uint32_t end, MediaInfo* info) {
     Mp4Track* t = static_cast<Mp4Track*>(std::calloc(1, sizeof(Mp4Track)));
     if (!t) return PLAYER_E_OUT_OF_MEMORY;
     t->infoSlot = kNone;
-    t->longStep = kNone;  // every step taken until the times are judged
+    t->plan.longStep = kNone;  // every step taken until the times are judged
     bool described = false;
     Child c;
     int32_t rc = 0;
@@ -1186,7 +938,7 @@ int32_t ParseTrak(Mp4Reader* r, uint32_t pos, uint32_t end, MediaInfo* info) {
                 in.Skip(4);
                 duration = in.Read(4);
             }
-            if (!in.bad) t->trackMs = MsFrom(duration, r->movieTimescale);
+            if (!in.bad) t->trackMs = TrackLengths_HeaderMs(duration, version, r->movieTimescale);
         } else if (c.type == Tag("edts")) {
             uint32_t epos = c.payload;
             Child e;
@@ -1250,7 +1002,9 @@ int32_t ParseMoov(Mp4Reader* r, uint32_t pos, uint32_t end, MediaInfo* info) {
                 r->movieTimescale = in.Read(4);
                 duration = in.Read(4);
             }
-            if (!in.bad) info->duration = r->movieMs = MsFrom(duration, r->movieTimescale);
+            if (!in.bad)
+                info->duration = r->movieMs =
+                    TrackLengths_HeaderMs(duration, version, r->movieTimescale);
         } else if (c.type == Tag("trak")) {
             int32_t rc = ParseTrak(r, c.payload, c.start + c.size, info);
             if (rc < 0) return rc;
@@ -1475,7 +1229,7 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
         // Step over the samples that change nothing: up to the end of the
         // stts run, the first one that reaches the time, or the next sync
         // (a run's steps are all read alike, broken or not).
-        const uint32_t delta = StepOf(t, s.delta);
+        const uint32_t delta = StepPlan_Step(t->plan, s.delta, false);
         uint64_t k = s.sttsLeft;
         if (!reached && delta) {
             uint64_t have = s.decodeTime * 1000;
@@ -1703,7 +1457,7 @@ PlayerResult Mp4Reader_ReadSample(Mp4Reader* r, MediaSample* sample) {
     }
     if (rewrite) RewriteNals(sample->data, size, outSize, t->nalLengthSize);
     sample->time = ms > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(ms);
-    const uint32_t step = StepOf(t, s.delta);
+    const uint32_t step = StepPlan_Step(t->plan, s.delta, s.sample + 1 == t->sampleCount);
     sample->duration = MsFrom(step, t->timescale);
     sample->length = outSize;
     s.decodeTime += step;

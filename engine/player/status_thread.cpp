@@ -419,42 +419,41 @@ uint32_t FrameMs(const VideoTrackInfo& v) {
     return v.frameRate ? uint32_t(1000000ull / v.frameRate) : 0;
 }
 
-uint32_t FrameMs(const AudioTrackInfo& a) {
-    return a.sampleRate ? uint32_t(uint64_t(a.samplesPerFrame) * 1000 / a.sampleRate) : 0;
-}
-
 // The seek to the end of the clip, at or past the last sample of what it
-// plays (where the sound or the data may run on after the pictures): it
-// ends the clip as the clip's own end does, whether or not the clip shows
-// pictures. The source goes back from the end of the track that leads the
-// seeks, the pictures shown or else the sound, a frame at a time, to the
-// last place it can reach; the clip plays from there only up to the
-// target, so nothing is left of it there: the video lands on its last
-// picture, and the sound is dropped up to the target. Paused, the clip
-// stands at the target on what it shows; playing, it ends. Past the end of
-// a play range nothing is reached.
+// plays (where the sound or the data may run on after the pictures, or the
+// file is cut short of its index): it ends the clip as the clip's own end
+// does, whether or not the clip shows pictures. The source goes to the
+// last place before the target that the track leading the seeks (the
+// pictures shown, or else the sound) can reach, however far that lies
+// from the end: the places it reaches run from the start up to that one,
+// so halving the span between the last one reached and the first one
+// refused finds it. The clip plays from there only up to the target, so
+// nothing is left of it there: the video lands on its last picture, and
+// the sound is dropped up to the target. Paused, the clip stands at the
+// target on what it shows; playing, it ends. Past the end of a play range
+// nothing is reached.
 bool SeekToTheEnd(PlayerContext* ctx, uint32_t target, uint32_t* pos) {
     if (ctx->rangeEnd || (!ctx->hasVideo && !ctx->hasAudio)) return false;
-    uint32_t end, frameMs;
-    if (ctx->hasVideo) {
-        end = ChosenVideoTrack(ctx)->duration;
-        frameMs = FrameMs(*ChosenVideoTrack(ctx));
-    } else {
-        end = ChosenAudioTrack(ctx)->duration;
-        frameMs = FrameMs(*ChosenAudioTrack(ctx));
-    }
-    const uint32_t step = frameMs > 10 ? frameMs : 10;
-    uint32_t t = end && end < target ? end : target;
-    for (int k = 0; k < 16 && t > 0; ++k) {
-        t = t > step ? t - step : 0;
+    const uint32_t end =
+        ctx->hasVideo ? ChosenVideoTrack(ctx)->duration : ChosenAudioTrack(ctx)->duration;
+    // The video from its key frame before; the sound from its first frame
+    // at or after.
+    auto reaches = [ctx, pos](uint32_t t) {
         *pos = t;
-        // The video from its key frame before; the sound from its first
-        // frame at or after.
-        if (ctx->hasVideo ? Source_SeekFrame(ctx->source, pos, 0)
-                          : Source_SeekTime(ctx->source, pos, 1))
-            return true;
+        return ctx->hasVideo ? Source_SeekFrame(ctx->source, pos, 0)
+                             : Source_SeekTime(ctx->source, pos, 1);
+    };
+    uint32_t refused = end && end < target ? end : target;
+    uint32_t reached = 0;
+    if (refused == 0 || !reaches(0)) return false;
+    while (refused - reached > 1) {
+        const uint32_t mid = reached + (refused - reached) / 2;
+        if (reaches(mid))
+            reached = mid;
+        else
+            refused = mid;
     }
-    return false;
+    return reaches(reached);
 }
 
 // Where the video of an exact seek starts: at the key frame before the

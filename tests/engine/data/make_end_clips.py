@@ -20,6 +20,8 @@ less is left:
                            mono sound at 22,050 Hz
   rec_cut_288586.mp4       the recorder clip cut at 288,586 bytes, as a power
                            cut leaves it
+  rec_cut_<N>.mp4          the recorder clip cut at N bytes, N in CUTS, from
+                           30,000 to 530,000: its index still says 4,086 ms
 Slide shows, whose last picture stays on the screen for a whole step:
   slides.mp4               MPEG-4 pictures alone, one every 2 s, 6 s long
   slides_short_sound.mp4   one picture a second for 5 s over 2 s of AAC
@@ -135,6 +137,11 @@ def video_run(value):
     return edit
 
 
+# Cuts from just past the first pictures to just short of the end, for
+# seeks to the end of what is left (the index still holds the whole clip).
+CUTS = [30000, 60000, 100000, 150000, 200000, 250000, 350000, 420000, 480000, 530000]
+
+
 def card_clips():
     rng = random.Random(61)
     short, long_entry, long_run = rng.randint(9, 152), rng.randint(155, 65535), rng.randint(16, 1000)
@@ -143,6 +150,7 @@ def card_clips():
         ("rec_sound_2_frames.mp4", sound_frames(2)),
         ("rec_sound_3_frames.mp4", sound_frames(3)),
         ("rec_cut_288586.mp4", cut(288586)),
+        *[("rec_cut_%d.mp4" % size, cut(size)) for size in CUTS],
         ("rec_entry_size_zero.mp4", entry_size(0)),
         ("rec_entry_size_header.mp4", entry_size(8)),
         ("rec_entry_size_short.mp4", entry_size(short)),

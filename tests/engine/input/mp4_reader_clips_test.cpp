@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/input/mp4_reader.h"
+#include "tests/support/mp4_clip_read.h"
 #include "engine/player_result.h"
 #include "mp4_co64.h"
 #include "tests/support/damaged_set.h"
@@ -44,51 +45,10 @@ std::map<std::string, Row> LoadSet() {
     return rows;
 }
 
-// What the reader gives out of a file, track type by track type.
-struct Track {
-    std::vector<uint32_t> times;
-    std::vector<std::vector<uint8_t>> data;
-    uint32_t end = 0;  // the time its last sample ends
-};
+using Track = testsupport::ClipTrack;
+using ReadClip = testsupport::ClipRead;
 
-struct ReadClip {
-    int32_t open = -1;
-    MediaInfo info{};
-    Track tracks[4];
-};
-
-ReadClip ReadFile(const std::string& path) {
-    ReadClip out;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (bytes.empty()) return out;
-    Stream* stream = nullptr;
-    if (Stream_CreateFile(&stream, reinterpret_cast<const char16_t*>(bytes.data()),
-                          uint32_t(bytes.size()), 0) < 0)
-        return out;
-    Mp4Reader* reader = nullptr;
-    if (Mp4Reader_Create(&reader, stream) >= 0) {
-        out.open = Mp4Reader_ParseTopLevel(reader, &out.info);
-        std::vector<uint8_t> buf(1 << 20);
-        for (uint32_t type = 1; out.open >= 0 && type <= 3; ++type) {
-            for (uint32_t n = 0; n < 100000; ++n) {
-                MediaSample s{};
-                s.data = buf.data();
-                s.capacity = uint32_t(buf.size());
-                s.type = type;
-                if (Mp4Reader_ReadSample(reader, &s) < 0) break;
-                Track& t = out.tracks[type];
-                t.times.push_back(s.time);
-                t.data.emplace_back(buf.begin(), buf.begin() + s.length);
-                t.end = s.time + s.duration;
-            }
-        }
-    }
-    Mp4Reader_Destroy(reader);
-    Stream_Close(stream);
-    return out;
-}
+ReadClip ReadFile(const std::string& path) { return testsupport::ReadClipFile(path); }
 
 // The intact clip a row was made from: on the card, or made with the set.
 std::string SourceOf(const Row& row) {

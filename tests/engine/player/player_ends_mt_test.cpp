@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "spine_fakes.h"
 #include "spine_fixture.h"
 #include "engine/player_result.h"
+#include "tests/support/mp4_rewrite.h"
 
 namespace {
 
@@ -502,6 +505,101 @@ INSTANTIATE_TEST_SUITE_P(Clips, HardEndTest, ::testing::ValuesIn(kHardEndCases),
                          [](const ::testing::TestParamInfo<HardEndCase>& i) {
                              return std::string(i.param.file) + "_at_" +
                                     std::to_string(i.param.seekMs);
+                         });
+
+// ---- seeks to the end of a clip cut short
+
+struct CutEndCase {
+    uint32_t cutBytes;  // the recorder clip cut there (rec_cut_<N>.mp4)
+    uint32_t seekMs;    // an exact seek, paused: 4000, or 0 for the length
+};
+
+void PrintTo(const CutEndCase& c, std::ostream* os) { *os << c.cutBytes << "@" << c.seekMs; }
+
+const uint32_t kCuts[] = {30000,  60000,  100000, 150000, 200000,
+                          250000, 350000, 420000, 480000, 530000};
+
+std::vector<CutEndCase> CutEndCases() {
+    std::vector<CutEndCase> v;
+    for (uint32_t cut : kCuts)
+        for (uint32_t seek : {4000u, 0u}) v.push_back({cut, seek});
+    return v;
+}
+
+// The time of the last picture whose bytes lie whole before the cut, from
+// the intact clip's own tables; -1 when there is none.
+long LastPictureBefore(const std::string& intact, uint32_t cut) {
+    std::ifstream in(intact, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    mp4rewrite::Clip clip;
+    if (!mp4rewrite::Read(bytes, &clip)) return -1;
+    long last = -1;
+    for (const mp4rewrite::Track& t : clip.tracks)
+        if (t.handler == "vide")
+            for (const mp4rewrite::Sample& s : t.samples)
+                if (s.offset + s.size <= cut) last = long(s.dts * 1000 / t.timescale);
+    return last;
+}
+
+class CutEndTest : public EndSpineTest, public ::testing::WithParamInterface<CutEndCase> {};
+
+// The recorder clip cut short, its index whole: paused, an exact seek to
+// the end of the index (the slider's right end) or near it lands on the
+// last picture the cut leaves, however far the cut is from the end, and
+// stays there; the clip never starts again.
+TEST_P(CutEndTest, ASeekToTheEndLandsOnTheLastPictureLeft) {
+    const CutEndCase& c = GetParam();
+    const std::string file = kEndClips + "/rec_cut_" + std::to_string(c.cutBytes) + ".mp4";
+    ASSERT_TRUE(Exists(file)) << "no " << file << kNoEndClips;
+    const long last = LastPictureBefore(
+        std::string(DC_TESTDATA) + "/card/RIVAVEZU/REC_20240315_093000.mp4", c.cutBytes);
+    ASSERT_GE(last, 0) << "the sample card's recorder clip (tools/mkcard makes it)";
+    Use(file);
+    PaceWithVideo(uint32_t(last));
+    ASSERT_EQ(1, Open(1));
+    ASSERT_TRUE(WaitFor([&] { return obs.Saw(PLAYER_STATE_PLAYING); }, 20000))
+        << "states " << obs.StateList();
+    ASSERT_EQ(1, Player_Pause(player));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PAUSED; }));
+    uint32_t duration;
+    {
+        std::lock_guard<std::mutex> g(obs.lock);
+        duration = obs.duration;
+    }
+    const uint32_t target = c.seekMs ? c.seekMs : duration;
+    const size_t before = display.Snapshot().size();
+    ASSERT_EQ(1, Player_Seek(player, target, 1));
+    // It rests paused once a picture of the seek is drawn, and stays so.
+    ASSERT_TRUE(WaitFor(
+        [&] { return display.Snapshot().size() > before && State() == PLAYER_STATE_PAUSED; },
+        10000))
+        << "states " << obs.StateList();
+    const uint32_t t0 = sim::Now();
+    ASSERT_TRUE(WaitFor([&] { return sim::Now() - t0 >= 1000; }, 10000));
+    const auto pics = display.Snapshot();
+    // The pictures drawn since the seek, each time once (the first may be
+    // one of the play, late), and those before the last one drawn after it.
+    std::vector<uint32_t> shown;
+    size_t earlier = 0;
+    bool landed = false;
+    for (size_t i = before; i < pics.size(); ++i) {
+        if (shown.empty() || shown.back() != pics[i].timeMs) shown.push_back(pics[i].timeMs);
+        landed = landed || pics[i].timeMs == uint32_t(last);
+        earlier += landed && pics[i].timeMs < uint32_t(last);
+    }
+    std::printf("cut at %u, seek to %u: last picture %ld; pictures shown from %u to %u (%zu)\n",
+                c.cutBytes, target, last, shown.front(), shown.back(), shown.size());
+    EXPECT_EQ(uint32_t(last), shown.back()) << "the picture left on the screen";
+    EXPECT_EQ(0u, earlier) << "pictures before the last one: the clip started again";
+    std::lock_guard<std::mutex> g(obs.lock);
+    EXPECT_TRUE(obs.errors.empty()) << "first error " << (obs.errors.empty() ? 0 : obs.errors[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, CutEndTest, ::testing::ValuesIn(CutEndCases()),
+                         [](const ::testing::TestParamInfo<CutEndCase>& i) {
+                             return std::to_string(i.param.cutBytes) + "_at_" +
+                                    (i.param.seekMs ? std::to_string(i.param.seekMs) : "length");
                          });
 
 // ---- steps to the end, and on past it
