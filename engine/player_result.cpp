@@ -163,6 +163,10 @@ const Message kMessages[] = {
     {PLAYER_E_PREPARE_FAILED, "Playback could not be prepared",
      "\xC0\xE7\xBB\xFD\xC0\xBB \xC1\xD8\xBA\xF1\xC7\xCF\xC1\xF6 "
      "\xB8\xF8\xC7\xDF\xBD\xC0\xB4\xCF\xB4\xD9."},
+    // 재생할 수 있는 샘플이 없습니다.
+    {PLAYER_E_NO_SAMPLES, "The clip holds no samples to play",
+     "\xC0\xE7\xBB\xFD\xC7\xD2 \xBC\xF6 "
+     "\xC0\xD6\xB4\xC2 \xBB\xF9\xC7\xC3\xC0\xCC \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9."},
 };
 
 const char kUnknownEnglish[] = "Unknown error";

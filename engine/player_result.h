@@ -3,7 +3,8 @@
 // A result is a 32-bit value: 0 or positive is success, 0x80000000 plus an
 // error number is a failure. Errors up to 0x4F have an English and a Korean
 // message; the codes from 0x80000051 on steer the player internally and
-// have none, but for PLAYER_E_PREPARE_FAILED, which ends a clip.
+// have none, but for PLAYER_E_PREPARE_FAILED and PLAYER_E_NO_SAMPLES, which
+// end a clip.
 #pragma once
 
 #include <stdint.h>
@@ -75,6 +76,10 @@ typedef int32_t PlayerResult;
 // The status thread could not prepare the clip and no part said why (the
 // clock or a queue could not be made). It ends the clip, so it has a text.
 #define PLAYER_E_PREPARE_FAILED PLAYER_E(0x5A)
+// The clip's tables name tracks, but no track gives a sample to read where
+// play starts (a damaged table: no chunks, or none the samples fit). It ends
+// the clip, so it has a text.
+#define PLAYER_E_NO_SAMPLES PLAYER_E(0x5B)
 
 enum PlayerLanguage {
     PLAYER_LANG_ENGLISH = 0,

@@ -406,11 +406,14 @@ int Player_FillPacketQueues(PlayerContext* ctx) {
         if (ctx->state == PLAYER_STATE_STOP) return 0;
         if (!Player_FetchVideoPacket(ctx)) {
             if (!ctx->videoEnded) return 0;
-            return !ctx->audioEnded;
+            break;
         }
     }
-    if (!ctx->videoEnded) return 1;
-    return !ctx->audioEnded;
+    if (!ctx->videoEnded || !ctx->audioEnded) return 1;
+    // Every track ended before its first sample: its table names samples
+    // the source cannot give.
+    if (ctx->lastError >= 0) ctx->lastError = PLAYER_E_NO_SAMPLES;
+    return 0;
 }
 
 namespace {

@@ -31,4 +31,18 @@ clip() {
 clip cut_off_index 70
 clip fragmented 100 -movflags frag_keyframe+empty_moov
 clip fragmented_default_base 100 -movflags frag_keyframe+empty_moov+default_base_moof
+if [ ! -s "$out/no_chunks.mp4" ]; then
+    clip no_chunks.whole 100
+    python3 - "$out/no_chunks.whole.mp4" "$out/no_chunks.mp4.tmp" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.find(b"stco")
+while at >= 0:
+    data[at + 8:at + 12] = bytes(4)
+    at = data.find(b"stco", at + 4)
+open(sys.argv[2], "wb").write(data)
+PY
+    rm -f "$out/no_chunks.whole.mp4"
+    mv "$out/no_chunks.mp4.tmp" "$out/no_chunks.mp4"
+fi
 echo "$out"

@@ -910,6 +910,28 @@ INSTANTIATE_TEST_SUITE_P(Files, UnplayableClipTest, ::testing::ValuesIn(kUnplaya
                              return std::string(i.param);
                          });
 
+// A clip whose tracks name samples none of which can be read (every chunk
+// offset table emptied) is refused with a code that says so, not with the
+// engine's "playback could not be prepared".
+TEST_F(ClipSpineTest, NoReadableSampleEndsWithNoSamples) {
+    path = UnplayableClip("no_chunks");
+    ASSERT_FALSE(path.empty()) << "no_chunks: " << kNoUnplayable;
+    wide = Wide(path);
+    name = wide.c_str();
+    obs.name = name;
+    ASSERT_EQ(1, Open());
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> g(obs.lock);
+        return obs.ended == 1;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_IDLE; }));
+    std::lock_guard<std::mutex> g(obs.lock);
+    EXPECT_EQ(0, obs.opened);
+    ASSERT_EQ(1u, obs.errors.size());
+    EXPECT_EQ(uint32_t(PLAYER_E_NO_SAMPLES), obs.errors[0]);
+    EXPECT_EQ(1, Player_HasErrorMessage(PLAYER_E_NO_SAMPLES));
+}
+
 // A caller that waits for the engine to finish (the application's close)
 // reads the state without taking the error from whoever reports it.
 TEST(PlayerPeekStatus, LeavesTheErrorForGetStatus) {
