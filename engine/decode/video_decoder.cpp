@@ -198,6 +198,12 @@ PlayerResult VideoDecoder_SetOutputSize(VideoDecoder* dec, uint32_t width, uint3
     return 0;
 }
 
+bool VideoDecoder_MayReorder(const VideoDecoder* dec) {
+    return dec->sawBPictures ||
+           (dec->ops == &kMp4vAdapterOps && dec->inputFourCC != VideoFourCC('H', '2', '6', '3') &&
+            dec->inputFourCC != VideoFourCC('S', '2', '6', '3'));
+}
+
 PlayerResult VideoDecoder_SetSkip(VideoDecoder* dec, uint32_t skip) {
     dec->skip = skip;
     return 0;

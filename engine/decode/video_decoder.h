@@ -87,6 +87,11 @@ PlayerResult VideoDecoder_DecodePacket(VideoDecoder* dec, MediaSample* packet, D
 PlayerResult VideoDecoder_Drain(VideoDecoder* dec, DecodedFrame* frame);
 PlayerResult VideoDecoder_SetFrameRate(VideoDecoder* dec, uint32_t rate);
 PlayerResult VideoDecoder_SetOutputSize(VideoDecoder* dec, uint32_t width, uint32_t height);
+// Whether a key frame may be decoded before pictures shown ahead of it: the
+// stream has shown a B-picture, or, an MPEG-4 stream, may yet show one (a
+// seek as soon as play starts comes before the decoder meets the first).
+// H.263 never does.
+bool VideoDecoder_MayReorder(const VideoDecoder* dec);
 PlayerResult VideoDecoder_SetSkip(VideoDecoder* dec, uint32_t skip);
 int VideoDecoder_IsRawFourcc(uint32_t fourcc);
 // Frame duration in ms for a rate in thousandths of a frame per second; 0

@@ -468,7 +468,7 @@ bool SeekToTheEnd(PlayerContext* ctx, uint32_t target, uint32_t* pos) {
 // up to the target.
 bool SeekForLanding(PlayerContext* ctx, uint32_t target, uint32_t* pos) {
     const VideoTrackInfo& v = *ChosenVideoTrack(ctx);
-    const bool reorders = ctx->videoDecoder && ctx->videoDecoder->sawBPictures;
+    const bool reorders = ctx->videoDecoder && VideoDecoder_MayReorder(ctx->videoDecoder);
     const uint32_t early = reorders ? 3 * FrameMs(v) : 0;
     *pos = target > early ? target - early : 0;
     return Source_SeekFrame(ctx->source, pos, 0) || SeekToTheEnd(ctx, target, pos);

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -112,6 +113,9 @@ public:
     // Real milliseconds the time was held, and holds given up.
     uint64_t HeldMs() const { return heldUs_ / 1000; }
     uint32_t GiveUps() const { return giveUps_; }
+    // The holds given up, each as its rule's index, and "c" where the
+    // processor time gave it up ("3 5c").
+    std::string GiveUpList() const { return giveUpList_; }
     // Before Start: the give-up, the real time between steps, and the most
     // simulated time one step (a period, or more on a loaded machine) may
     // add.
@@ -188,6 +192,8 @@ private:
                 } else {
                     w.gaveUp = true;
                     ++giveUps_;
+                    giveUpList_ += (giveUpList_.empty() ? "" : " ") + std::to_string(i) +
+                                   (now - w.since >= milliseconds(giveUpMs_) ? "" : "c");
                 }
             }
             if (hold) {
@@ -204,6 +210,7 @@ private:
     }
 
     std::vector<Rule> rules_;
+    std::string giveUpList_;
     std::function<uint32_t()> leap_, limit_;
     std::function<void()> onStep_;
     int giveUpMs_ = kGiveUpMs;

@@ -5,6 +5,8 @@
 // its target, the last one whose time is not after it, and no other picture
 // on the way: paused or playing, across key frames, at the clip's start and
 // end. Paused, the clip stands at the target.
+#include <atomic>
+
 #include "numbered_spine.h"
 
 namespace {
@@ -44,6 +46,44 @@ TEST_P(ExactSeekTest, PausedShowsThePictureAtTheTarget) {
         SeekPaused(t);
         if (HasFatalFailure()) return;
     }
+}
+
+// An exact seek asked as soon as the clip plays, the time held until then,
+// comes before the decoder has met a B-VOP. The B-VOPs shown just before a
+// key frame, decoded after it, refer to the picture before that key frame:
+// this seek too starts from the key frame before, and the playing clip goes
+// on from the picture at the target.
+TEST_P(ExactSeekTest, SeekAsSoonAsItPlaysShowsTheBVopBeforeAKeyFrame) {
+    const NumberedClip& c = GetParam();
+    rate = c.rate;
+    path = kDir + "/" + c.file;
+    wide = std::u16string(path.begin(), path.end());
+    name = wide.c_str();
+    obs.name = name;
+    display.keepBlocks = true;
+    sim::Speed() = 2;
+    std::atomic<bool> asked{false};
+    std::vector<sim::Pacer::Rule> rules = {
+        {[&asked] { return !asked.load(); }, [] { return uint64_t(0); }},
+        PictureRule(player, &display, rate.TimeOf(rate.pictures - 1))};
+    for (const sim::Pacer::Rule& r : SoundRules(player, &audio, kOutputLagMs, kSoundAheadMs))
+        rules.push_back(r);
+    pacer.Start(rules);
+    ASSERT_EQ(1, Open());
+    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_PLAYING; }));
+    const uint32_t target = 4900;  // a B-VOP shown before the key frame at 5000
+    ASSERT_EQ(1, Player_Seek(player, target, 1));
+    asked = true;
+    ASSERT_TRUE(WaitFor([&] { return Position() > target + 500; }, 10000))
+        << "state " << State() << " position " << Position();
+    const auto pics = display.Snapshot();
+    int first = -1;
+    for (const auto& p : pics)
+        if (p.timeMs + 1000 >= target && p.timeMs < target + 1000) {
+            first = Number(p);
+            break;
+        }
+    EXPECT_EQ(rate.AtTime(target), first) << "the first picture after the seek";
 }
 
 // Right ten times, then Left ten times, as the keys do it: each step from
