@@ -878,7 +878,7 @@ inline Rewrite Write(const Clip& c, const Form& f) {
             i < f.timescales.size() && f.timescales[i] ? f.timescales[i] : t.timescale;
         if (to != t.timescale) {
             for (Sample& s : t.samples) {
-                uint64_t v;
+                uint64_t v = 0;
                 detail::Rescale(s.dts, t.timescale, to, &v);
                 s.dts = v;
                 detail::Rescale(s.duration, t.timescale, to, &v);
@@ -888,7 +888,7 @@ inline Rewrite Write(const Clip& c, const Form& f) {
             }
             for (EditEntry& e : t.edits)
                 if (e.mediaTime > 0) {
-                    uint64_t v;
+                    uint64_t v = 0;
                     detail::Rescale(uint64_t(e.mediaTime), t.timescale, to, &v);
                     e.mediaTime = int64_t(v);
                 }
