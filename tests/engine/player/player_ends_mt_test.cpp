@@ -569,10 +569,30 @@ TEST_P(CutEndTest, ASeekToTheEndLandsOnTheLastPictureLeft) {
     }
     const uint32_t target = c.seekMs ? c.seekMs : duration;
     const size_t before = display.Snapshot().size();
+    size_t from;
+    {
+        std::lock_guard<std::mutex> g(obs.lock);
+        from = obs.states.size();
+    }
     ASSERT_EQ(1, Player_Seek(player, target, 1));
-    // It rests paused once a picture of the seek is drawn, and stays so.
+    // It rests paused once the seek has been carried out (it reports the
+    // pause after it), has found its picture and has drawn it: a picture of
+    // the play drawn late, or the paused state from before the seek, is
+    // not yet the seek's. Then it stays so.
     ASSERT_TRUE(WaitFor(
-        [&] { return display.Snapshot().size() > before && State() == PLAYER_STATE_PAUSED; },
+        [&] {
+            {
+                std::lock_guard<std::mutex> g(obs.lock);
+                size_t i = from;
+                while (i < obs.states.size() && obs.states[i] != PLAYER_STATE_PAUSE) ++i;
+                while (i < obs.states.size() && obs.states[i] != PLAYER_STATE_PAUSED) ++i;
+                if (i == obs.states.size()) return false;
+            }
+            if (State() != PLAYER_STATE_PAUSED || display.Count() <= before) return false;
+            OsLockGuard v(player->videoLock);
+            return !player->landing && player->shownMs != PLAYER_NO_PICTURE &&
+                   (!player->framePending || player->shownMs == player->frame.time);
+        },
         10000))
         << "states " << obs.StateList();
     const uint32_t t0 = sim::Now();

@@ -124,7 +124,25 @@ TEST_P(UnknownLengthPlayTest, EveryPicturePlaysOverTheWholeClip) {
     name = wide.c_str();
     obs.name = name;
     sim::Speed() = 20;
-    PaceWithVideo(lengthMs - 200);
+    // The time waits for the pictures to be decoded up to the last one,
+    // and then, once it has come to the last one's time, for the last one
+    // to be drawn: on a busy machine the time would otherwise run on past
+    // the end, and the rewind there would drop it undrawn.
+    const uint32_t lastMs = lengthMs - 200;
+    std::vector<sim::Pacer::Rule> rules = {PictureRule(player, &display, lastMs)};
+    rules.push_back({[this, lastMs] {
+                         if (player->state != PLAYER_STATE_PLAYING || !player->hasVideo)
+                             return false;
+                         PlayerPlaybackInfo pi;
+                         if (!Player_GetPlaybackInfo(player, &pi) || pi.clockMs < lastMs)
+                             return false;
+                         const uint32_t shown = player->shownMs;
+                         return shown == PLAYER_NO_PICTURE || shown < lastMs;
+                     },
+                     [this] { return uint64_t(display.Count()); }});
+    for (const sim::Pacer::Rule& r : SoundRules(player, &audio, kOutputLagMs, kSoundAheadMs))
+        rules.push_back(r);
+    pacer.Start(rules);
     PlayerOpenParams p = {};
     p.fileName = name;
     MediaInfoSummary summary = {};
