@@ -581,9 +581,14 @@ void CPlayerCtrl::PostRecords(uint32_t timeMs, const SoughtSamples& due, char* t
     char line[96];
     FormatLookupTrace(Samples(), timeMs, m_cursor.index, line, sizeof(line));
     m_port->Trace(line);
-    // The position first: the date and the axes then stand for the picture.
+    // In the records' time order, and of one moment the position first: the
+    // date and the axes then stand for the picture.
+    const bool gsensorFirst =
+        due.gps >= 0 && due.gsensor >= 0 &&
+        Samples().TimeAt(uint32_t(due.gsensor)) < Samples().TimeAt(uint32_t(due.gps));
+    if (gsensorFirst) m_port->Post(m_hNotifyWnd, WM_PLAYER_GSENSOR, uintptr_t(due.gsensor), 0);
     if (due.gps >= 0) m_port->Post(m_hNotifyWnd, WM_PLAYER_GPS, uintptr_t(due.gps), 0);
     if (due.gsensor < 0) return;
-    m_port->Post(m_hNotifyWnd, WM_PLAYER_GSENSOR, uintptr_t(due.gsensor), 0);
+    if (!gsensorFirst) m_port->Post(m_hNotifyWnd, WM_PLAYER_GSENSOR, uintptr_t(due.gsensor), 0);
     *length = GSensor_FormatOverlay(Samples().At(uint32_t(due.gsensor)), text, *length);
 }

@@ -700,7 +700,7 @@ TEST(PlayerCtrl, APictureAfterASeekShowsTheRecordsAtItsTime) {
          byTurns,
          true,
          1033,
-         {{WM_PLAYER_GPS, 2}, {WM_PLAYER_GSENSOR, 1}},
+         {{WM_PLAYER_GSENSOR, 1}, {WM_PLAYER_GPS, 2}},
          "2024/03/09 14:05:59"},
         {"played on to records at one time, the position first",
          pairsPositionFirst,
