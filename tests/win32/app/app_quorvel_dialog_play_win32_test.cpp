@@ -1029,7 +1029,8 @@ TEST(MainDialogPlay, TheLastRecordsOfAMinuteAtTwentyRecordsASecondAreShown) {
     for (int target : {55150, 59480, 56920, 58030}) {
         SCOPED_TRACE("paused, sought to " + std::to_string(target) + " ms");
         const int taken = reports.taken();
-        ASSERT_NE(p->SeekFlagged(target), 0);
+        // The engine takes it once it rests (the pause has come through).
+        ASSERT_TRUE(PumpUntil([&] { return p->SeekFlagged(target) != 0; }));
         ASSERT_TRUE(PumpUntil([&] {
             const int pos = p->GetPosition();
             return p->GetState() == CTRL_STATE_PAUSED && !p->IsSeekUnderWay() && pos <= target &&
