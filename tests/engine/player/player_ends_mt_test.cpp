@@ -513,7 +513,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, HardEndTest, ::testing::ValuesIn(kHardEndCases),
 enum CutSeek {
     kAt4000,     // 4000 ms
     kLength,     // the length the index gives (the slider's right end)
-    kPastTheCut  // halfway from the last picture left to the length
+    kPastTheCut  // halfway from the last picture left (a key frame seek: the
+                 // first key frame lost) to the length
 };
 
 const char* CutSeekName(CutSeek s) {
@@ -591,11 +592,10 @@ class CutEndTest : public EndSpineTest, public ::testing::WithParamInterface<Cut
 
 // A clip cut short, its index whole (the recorder's, and FFmpeg's QuickTime
 // and MP4 layouts, with and without sound; cut between pictures or inside
-// one, a key frame too):
-// paused, a seek, exact or not, to the end of the index (the slider's right
-// end), near it, or anywhere past the cut lands on the last picture the cut
-// leaves, however far the cut is from the end, and stays there; the clip
-// never starts again.
+// one, a key frame too): paused, a seek, exact or not, to the end of the
+// index (the slider's right end), near it, or anywhere past the cut lands
+// on the last picture the cut leaves, however far the cut is from the end,
+// and stays there; the clip never starts again.
 TEST_P(CutEndTest, ASeekToTheEndLandsOnTheLastPictureLeft) {
     const CutEndCase& c = GetParam();
     const std::string file = CutFileOf(c);
