@@ -40,4 +40,8 @@ if(DC_NATIVE)
   # beside other builds' tests; its planted run (18 s) reads the clips only.
   dc_test_bound(240 player_legal_forms_mt_test)
   dc_test_bound(60 player_legal_forms_planted_mt_test)
+  # Clips played to their ends and paused seeks into cut clips (78 of them,
+  # 30 s): 98 s under ASan alone beside another build, 115 s under
+  # ThreadSanitizer.
+  dc_test_bound(300 player_ends_mt_test)
 endif()

@@ -1275,7 +1275,10 @@ bool FindSample(Mp4Reader* r, Mp4Track* t, uint32_t timeMs, uint32_t mode, Found
             st.chunk = chunk + 1;
             uint64_t offset = ChunkOffset(r, t, chunk);
             for (uint32_t j = st.sample - within; j < st.sample; ++j) offset += SampleSize(r, t, j);
-            if (offset >= Stream_GetAvailable(r->stream)) return false;
+            // A sample the file does not hold whole (cut short in it) is
+            // no place to go: reading it would end the track there.
+            const uint64_t avail = Stream_GetAvailable(r->stream);
+            if (offset >= avail || offset + SampleSize(r, t, st.sample) > avail) return false;
             st.dataOffset = uint32_t(offset);
             st.farChunk = 0;
             located = true;

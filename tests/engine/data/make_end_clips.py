@@ -22,6 +22,13 @@ less is left:
                            cut leaves it
   rec_cut_<N>.mp4          the recorder clip cut at N bytes, N in CUTS, from
                            30,000 to 530,000: its index still says 4,086 ms
+  cut_src_<form>.<ext>     4 s of FFmpeg's MPEG-4 pictures (a key frame a
+                           second), with AAC or without sound, as QuickTime
+                           (.mov) or MP4 with the index first (+faststart);
+                           <form> is <mov|mp4>_fast_<sound|mute>
+  cut_<form>_<P>.<ext>     the same cut at P per mille of its media data, P
+                           in CUT_PER_MILLE (one cut falls inside a key
+                           frame, whose first bytes are left)
 Slide shows, whose last picture stays on the screen for a whole step:
   slides.mp4               MPEG-4 pictures alone, one every 2 s, 6 s long
   slides_short_sound.mp4   one picture a second for 5 s over 2 s of AAC
@@ -103,6 +110,51 @@ FFMPEG_CLIPS = [
 ]
 
 
+# Clips cut short of what their index holds, in the layouts FFmpeg writes
+# with the index first: QuickTime and MP4, with and without sound.
+CUT_FORMS = [(container, "fast", sound) for container in ("mov", "mp4")
+             for sound in ("sound", "mute")]
+CUT_PER_MILLE = [200, 550, 880]
+
+
+def cut_source(container, index, sound):
+    pictures = ["-f", "lavfi", "-t", "4", "-i", "testsrc=size=320x240:rate=15"]
+    tone = (["-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=4",
+             "-ac", "2", "-c:a", "aac", "-b:a", "64k"] if sound == "sound" else [])
+    return (pictures + tone + ["-c:v", "mpeg4", "-q:v", "5", "-g", "15"]
+            + (["-movflags", "+faststart"] if index == "fast" else []) + ["-f", container])
+
+
+def cut_media(data, per_mille):
+    """The clip, its index first, cut at per_mille of its media data."""
+    at = 0
+    while at + 8 <= len(data):
+        size = int.from_bytes(data[at:at + 4], "big")
+        if data[at + 4:at + 8] == b"mdat" and size >= 8:
+            return bytes(data[:at + 8 + (size - 8) * per_mille // 1000])
+        if size < 8:
+            break
+        at += size
+    raise ValueError("no media data box with a 32-bit size")
+
+
+def make_cut_clips(out):
+    count = 0
+    for form in CUT_FORMS:
+        name = "_".join(form)
+        ext = form[0]
+        src = os.path.join(out, "cut_src_%s.%s" % (name, ext))
+        subprocess.check_call(FF + cut_source(*form) + [src + ".tmp"])
+        os.replace(src + ".tmp", src)
+        with open(src, "rb") as f:
+            data = f.read()
+        for per_mille in CUT_PER_MILLE:
+            with open(os.path.join(out, "cut_%s_%d.%s" % (name, per_mille, ext)), "wb") as f:
+                f.write(cut_media(data, per_mille))
+        count += 1 + len(CUT_PER_MILLE)
+    return count
+
+
 def sound_frames(count):
     def edit(c):
         trak = c.audio()
@@ -168,6 +220,7 @@ def make(out, card):
         tmp = os.path.join(out, "tmp." + name)
         subprocess.check_call(FF + args + [tmp])
         os.replace(tmp, os.path.join(out, name))
+    cut_count = make_cut_clips(out)
     with open(os.path.join(card, REC), "rb") as f:
         original = f.read()
     if len(original) != 541920:
@@ -178,7 +231,7 @@ def make(out, card):
         made = edit(clip)
         with open(os.path.join(out, name), "wb") as f:
             f.write(made if made is not None else bytes(clip.data))
-    return len(FFMPEG_CLIPS) + len(card_clips())
+    return len(FFMPEG_CLIPS) + cut_count + len(card_clips())
 
 
 def main():

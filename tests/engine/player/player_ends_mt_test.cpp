@@ -509,52 +509,107 @@ INSTANTIATE_TEST_SUITE_P(Clips, HardEndTest, ::testing::ValuesIn(kHardEndCases),
 
 // ---- seeks to the end of a clip cut short
 
-struct CutEndCase {
-    uint32_t cutBytes;  // the recorder clip cut there (rec_cut_<N>.mp4)
-    uint32_t seekMs;    // an exact seek, paused: 4000, or 0 for the length
+// Where a paused seek into a cut clip aims.
+enum CutSeek {
+    kAt4000,     // 4000 ms
+    kLength,     // the length the index gives (the slider's right end)
+    kPastTheCut  // halfway from the last picture left (a key frame seek: the
+                 // first key frame lost) to the length
 };
 
-void PrintTo(const CutEndCase& c, std::ostream* os) { *os << c.cutBytes << "@" << c.seekMs; }
+const char* CutSeekName(CutSeek s) {
+    return s == kAt4000 ? "4000" : s == kLength ? "length" : "past_the_cut";
+}
+
+struct CutEndCase {
+    const char* form;  // "rec": the recorder clip; else FFmpeg's cut_<form>
+    uint32_t cut;      // the recorder clip's cut in bytes; FFmpeg's in per mille
+    CutSeek seek;
+    bool exact;
+};
+
+void PrintTo(const CutEndCase& c, std::ostream* os) {
+    *os << c.form << "@" << c.cut << "/" << CutSeekName(c.seek) << (c.exact ? " exact" : "");
+}
 
 const uint32_t kCuts[] = {30000,  60000,  100000, 150000, 200000,
                           250000, 350000, 420000, 480000, 530000};
 
+// FFmpeg's layouts with the index first (tests/engine/data/make_end_clips.py):
+// QuickTime and MP4, with and without sound.
+const char* const kCutForms[] = {"mov_fast_sound", "mov_fast_mute", "mp4_fast_sound",
+                                 "mp4_fast_mute"};
+const uint32_t kCutPerMille[] = {200, 550, 880};
+
 std::vector<CutEndCase> CutEndCases() {
     std::vector<CutEndCase> v;
-    for (uint32_t cut : kCuts)
-        for (uint32_t seek : {4000u, 0u}) v.push_back({cut, seek});
+    for (uint32_t cut : kCuts) {
+        for (CutSeek seek : {kAt4000, kLength}) v.push_back({"rec", cut, seek, true});
+        v.push_back({"rec", cut, kPastTheCut, false});
+    }
+    for (const char* form : kCutForms)
+        for (uint32_t cut : kCutPerMille)
+            for (CutSeek seek : {kLength, kPastTheCut})
+                for (bool exact : {true, false}) v.push_back({form, cut, seek, exact});
     return v;
 }
 
-// The time of the last picture whose bytes lie whole before the cut, from
-// the intact clip's own tables; -1 when there is none.
-long LastPictureBefore(const std::string& intact, uint32_t cut) {
-    std::ifstream in(intact, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
+// The pictures of a cut clip as its index gives them, in decoding order:
+// time, key frame, and whether its bytes lie whole in the file.
+struct IndexedPicture {
+    long ms;
+    bool key, whole;
+};
+
+std::vector<IndexedPicture> PicturesOf(const std::vector<uint8_t>& file) {
+    std::vector<IndexedPicture> v;
     mp4rewrite::Clip clip;
-    if (!mp4rewrite::Read(bytes, &clip)) return -1;
-    long last = -1;
+    if (!mp4rewrite::Read(file, &clip)) return v;
     for (const mp4rewrite::Track& t : clip.tracks)
         if (t.handler == "vide")
             for (const mp4rewrite::Sample& s : t.samples)
-                if (s.offset + s.size <= cut) last = long(s.dts * 1000 / t.timescale);
-    return last;
+                v.push_back(
+                    {long(s.dts * 1000 / t.timescale), s.sync, s.offset + s.size <= file.size()});
+    return v;
+}
+
+// The cut clip: the recorder's cut at a byte, or FFmpeg's at a share of its
+// media data (tests/engine/data/make_end_clips.py).
+std::string CutFileOf(const CutEndCase& c) {
+    if (std::string(c.form) == "rec")
+        return kEndClips + "/rec_cut_" + std::to_string(c.cut) + ".mp4";
+    return kEndClips + "/cut_" + c.form + "_" + std::to_string(c.cut) + "." +
+           std::string(c.form).substr(0, 3);
 }
 
 class CutEndTest : public EndSpineTest, public ::testing::WithParamInterface<CutEndCase> {};
 
-// The recorder clip cut short, its index whole: paused, an exact seek to
-// the end of the index (the slider's right end) or near it lands on the
-// last picture the cut leaves, however far the cut is from the end, and
-// stays there; the clip never starts again.
+// A clip cut short, its index whole (the recorder's, and FFmpeg's QuickTime
+// and MP4 layouts, with and without sound; cut between pictures or inside
+// one, a key frame too): paused, a seek, exact or not, to the end of the
+// index (the slider's right end), near it, or anywhere past the cut lands
+// on the last picture the cut leaves, however far the cut is from the end,
+// and stays there; the clip never starts again.
 TEST_P(CutEndTest, ASeekToTheEndLandsOnTheLastPictureLeft) {
     const CutEndCase& c = GetParam();
-    const std::string file = kEndClips + "/rec_cut_" + std::to_string(c.cutBytes) + ".mp4";
+    const std::string file = CutFileOf(c);
     ASSERT_TRUE(Exists(file)) << "no " << file << kNoEndClips;
-    const long last = LastPictureBefore(
-        std::string(DC_TESTDATA) + "/card/RIVAVEZU/REC_20240315_093000.mp4", c.cutBytes);
-    ASSERT_GE(last, 0) << "the sample card's recorder clip (tools/mkcard makes it)";
+    const std::vector<uint8_t> bytes = ReadAll(file);
+    const std::vector<IndexedPicture> pictures = PicturesOf(bytes);
+    ASSERT_FALSE(pictures.empty()) << file << ": no index of pictures";
+    // The last picture left whole, and the first key frame lost.
+    long last = -1, lostKey = -1;
+    for (const IndexedPicture& p : pictures) {
+        if (p.whole) last = p.ms;
+        if (!p.whole && p.key && lostKey < 0) lostKey = p.ms;
+    }
+    ASSERT_GE(last, 0) << file << ": no picture left whole";
     Use(file);
     PaceWithVideo(uint32_t(last));
     ASSERT_EQ(1, Open(1));
@@ -567,14 +622,22 @@ TEST_P(CutEndTest, ASeekToTheEndLandsOnTheLastPictureLeft) {
         std::lock_guard<std::mutex> g(obs.lock);
         duration = obs.duration;
     }
-    const uint32_t target = c.seekMs ? c.seekMs : duration;
+    // A seek that is not exact goes to the key frame before its target:
+    // past the cut it aims past the first key frame lost, or at the length
+    // when every key frame is left.
+    const long from = c.exact ? last : lostKey;
+    const uint32_t target = c.seek == kAt4000 ? 4000
+                            : c.seek == kLength || from < 0 || from >= long(duration)
+                                ? duration
+                                : uint32_t(from + (long(duration) - from) / 2);
+    ASSERT_GT(target, uint32_t(last)) << "the target lies before the cut";
     const size_t before = display.Snapshot().size();
-    size_t from;
+    size_t statesBefore;
     {
         std::lock_guard<std::mutex> g(obs.lock);
-        from = obs.states.size();
+        statesBefore = obs.states.size();
     }
-    ASSERT_EQ(1, Player_Seek(player, target, 1));
+    ASSERT_EQ(1, Player_Seek(player, target, c.exact ? 1 : 0));
     // It rests paused once the seek has been carried out (it reports the
     // pause after it), has found its picture and has drawn it: a picture of
     // the play drawn late, or the paused state from before the seek, is
@@ -583,7 +646,7 @@ TEST_P(CutEndTest, ASeekToTheEndLandsOnTheLastPictureLeft) {
         [&] {
             {
                 std::lock_guard<std::mutex> g(obs.lock);
-                size_t i = from;
+                size_t i = statesBefore;
                 while (i < obs.states.size() && obs.states[i] != PLAYER_STATE_PAUSE) ++i;
                 while (i < obs.states.size() && obs.states[i] != PLAYER_STATE_PAUSED) ++i;
                 if (i == obs.states.size()) return false;
@@ -608,8 +671,11 @@ TEST_P(CutEndTest, ASeekToTheEndLandsOnTheLastPictureLeft) {
         landed = landed || pics[i].timeMs == uint32_t(last);
         earlier += landed && pics[i].timeMs < uint32_t(last);
     }
-    std::printf("cut at %u, seek to %u: last picture %ld; pictures shown from %u to %u (%zu)\n",
-                c.cutBytes, target, last, shown.front(), shown.back(), shown.size());
+    std::printf(
+        "%s cut at %u, %s seek to %u: last picture %ld; pictures shown from %u to %u "
+        "(%zu)\n",
+        c.form, c.cut, c.exact ? "exact" : "key", target, last, shown.front(), shown.back(),
+        shown.size());
     EXPECT_EQ(uint32_t(last), shown.back()) << "the picture left on the screen";
     EXPECT_EQ(0u, earlier) << "pictures before the last one: the clip started again";
     std::lock_guard<std::mutex> g(obs.lock);
@@ -618,8 +684,9 @@ TEST_P(CutEndTest, ASeekToTheEndLandsOnTheLastPictureLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Clips, CutEndTest, ::testing::ValuesIn(CutEndCases()),
                          [](const ::testing::TestParamInfo<CutEndCase>& i) {
-                             return std::to_string(i.param.cutBytes) + "_at_" +
-                                    (i.param.seekMs ? std::to_string(i.param.seekMs) : "length");
+                             const CutEndCase& c = i.param;
+                             return std::string(c.form) + "_" + std::to_string(c.cut) + "_at_" +
+                                    CutSeekName(c.seek) + (c.exact ? "" : "_key");
                          });
 
 // ---- steps to the end, and on past it

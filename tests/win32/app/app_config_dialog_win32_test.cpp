@@ -108,6 +108,7 @@ TEST_F(ConfigDialog, DrivesListedAndTheRecorderCardPreselected) {
     WriteCard('R', "setting\\setsensitivity.dat", Byte(1));
     CConfigDlg dlg;
     std::vector<std::string> entries;
+    std::string shown;
     int sel = -2;
     Radios radios{};
     bool formatEnabled = false, applyEnabled = false, comboEnabled = false;
@@ -119,6 +120,9 @@ TEST_F(ConfigDialog, DrivesListedAndTheRecorderCardPreselected) {
             [&] {
                 entries = Entries(dlg);
                 sel = dlg.m_pComboDrive->GetCurSel();
+                CString text;
+                dlg.m_pComboDrive->GetText(text);
+                shown = static_cast<LPCSTR>(text);
                 radios = RadiosOf(dlg);
                 formatEnabled = dlg.m_pBtnFormat->IsWindowEnabled();
                 applyEnabled = dlg.m_pBtnApply->IsWindowEnabled();
@@ -132,8 +136,10 @@ TEST_F(ConfigDialog, DrivesListedAndTheRecorderCardPreselected) {
     const std::vector<std::string> want = {kR, "(d-uvudovid) S:\\\\", "(TRELLMARCA) T:\\\\",
                                            "() U:\\\\"};
     EXPECT_EQ(want, entries);
-    // R: is labelled exactly "D-UVUDOVID"; S:'s differs only in case.
+    // R: is labelled exactly "D-UVUDOVID"; S:'s differs only in case. The
+    // box shows its entry as listed, with the two backslashes.
     EXPECT_EQ(0, sel);
+    EXPECT_EQ(kR, shown);
     EXPECT_EQ((Radios{2, 2, 0, 2}), radios) << "the card's settings";
     EXPECT_TRUE(formatEnabled && applyEnabled && comboEnabled);
     EXPECT_TRUE(uitest::ColorNear(back, 0x646464, 8)) << std::hex << back;

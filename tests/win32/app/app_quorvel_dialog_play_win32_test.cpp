@@ -897,12 +897,74 @@ TEST(MainDialogPlay, RecordsOfTheClosedClipAreNotShownForTheNext) {
     d.dlg->Close();
 }
 
+namespace {
+
+// Counts the position records the dialog's window has taken up (each
+// WM_PLAYER_GPS its procedure receives), for as long as it lives.
+class GpsReports {
+public:
+    explicit GpsReports(HWND hwnd) : hwnd_(hwnd) {
+        Count() = 0;
+        Old() = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+    }
+    ~GpsReports() { SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Old())); }
+    GpsReports(const GpsReports&) = delete;
+    GpsReports& operator=(const GpsReports&) = delete;
+    int taken() const { return Count(); }
+    // True while a position record waits in the window's queue.
+    bool waiting() const {
+        MSG m;
+        return PeekMessageA(&m, hwnd_, WM_PLAYER_GPS, WM_PLAYER_GPS, PM_NOREMOVE) != FALSE;
+    }
+
+private:
+    static int& Count() {
+        static int n = 0;
+        return n;
+    }
+    static WNDPROC& Old() {
+        static WNDPROC p = nullptr;
+        return p;
+    }
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+        if (m == WM_PLAYER_GPS) ++Count();
+        return CallWindowProcA(Old(), h, m, w, l);
+    }
+    HWND hwnd_;
+};
+
+// The speed of each position record whose time lies in [fromMs, toMs].
+std::vector<float> SpeedsBetween(const TextSampleTable& t, uint32_t fromMs, uint32_t toMs) {
+    std::vector<float> out;
+    for (uint32_t i = 0; i < t.Count(); ++i) {
+        GpsFix fix;
+        if (t.TimeAt(i) >= fromMs && t.TimeAt(i) <= toMs && Gps_Decode(t.At(i), &fix))
+            out.push_back(fix.speedKmh);
+    }
+    return out;
+}
+
+// The position record due at a picture's time: the last one logged at or
+// before it; -1 when there is none.
+int DueGps(const TextSampleTable& t, uint32_t pictureMs) {
+    int due = -1;
+    for (uint32_t i = 0; i < t.Count() && t.TimeAt(i) <= pictureMs; ++i) {
+        GpsFix fix;
+        if (Gps_Decode(t.At(i), &fix)) due = int(i);
+    }
+    return due;
+}
+
+}  // namespace
+
 // A minute's clip whose recorder logged a position and a G-sensor record
 // every 100 ms: 1,200 records. Sought to 55 s and played to its last
 // second, the date, the speed, the detail's G values and the graph follow
 // the records of those seconds, the last ones of the clip (the records
 // after the first 1,024, from 51.2 s on, were once dropped, and everything
-// stood on the record at 51.2 s).
+// stood on the record at 51.2 s); paused and sought there, the speed is
+// the one of the record due at the picture shown.
 TEST(MainDialogPlay, TheLastRecordsOfAMinuteAtTwentyRecordsASecondAreShown) {
     const std::string clip =
         uitest::WinePath(std::string(DC_TESTDATA) + "/records/MINUTE_20240315_095000.mp4");
@@ -938,14 +1000,57 @@ TEST(MainDialogPlay, TheLastRecordsOfAMinuteAtTwentyRecordsASecondAreShown) {
     ASSERT_FALSE(looks.empty()) << "the clip never played past 55.5 s";
     EXPECT_GE(looks.back().positionMs, 59400) << "the clip did not reach its last second";
     p->Pause();
-    Pump(300);
     for (const Look& l : looks) {
         SCOPED_TRACE("at " + std::to_string(l.positionMs) + " ms");
         int hh = -1, mm = -1, ss = -1;
         ASSERT_EQ(std::sscanf(l.date.c_str(), "2024/03/15 %d:%d:%d", &hh, &mm, &ss), 3) << l.date;
         EXPECT_EQ(hh * 60 + mm, 9 * 60 + 50) << l.date;
         EXPECT_NEAR(ss * 1000, l.positionMs - 500, 1000) << l.date;
-        EXPECT_GT(l.speed, 10.0f) << "no speed of the drive";
+        // The speed of a record of those moments (it rises a tenth of a
+        // km/h a record).
+        const std::vector<float> speeds =
+            SpeedsBetween(t, uint32_t(l.positionMs - 1000), uint32_t(l.positionMs + 500));
+        ASSERT_FALSE(speeds.empty());
+        const auto range = std::minmax_element(speeds.begin(), speeds.end());
+        EXPECT_TRUE(l.speed >= *range.first && l.speed <= *range.second)
+            << l.speed << " km/h is no speed of its moment (" << *range.first << " to "
+            << *range.second << ")";
+    }
+    // Paused, each exact seek lands on the picture of its target (ten a
+    // second, from 0), and the speedometer and the detail's speed show the
+    // position record due at that picture, within the record's own
+    // resolution (a hundredth of a knot): not the one before or after it,
+    // a tenth of a km/h away. Judged once the seek is shown, its record
+    // taken up and the dial painted.
+    const GpsReports reports(d.hwnd());
+    ASSERT_TRUE(PumpUntil([&] {
+        return p->GetState() == CTRL_STATE_PAUSED && !p->IsSeekUnderWay() && !reports.waiting();
+    }));
+    for (int target : {55150, 59480, 56920, 58030}) {
+        SCOPED_TRACE("paused, sought to " + std::to_string(target) + " ms");
+        const int taken = reports.taken();
+        // The engine takes it once it rests (the pause has come through).
+        ASSERT_TRUE(PumpUntil([&] { return p->SeekFlagged(target) != 0; }));
+        ASSERT_TRUE(PumpUntil([&] {
+            const int pos = p->GetPosition();
+            return p->GetState() == CTRL_STATE_PAUSED && !p->IsSeekUnderWay() && pos <= target &&
+                   pos > target - 100 && reports.taken() > taken && !reports.waiting() &&
+                   !GetUpdateRect(d.hwnd(), nullptr, FALSE);
+        })) << "position "
+            << p->GetPosition() << ", " << reports.taken() - taken << " records taken up";
+        const int pos = p->GetPosition();
+        const int due = DueGps(t, uint32_t(pos - pos % 100));
+        ASSERT_GE(due, 0);
+        GpsFix fix;
+        ASSERT_TRUE(Gps_Decode(t.At(uint32_t(due)), &fix));
+        std::printf(
+            "sought to %d: at %d ms, record #%d of %u ms due (%.3f km/h), %.3f km/h shown\n",
+            target, pos, due, t.TimeAt(due), double(fix.speedKmh), double(d.dlg->GetSpeedKmh()));
+        EXPECT_NEAR(d.dlg->GetSpeedKmh(), fix.speedKmh, 0.01f * 1.852f / 2)
+            << "the record due is #" << due << " at " << t.TimeAt(due) << " ms";
+        char dial[32];
+        Dial_SpeedText(fix.speedKmh, dial, sizeof dial);
+        EXPECT_EQ(std::string(d.dlg->GetDetailDialog().m_pValueSpeed->GetText()), dial);
     }
     // Paused: the detail shows the G values of a record of this moment.
     const int pos = p->GetPosition();
