@@ -68,6 +68,12 @@ void MissingFrame(SbrChannelState* c, const SbrBandTables* t) {
     memcpy(f.env[0], env, sizeof(env));
     memcpy(f.noise[0], noise, sizeof(noise));
     memset(f.addHarmonic, 0, sizeof(f.addHarmonic));
+    // The next frame starts where the lost one ended (its first border); a
+    // later start is stretched back to slot 0, so that the lost frame and it
+    // span the same slots as in the stream and the noise and sinusoid
+    // indices run on in step with it.
+    c->hist.prevLastBorder = 0;
+    c->hist.prevLost = 1;
 }
 
 // Shifts the predictor's kept slots (bands below `bands`) with the overlap
