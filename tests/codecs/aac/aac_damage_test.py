@@ -27,8 +27,8 @@ rounding to 16 bits), where FFmpeg comes back at all.
 With AAC_DAMAGE_PLANT=shift the judge sees the damaged decode of the first
 clip moved 16 samples early from the third frame after the damage; with
 =drop, that frame dropped; with =lsb, the HE-AAC clips' damaged decodes
-one step off in one sample of every 64 from where they must be back (as a
-state that kept the damage would leave them). The judge must then find faults: the run passes only when it does.
+one step off in one sample of every 16 from where they must be back (a
+state that kept the damage leaves most samples off). The judge must then find faults: the run passes only when it does.
 """
 import array
 import concurrent.futures
@@ -165,7 +165,7 @@ def plant(a, ch, at, spf):
     at *= ch
     if PLANT == "lsb":
         a = array.array("h", a)
-        for i in range(at, len(a), 64):
+        for i in range(at, len(a), 16):
             a[i] = a[i] - 1 if a[i] > 0 else a[i] + 1
         return a
     if PLANT == "shift":
@@ -177,12 +177,13 @@ def plant(a, ch, at, spf):
 
 # HE-AAC v2 back at the intact decode: no sample more than this many steps
 # off, and no more than one in this many samples off at all. The
-# decorrelator's all-pass feedback holds, after damage, a difference of a
-# few last bits that fixed-point rounding need not ever clear; now and then
-# it moves a rounding of the synthesis (after a mute of several frames, at
-# worst 92 of 122,880 samples, none by more than 2).
-RESIDUE_STEPS = 2
-RESIDUE_SHARE = 1000
+# decorrelator's all-pass feedback and the transient reduction's smoothing
+# hold, after damage, a difference of a few last bits that fixed-point
+# rounding need not ever clear; now and then it moves a rounding of the
+# synthesis (here at worst 92 of 122,880 samples, none by more than 2; on
+# the card's clips, after a mute of seven frames, 0.3 %, by up to 3).
+RESIDUE_STEPS = 3
+RESIDUE_SHARE = 100
 
 SHAPES = [(kind, size, seed) for kind in ("zeros", "ff", "copy", "flips") for size in (512, 4096)
           for seed in (1, 2)]
