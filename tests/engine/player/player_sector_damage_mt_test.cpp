@@ -15,8 +15,12 @@
 //   - no more pictures than the clip has samples (than its intact play
 //     where a packed stream holds two pictures in a sample), their times
 //     only rise;
-//   - the sound is as long as the intact play's (a clip not cut), and,
-//     without SBR, identical outside the frames around each damaged frame;
+//   - the sound is as long as the intact play's (a clip not cut), and
+//     identical outside the frames around each damaged frame: with SBR up
+//     to two frames after the first frame past it whose SBR data and stereo
+//     parameters owe nothing to earlier frames (parametric stereo within
+//     the decorrelator's last-bit residue), unless the damage took the
+//     first frame or went unseen and brought another SBR header or grid in;
 //   - the play ends.
 // The parent process hands the clips to worker processes of this same test
 // (DC_SECTOR_JOBS of them, one per core by default) and adds up their
