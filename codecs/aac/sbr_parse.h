@@ -80,11 +80,11 @@ struct SbrChannelHistory {
     int16_t prevEnv[64];  // per high-resolution band
     int16_t prevNoise[5];
     int prevLastBorder;  // last envelope border of the previous frame, minus 16
-    // The previous frame was lost and made up to end at slot 16: where it
-    // really ended is the next frame's first border, whatever its coding.
-    int prevLost;
     int prevCoupling;
     uint8_t prevInvf[5];
+    // The previous frame was lost and made up to end at slot 16: where it
+    // really ended is the next frame's first border, whatever its coding.
+    uint8_t prevLost;
     int valid;
 };
 
