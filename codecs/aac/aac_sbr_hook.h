@@ -73,6 +73,11 @@ int32_t SbrFrameStep(void* sbrState, const AacSbrPayloadList* payloads, int16_t*
 // 1 once parametric stereo data were found.
 int32_t SbrPsFound(const void* sbrState);
 
+// 1 when the SBR data of the frame the last frame step synthesised (the
+// frame before the one it was given) and its stereo parameters owe nothing
+// to earlier frames: damage before that frame reaches none of its data.
+int32_t SbrFrameStandsAlone(const void* sbrState);
+
 // The probe's clean-up: clears the two channels' QMF histories.
 void SbrClearHistories(void* sbrState);
 

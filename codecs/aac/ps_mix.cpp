@@ -411,6 +411,24 @@ void PsProcessSlot(PsState* ps, int32_t* slotRe, int32_t* slotIm, const int32_t*
     ps->slotCount++;
 }
 
+namespace {
+
+// The envelope's last slot lands every coefficient on its target: the
+// rounded increments alone would miss it by a few steps, and the miss would
+// carry into every later envelope, so that the mix never forgot where it
+// once started (after a lost frame, for as long as the stream played).
+void ReachTargets(PsState* ps, int envelope) {
+    const PsParams& p = ps->params;
+    for (int g = 0; g < kPsGroups; g++) {
+        const int b = kPsGroupBand[g];
+        int16_t t[4];
+        PsMixMatrix(p.iid[envelope][b], p.icc[envelope][b], p.iidFine, t);
+        for (int i = 0; i < 4; i++) ps->hStep[g][i] = t[i] - ps->h[g][i];
+    }
+}
+
+}  // namespace
+
 int PsApplyFrame(PsState* ps, int32_t* const* re, int32_t* const* im, int32_t* const* rightRe,
                  int32_t* const* rightIm, int lowExp, const int* highExp, int lowBandEnd,
                  int bandLimit) {
@@ -434,6 +452,7 @@ int PsApplyFrame(PsState* ps, int32_t* const* re, int32_t* const* im, int32_t* c
             PsMix(ps, env, ps->bandLimit);
             env++;
         }
+        if (l == ps->params.border[env] - 1) ReachTargets(ps, env - 1);
         PsProcessSlot(ps, re[l], im[l], re[l + kPsHybridDelay], im[l + kPsHybridDelay], rightRe[l],
                       rightIm[l], lowExp, highExp[l], lowBandEnd);
     }

@@ -68,6 +68,12 @@ void MissingFrame(SbrChannelState* c, const SbrBandTables* t) {
     memcpy(f.env[0], env, sizeof(env));
     memcpy(f.noise[0], noise, sizeof(noise));
     memset(f.addHarmonic, 0, sizeof(f.addHarmonic));
+    // The next frame starts where the lost one ended (its first border); a
+    // later start is stretched back to slot 0, so that the lost frame and it
+    // span the same slots as in the stream and the noise and sinusoid
+    // indices run on in step with it.
+    c->hist.prevLastBorder = 0;
+    c->hist.prevLost = 1;
 }
 
 // Shifts the predictor's kept slots (bands below `bands`) with the overlap
@@ -279,6 +285,9 @@ int ParsePayload(SbrDecoder* d, const uint8_t* data, int bitOffset, int bits, in
     // Parametric stereo counts as found once its module takes the data (the
     // default hooks take none, and the output stays mono).
     if (el.psFound && PsReadData(d->ps, &el.psReader, el.psBits)) d->psFound = 1;
+    for (int c = 0; c < (isPair ? 2 : 1); c++)
+        if (el.ch[c].dfEnv[0] || el.ch[c].dfNoise[0]) d->standsAlone = 0;
+    if (d->psFound && !PsStandsAlone(d->ps)) d->standsAlone = 0;
     SbrChannelFrame fr[2];
     SbrChannelHistory hist[2] = {d->ch[first].hist, d->ch[isPair ? 1 : first].hist};
     if (!SbrDecodeElement(&el, &d->tables, hist, fr)) return 0;
@@ -301,12 +310,14 @@ int SbrDecodeFrameList(SbrDecoder* d, const SbrPayloadList* list, const int16_t*
     bool usable[2] = {false, false};
     bool psInPair = false;
     const int count = list ? (list->count > 2 ? 2 : list->count) : 0;
+    d->standsAlone = count > 0;
     for (int k = 0; k < count; k++) {
         const SbrPayload& p = list->item[k];
         // Two payloads are two single-channel elements, one per channel.
         const int first = count == 2 ? k : 0;
         const int id = count == 2 ? 0 : p.elementId;
         int ok = ParsePayload(d, p.data, p.bitPos, p.bits, p.extType, id, first, &psInPair);
+        if (!ok) d->standsAlone = 0;
         if (ok) {
             usable[first] = true;
             if (id == 1) usable[1] = true;

@@ -48,9 +48,15 @@ struct SbrDecoder {
     SbrBandTables tables;
     int headerState;
     int tablesOk;
-    int psFound;      // parametric-stereo data seen in the stream
-    int outChannels;  // channels the last SbrDecodeFrameList wrote
-    int monoMerge;    // a channel pair's data drive one channel: merge them
+    int psFound;        // parametric-stereo data seen in the stream
+    int outChannels;    // channels the last SbrDecodeFrameList wrote
+    uint8_t monoMerge;  // a channel pair's data drive one channel: merge them
+    // The last frame's SBR data (and stereo parameters) owe nothing to the
+    // frames before: every payload read, no first envelope or noise floor
+    // coded over time, stereo parameters with envelopes, the first coded
+    // along the bands. Damage before such a frame reaches none of its data.
+    // (Bytes: the state fills its reservation.)
+    uint8_t standsAlone;
     int disabled[2];  // a disabled channel is not synthesised: its QMF
                       // histories are cleared and its output is silence
     SbrChannelState ch[2];

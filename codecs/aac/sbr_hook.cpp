@@ -129,6 +129,10 @@ int32_t SbrPsFound(const void* sbrState) {
     return sbrState ? static_cast<const SbrHookState*>(sbrState)->dec.psFound : 0;
 }
 
+int32_t SbrFrameStandsAlone(const void* sbrState) {
+    return sbrState ? static_cast<const SbrHookState*>(sbrState)->dec.standsAlone : 0;
+}
+
 void SbrClearHistories(void* sbrState) {
     if (sbrState) SbrClearChannelHistories(&static_cast<SbrHookState*>(sbrState)->dec);
 }

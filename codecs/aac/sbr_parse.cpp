@@ -599,8 +599,10 @@ int SbrDecodeElement(const SbrRawElement* el, const SbrBandTables* t, SbrChannel
         const int prevLast = hs->prevLastBorder;
         const bool wasValid = hs->valid != 0;
         // The first envelope must continue from the previous frame's last
-        // border; coded in time it cannot be repaired.
-        if (r->grid.borders[0] != hs->prevLastBorder && r->dfEnv[0] == 1 && hs->valid) {
+        // border; coded in time it cannot be repaired. After a lost frame
+        // that border is not known, and the frame is taken as it comes.
+        if (r->grid.borders[0] != hs->prevLastBorder && r->dfEnv[0] == 1 && hs->valid &&
+            !hs->prevLost) {
             memcpy(hist, saved, sizeof(SbrChannelHistory) * (size_t)chans);
             return 0;
         }
@@ -640,6 +642,7 @@ int SbrDecodeElement(const SbrRawElement* el, const SbrBandTables* t, SbrChannel
         for (int b = 0; b < t->nNoise; b++) hs->prevNoise[b] = noiseVal[c][r->grid.numNoise - 1][b];
         hs->prevLastBorder = r->grid.borders[r->grid.numEnv] - 16;
         hs->valid = 1;
+        hs->prevLost = 0;
         // frame record
         SbrChannelFrame* f = &out[c];
         memset(f, 0, sizeof(*f));

@@ -82,6 +82,9 @@ struct SbrChannelHistory {
     int prevLastBorder;  // last envelope border of the previous frame, minus 16
     int prevCoupling;
     uint8_t prevInvf[5];
+    // The previous frame was lost and made up to end at slot 16: where it
+    // really ended is the next frame's first border, whatever its coding.
+    uint8_t prevLost;
     int valid;
 };
 

@@ -18,6 +18,12 @@ int PsReadData(void* psState, const AacBitReader* reader, int bits) {
     return ps->bs.dataValid;
 }
 
+int PsStandsAlone(const void* psState) {
+    const PsBitstream& bs = static_cast<const PsState*>(psState)->bs;
+    return bs.dataValid && bs.numEnv > 0 && !(bs.enableIid && bs.iidDt[0]) &&
+           !(bs.enableIcc && bs.iccDt[0]);
+}
+
 namespace {
 
 // AacShiftSat by -shift of bands k0..k1-1 of slot l.

@@ -43,6 +43,9 @@ void PsReset(void* psState);
 // bits from the reader's position (the bits after the 2-bit extension id).
 // Returns 1 when the data are usable.
 int PsReadData(void* psState, const AacBitReader* reader, int bits);
+// 1 when the frame's data read so far give parameters that owe nothing to
+// an earlier frame: envelopes, the first coded along the bands.
+int PsStandsAlone(const void* psState);
 
 // Runs parametric stereo on one frame. Returns 1 when `right` was filled
 // (the output becomes stereo), 0 when the frame stays mono.

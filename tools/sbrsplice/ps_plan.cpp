@@ -329,6 +329,7 @@ bool PsPlanner::Extend(SbrBitWriter* bw) {
         SbrWriteBits(bw, (uint32_t)bytes, 4);
     }
     for (int i = 0; i < bytes; i++) SbrWriteBits(bw, ext[i], 8);
+    standsAlone_ = w.numEnv > 0 && !w.iidDt[0] && !w.iccDt[0];
     frame_++;
     return !bw->error;
 }

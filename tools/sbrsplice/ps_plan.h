@@ -36,6 +36,9 @@ public:
     const PsPlanConfig& config() const { return cfg_; }
     // The parameters planned for each frame so far (20 stereo bands).
     const std::vector<PsParams>& planned() const { return planned_; }
+    // The last extension's parameters owe nothing to an earlier frame: they
+    // have envelopes, and the first is coded along the bands.
+    bool lastStandsAlone() const { return standsAlone_; }
 
 private:
     void Targets(int frame, int env, int8_t* iid, int8_t* icc);
@@ -48,6 +51,7 @@ private:
     PsBitstream mirror_{};  // the decoder's memory, for time-direction coding
     PsBitstream check_{};   // parser state of the read-back
     std::vector<PsParams> planned_;
+    bool standsAlone_ = false;
     // Estimation source.
     std::vector<float> left_, right_;
     int wavRate_ = 0, outputRate_ = 0;

@@ -25,6 +25,11 @@
 // the noise floor as low as the syntax allows (72 dB below the envelope),
 // with no inverse filtering and no added sinusoids: the high band is then
 // the envelope-scaled patch alone.
+// --frames FILE writes one character per frame, '1' where the frame's SBR
+// data (and parametric stereo) are decodable without any earlier frame: no
+// first envelope or noise floor coded over time, and stereo parameters with
+// envelopes, the first coded along the bands. Damage before such a frame
+// leaves nothing for its parameters to depend on.
 // --noise-probe START,STOP,ENV,NOISE (ADTS) writes, for every frame, one
 // FIXFIX envelope with every band at ENV and every noise floor at NOISE,
 // the linear frequency scale with the given start and stop indices, no
@@ -162,6 +167,10 @@ const char* LoadOriginal(const char* path, Original* o) {
 struct Memory {
     SbrChannelHistory hist[2];
 };
+
+// One character a frame, in stream order: '1' when the frame's SBR data
+// (and parametric stereo) owe nothing to earlier frames, '0' otherwise.
+std::string g_standsAlone;
 
 struct Planner {
     std::mt19937 rng;
@@ -462,6 +471,10 @@ struct Planner {
             }
         }
         prevTrail = el.ch[0].grid.borders[el.ch[0].grid.numEnv];
+        bool alone = !ps || ps->lastStandsAlone();
+        for (int c = 0; c < (isPair ? 2 : 1); c++)
+            alone = alone && !el.ch[c].dfEnv[0] && !el.ch[c].dfNoise[0];
+        g_standsAlone += alone ? '1' : '0';
         frame++;
         return !bw->error && Check(bw->data, bw->pos, isPair, el, withHeader);
     }
@@ -897,6 +910,15 @@ const char* SpliceMp4(const std::vector<uint8_t>& in, int seed, const Original* 
     return nullptr;
 }
 
+// --frames FILE: the frames' independence, one character a frame.
+bool WriteFrames(const char* path) {
+    if (!path) return true;
+    FILE* o = fopen(path, "wb");
+    if (!o) return false;
+    bool ok = fwrite(g_standsAlone.data(), 1, g_standsAlone.size(), o) == g_standsAlone.size();
+    return fclose(o) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -904,7 +926,7 @@ int main(int argc, char** argv) {
         return Fail(
             "usage: sbrsplice IN OUT [--ps [--ps-const IID,ICC]] [--seed N] [--estimate "
             "ORIGINAL.wav] "
-            "[--quiet-noise] [--wide] [--noise-probe S,E,ENV,NOISE]");
+            "[--quiet-noise] [--wide] [--noise-probe S,E,ENV,NOISE] [--frames FILE]");
     int seed = 0;
     for (int i = 3; i < argc; i++) g_ps.on = g_ps.on || !strcmp(argv[i], "--ps");
     static Original original;
@@ -912,6 +934,7 @@ int main(int argc, char** argv) {
     bool wide = false;
     bool quiet = false;
     int probe[4] = {-1, 0, 0, 0};
+    const char* framesPath = nullptr;
     for (int i = 3; i < argc; i++) {
         if (!strcmp(argv[i], "--seed") && i + 1 < argc) {
             seed = atoi(argv[++i]);
@@ -929,6 +952,8 @@ int main(int argc, char** argv) {
             g_ps.constant = true;
             g_ps.iid = iid;
             g_ps.icc = icc;
+        } else if (!strcmp(argv[i], "--frames") && i + 1 < argc) {
+            framesPath = argv[++i];
         } else if (!strcmp(argv[i], "--quiet-noise")) {
             quiet = true;
         } else if (!strcmp(argv[i], "--wide")) {
@@ -958,7 +983,8 @@ int main(int argc, char** argv) {
         if (!o) return Fail("cannot create output");
         bool ok = fwrite(out.data(), 1, out.size(), o) == out.size();
         fclose(o);
-        return ok ? 0 : Fail("write failed");
+        if (!ok) return Fail("write failed");
+        return WriteFrames(framesPath) ? 0 : Fail("cannot write the frames file");
     }
     std::vector<uint8_t> out;
     Planner plan;
@@ -1028,5 +1054,5 @@ int main(int argc, char** argv) {
         for (int k = 0; k < kSbrHuff[i].count; k++) distinct += plan.used[i][k] > 0;
         printf("huffman %d: %d of %d\n", i, distinct, kSbrHuff[i].count);
     }
-    return 0;
+    return WriteFrames(framesPath) ? 0 : Fail("cannot write the frames file");
 }

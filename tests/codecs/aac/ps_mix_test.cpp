@@ -198,6 +198,59 @@ TEST(PsFrame, Iid0Icc0GivesTheMonoSignalOnBothChannels) {
     }
 }
 
+// Random envelopes and parameters frame after frame: every envelope ends on
+// its own targets, so two decoders that started from different mixes (one
+// fresh, one after a frame of other parameters, as after a lost frame) hold
+// the same coefficients after the first envelope they share. Rounded
+// increments alone end a few steps off, and that miss carried on for good.
+TEST(PsFrame, EnvelopesEndOnTheirTargetsWhateverTheStart) {
+    static PsState a, b;
+    PsDecoderInit(&a);
+    PsDecoderInit(&b);
+    static Frame f;
+    std::mt19937 rng(23);
+    auto randomParams = [&rng](PsParams* p) {
+        p->numEnv = 1 + (int)(rng() % 5);
+        p->iidFine = (uint8_t)(rng() % 2);
+        p->border[0] = 0;
+        for (int e = 1; e < p->numEnv; e++)
+            p->border[e] = (uint8_t)(p->border[e - 1] + 1 +
+                                     rng() % (uint32_t)(32 - (p->numEnv - e) - p->border[e - 1]));
+        p->border[p->numEnv] = 32;
+        const int iidMax = p->iidFine ? 15 : 7;
+        for (int e = 0; e < p->numEnv; e++)
+            for (int k = 0; k < kPsStereoBands; k++) {
+                p->iid[e][k] = (int8_t)((int)(rng() % (2 * iidMax + 1)) - iidMax);
+                p->icc[e][k] = (int8_t)(rng() % 8);
+            }
+    };
+    auto run = [](PsState* ps) {
+        PsApplyFrame(ps, Rows<38>(f.re).p, Rows<38>(f.im).p, Rows<32>(f.rre).p, Rows<32>(f.rim).p,
+                     20, f.highExp, 20, 48);
+    };
+    Fill(&f, rng, 1 << 20);
+    randomParams(&b.params);
+    run(&b);
+    for (int frame = 0; frame < 40; frame++) {
+        randomParams(&a.params);
+        b.params = a.params;
+        Fill(&f, rng, 1 << 20);
+        run(&a);
+        Fill(&f, rng, 1 << 20);
+        run(&b);
+        const PsParams& p = a.params;
+        for (int g = 0; g < kPsGroups; g++) {
+            int16_t t[4];
+            const int last = p.numEnv - 1;
+            PsMixMatrix(p.iid[last][kPsGroupBand[g]], p.icc[last][kPsGroupBand[g]], p.iidFine, t);
+            for (int i = 0; i < 4; i++) {
+                ASSERT_EQ(a.h[g][i], t[i]) << "frame " << frame << ", group " << g;
+                ASSERT_EQ(b.h[g][i], t[i]) << "frame " << frame << ", group " << g;
+            }
+        }
+    }
+}
+
 TEST(PsFrame, Icc7GivesOppositeChannels) {
     static PsState ps;
     PsDecoderInit(&ps);

@@ -723,4 +723,39 @@ TEST(SbrHook, PayloadBoundedByInput) {
     }
 }
 
+// The decoder's own reading of which frames stand alone (their SBR data and
+// stereo parameters owe nothing to earlier frames) is the writer's: the
+// damage judges count from it. A stereo pair, a mono stream and parametric
+// stereo, written afresh with sbrsplice --frames.
+TEST(SbrStandsAlone, DecoderReadsWhatTheWriterWrote) {
+    ASSERT_FALSE(ReadFile(Splice()).empty()) << "sbrsplice not built: " << Splice();
+    const StreamCase cases[] = {{"alone_st", 24000, 2, 5, 0, 0},
+                                {"alone_mono", 22050, 1, 9, 0, 0},
+                                {"alone_ps", 24000, 1, 7, 0, 0, 1}};
+    for (const StreamCase& c : cases) {
+        ASSERT_TRUE(MakeStream(c)) << c.name;
+        const std::string lc = Dir() + "/" + c.name + ".aac", he = Dir() + "/" + c.name + "_fr.aac";
+        const std::string list = Dir() + "/" + c.name + ".frames";
+        ASSERT_TRUE(RunShell("'" + Splice() + "' '" + lc + "' '" + he + "' --seed " +
+                             std::to_string(c.seed) + (c.ps ? " --ps" : "") + " --frames '" + list +
+                             "' >/dev/null"))
+            << c.name;
+        const std::vector<uint8_t> written = ReadFile(list), d = ReadFile(he);
+        Decoder dec;
+        std::string read;
+        size_t k = 0;
+        for (auto& f : AdtsFrames(d)) {
+            int32_t produced = 0;
+            dec.Decode(d.data() + f.first, f.second, &produced);
+            // Each call synthesises the frame before the one it is given.
+            if (k++ > 0) read += SbrFrameStandsAlone(dec.h->work->sbr) ? '1' : '0';
+        }
+        ASSERT_EQ(written.size(), k) << c.name;
+        const std::string want(written.begin(), written.end() - 1);
+        EXPECT_EQ(read, want) << c.name;
+        EXPECT_NE(want.find('1', 1), std::string::npos) << c.name << ": none stands alone";
+        EXPECT_NE(want.find('0'), std::string::npos) << c.name << ": every frame stands alone";
+    }
+}
+
 }  // namespace

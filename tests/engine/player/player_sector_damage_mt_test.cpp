@@ -15,8 +15,12 @@
 //   - no more pictures than the clip has samples (than its intact play
 //     where a packed stream holds two pictures in a sample), their times
 //     only rise;
-//   - the sound is as long as the intact play's (a clip not cut), and,
-//     without SBR, identical outside the frames around each damaged frame;
+//   - the sound is as long as the intact play's (a clip not cut), and
+//     identical outside the frames around each damaged frame: with SBR up
+//     to two frames after the first frame past it whose SBR data and stereo
+//     parameters owe nothing to earlier frames (parametric stereo within
+//     the decorrelator's last-bit residue), unless the damage took the
+//     first frame or went unseen and brought another SBR header or grid in;
 //   - the play ends.
 // The parent process hands the clips to worker processes of this same test
 // (DC_SECTOR_JOBS of them, one per core by default) and adds up their
@@ -42,8 +46,11 @@
 #include <thread>
 #include <vector>
 
+#include "codecs/aac/aac_sbr_hook.h"
+#include "codecs/aac/sbr_dec.h"
 #include "spine_fakes.h"
 #include "spine_fixture.h"
+#include "tests/codecs/aac/aac_test_util.h"
 #include "tests/support/files.h"
 #include "tests/support/mp4_boxes.h"
 
@@ -84,12 +91,110 @@ struct Source {
     std::vector<Sample> video, audio;  // each in decode order
     size_t mdatFrom = 0, mdatTo = 0;   // the media data's payload
     bool moovFirst = false;
+    // SBR sound: per sound sample, '1' where its SBR data and stereo
+    // parameters owe nothing to the samples before (empty without SBR).
+    std::string standsAlone;
+    bool ps = false;                 // parametric stereo
+    int32_t rate = 0, channels = 0;  // the AudioSpecificConfig's
 };
 
 std::string Base(const std::string& path) {
     const size_t s = path.find_last_of('/');
     const std::string b = path.substr(s + 1);
     return b.substr(0, b.rfind('.'));
+}
+
+// The sound track's AudioSpecificConfig: its rate and channels (from the
+// esds of the first mp4a entry).
+bool SoundConfig(const mp4box::Bytes& b, int32_t* rate, int32_t* channels) {
+    static const int32_t kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                       22050, 16000, 12000, 11025, 8000,  7350};
+    const std::string text(b.begin(), b.end());
+    const size_t entry = text.find("mp4a");
+    const size_t at = entry == std::string::npos ? entry : text.find("esds", entry);
+    if (at == std::string::npos) return false;
+    size_t i = at + 8;  // after the version and flags
+    // A descriptor's tag, then its length in 7-bit groups; returns false
+    // when the tag is not the one asked for.
+    auto open = [&b, &i](uint8_t tag) {
+        if (i >= b.size() || b[i] != tag) return false;
+        ++i;
+        while (i < b.size() && (b[i] & 0x80)) ++i;
+        ++i;
+        return i < b.size();
+    };
+    if (!open(3) || i + 3 > b.size()) return false;
+    const uint8_t flags = b[i + 2];
+    i += 3;
+    if (flags & 0x80) i += 2;
+    if ((flags & 0x40) && i < b.size()) i += 1 + b[i];
+    if (flags & 0x20) i += 2;
+    if (!open(4)) return false;
+    i += 13;
+    if (!open(5) || i + 2 > b.size()) return false;
+    const int index = ((b[i] & 7) << 1) | (b[i + 1] >> 7);
+    if (index >= 13) return false;
+    *rate = kRates[index];
+    *channels = (b[i + 1] >> 3) & 15;
+    return true;
+}
+
+// Which sound samples of an SBR clip stand alone, by the decoder's own
+// reading of the intact samples in order.
+void ReadStandsAlone(Source* s) {
+    if (s->audio.empty() || !SoundConfig(s->bytes, &s->rate, &s->channels)) return;
+    aactest::Decoder dec(s->rate, 0, s->channels);
+    std::string flags;
+    for (size_t k = 0; k < s->audio.size(); ++k) {
+        const Sample& m = s->audio[k];
+        int32_t produced = 0;
+        if (m.pos + m.size > s->bytes.size()) return;
+        dec.Decode(s->bytes.data() + m.pos, (int32_t)m.size, &produced);
+        // Each call synthesises the sample before the one it is given; the
+        // last stays in the decoder.
+        if (k > 0) flags += SbrFrameStandsAlone(dec.h->work->sbr) ? '1' : '0';
+    }
+    flags += '0';
+    if (!dec.cfg.sbrPresent) return;
+    s->standsAlone = flags;
+    s->ps = dec.cfg.psPresent != 0;
+}
+
+// Damage that takes the stream's first frame, or that the decoder cannot
+// see and that brings another SBR header or envelope grid in, may leave
+// SBR sound apart from the intact play for good, in any decoder of the
+// format (FFmpeg's too): the grid's slots and the header's bands set how
+// far the noise generator runs, and a stream whose first frames are lost
+// starts its SBR stage later. True when one of the damaged frames `audio`
+// of `file` is such a frame: the damaged and the intact samples go through
+// two decoders side by side, and each damaged frame read as good must leave
+// the header and the grids the intact one leaves.
+bool UnseenDamage(const Source& s, const mp4box::Bytes& file, const std::vector<size_t>& audio) {
+    if (!audio.empty() && audio.front() == 0) return true;
+    aactest::Decoder intact(s.rate, 0, s.channels), damaged(s.rate, 0, s.channels);
+    std::vector<bool> seen(s.audio.size(), true);
+    for (size_t j : audio)
+        if (j < seen.size()) seen[j] = false;
+    for (size_t k = 0; k < s.audio.size(); ++k) {
+        const Sample& m = s.audio[k];
+        if (m.pos + m.size > file.size() || m.pos + m.size > s.bytes.size()) break;
+        int32_t produced = 0;
+        intact.Decode(s.bytes.data() + m.pos, (int32_t)m.size, &produced);
+        const int32_t r = damaged.Decode(file.data() + m.pos, (int32_t)m.size, &produced);
+        if (!seen[k] && r != 0) seen[k] = true;  // found bad: the stage conceals it
+        // The SBR stage has just read frame k - 1.
+        if (k == 0 || seen[k - 1]) continue;
+        const SbrDecoder* a = reinterpret_cast<const SbrDecoder*>(intact.h->work->sbr);
+        const SbrDecoder* b = reinterpret_cast<const SbrDecoder*>(damaged.h->work->sbr);
+        if (memcmp(&a->header, &b->header, sizeof(a->header)) != 0) return true;
+        for (int c = 0; c < 2; ++c) {
+            const SbrChannelFrame &x = a->ch[c].frame, &y = b->ch[c].frame;
+            if (x.numEnv != y.numEnv ||
+                memcmp(x.borders, y.borders, sizeof(x.borders[0]) * (size_t)(x.numEnv + 1)) != 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 // The sources, or a text naming what is missing.
@@ -126,6 +231,7 @@ std::vector<Source> LoadSources(std::string* missing) {
         s.mdatFrom = mdat->Payload();
         s.mdatTo = mdat->End();
         s.moovFirst = moov->at < mdat->at;
+        ReadStandsAlone(&s);
         out.push_back(std::move(s));
     }
     if (out.empty()) *missing = "no " + dir + "/sources.txt" + kMadeBy;
@@ -544,35 +650,60 @@ Verdict Judge(const Source& s, const Damaged& d, const Play& intact, const Play&
             if (std::abs(double(f) - double(total) / double(s.audio.size())) <
                 std::abs(double(frame) - double(total) / double(s.audio.size())))
                 frame = f;
+        // SBR sound (2,048 samples a frame) carries envelopes, noise floors
+        // and stereo parameters coded against the frame before: after a
+        // damaged frame it is held to the intact play from the first frame
+        // that owes nothing to earlier ones, two frames on (as the AAC-LC
+        // frames, the frame before it still shapes the filterbanks), and
+        // with parametric stereo within the decorrelator's last-bit residue
+        // (tests/codecs/aac/aac_damage_test.py tells it).
+        const bool sbr = frame >= 1920;
+        const bool unseen = sbr && UnseenDamage(s, d.file, audio);
+        if (sbr && s.standsAlone.size() != s.audio.size()) {
+            v.check[kSoundAfter] = 0;
+            why << " SBR sound without the frames that stand alone;";
+        }
         std::vector<bool> free(total, true);
         size_t end = total;
         if (d.cut && !audio.empty())
             end = std::min(total, (audio.front() > 0 ? audio.front() - 1 : 0) * frame);
         for (size_t j : audio) {
-            const size_t from = (j > 0 ? j - 1 : 0) * frame, to = std::min(total, (j + 3) * frame);
+            size_t back = j;
+            if (sbr) {
+                back = s.standsAlone.size();
+                for (size_t k = j + 1; k < s.standsAlone.size() && back == s.standsAlone.size();
+                     ++k)
+                    if (s.standsAlone[k] == '1') back = k;
+            }
+            const size_t from = (j > 0 ? j - 1 : 0) * frame;
+            const size_t to = std::min(total, (back + 3) * frame);
             for (size_t i = from; i < to; ++i) free[i] = false;
         }
-        size_t first = SIZE_MAX;
+        const int steps = sbr && s.ps ? 3 : 0;
+        size_t first = SIZE_MAX, off = 0, judged = 0;
         for (size_t i = 0; i < end && first == SIZE_MAX; ++i) {
             if (!free[i]) continue;
+            ++judged;
             for (size_t c = 0; c < ch; ++c) {
                 const size_t at = i * ch + c;
-                if (at >= play.sound.size() || play.sound[at] != intact.sound[at]) first = i;
+                if (at >= play.sound.size()) {
+                    first = i;
+                } else if (play.sound[at] != intact.sound[at]) {
+                    ++off;
+                    if (std::abs(play.sound[at] - intact.sound[at]) > steps) first = i;
+                }
             }
         }
-        v.check[kSoundAfter] = first == SIZE_MAX;
-        // SBR sound (2,048 samples a frame) carries envelopes coded against
-        // the frame before, so a damaged frame's successors decode exactly
-        // only from the first frame coded without them; ours comes back some
-        // frames after that, as FFmpeg's does, and is not yet held to the
-        // frames around the damage here. Its length is.
-        if (frame >= 1920) v.check[kSoundAfter] = -1;
-        if (first != SIZE_MAX && frame < 1920) {
+        // One sample in 100 at most off by the residue.
+        if (first == SIZE_MAX && off * 100 > judged * ch) first = end;
+        if (v.check[kSoundAfter] != 0) v.check[kSoundAfter] = first == SIZE_MAX;
+        if (unseen) v.check[kSoundAfter] = -1;
+        if (first != SIZE_MAX && !unseen) {
             why << " the sound differs at sample " << first << " (frame "
                 << first / std::max<size_t>(frame, 1) << " of " << s.audio.size()
                 << "; damaged frames";
             for (size_t j : audio) why << " " << j;
-            why << ");";
+            why << "; " << off << " samples off);";
         }
     }
     v.why = why.str();
