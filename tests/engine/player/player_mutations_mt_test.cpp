@@ -227,6 +227,9 @@ struct SampleReads {
     // on it has nothing more to decode and waits for the clock to reach the
     // end of its last picture.
     std::atomic<uint32_t> videoEnds{0};
+    // The end of the latest video sample read since the last seek (its
+    // time plus its duration): where the video's last picture ends.
+    std::atomic<uint32_t> videoEndMs{0};
     static SampleReads& Now() {
         static SampleReads r;
         return r;
@@ -234,6 +237,7 @@ struct SampleReads {
     void Clear() {
         for (int i = 0; i < 4; ++i) count[i] = newest[i] = 0;
         videoEnds = 0;
+        videoEndMs = 0;
     }
 };
 
@@ -262,10 +266,15 @@ extern "C" PlayerResult DC_WRAPPED(__wrap_, DC_READ_SAMPLE)(MediaSource* src, Me
         if (!log.frozen) log.reads.push_back({log.seq++, m->time, m->length, adler});
     }
     if (type == TRACK_TYPE_VIDEO) {
-        if (r == PLAYER_E_END_OF_STREAM)
-            ++SampleReads::Now().videoEnds;
-        else if (r == 0)
-            SampleReads::Now().videoEnds = 0;
+        SampleReads& reads = SampleReads::Now();
+        if (r == PLAYER_E_END_OF_STREAM) {
+            ++reads.videoEnds;
+        } else if (r == 0) {
+            reads.videoEnds = 0;
+            const uint64_t end = uint64_t(m->time) + m->duration;
+            const uint32_t e = end < UINT32_MAX ? uint32_t(end) : UINT32_MAX;
+            if (e > reads.videoEndMs) reads.videoEndMs = e;
+        }
     }
     if (r == 0 && type < 4) {
         SampleReads::Now().newest[type] = m->time;
@@ -279,6 +288,7 @@ static bool MarkSeek(bool sought) {
     std::lock_guard<std::mutex> g(log.lock);
     if (sought) log.seeks.push_back(log.seq++);
     SampleReads::Now().videoEnds = 0;
+    SampleReads::Now().videoEndMs = 0;
     return sought;
 }
 extern "C" bool DC_WRAPPED(__real_, DC_SEEK_TIME)(MediaSource* src, uint32_t* pos, uint32_t a);
@@ -335,14 +345,15 @@ Play PlayClip(const std::string& path, uint32_t seekMs) {
 
     // The time waits: while the seek is yet to be asked; while the video
     // path, playing, holds no picture for its time (it decodes its way to
-    // the next one, or to a seek's target), but for the wait at its end,
-    // where it has nothing left to decode and waits for the clock; while the picture it holds is
+    // the next one, or to a seek's target, or at its end waits for the
+    // clock to reach the end of its last picture, and once the clock is
+    // there, until it takes note); while the picture it holds is
     // kPictureSlackMs due and not yet drawn; while the engine works toward
-    // play (every state but playing and the end of the range); while it plays with both tracks at their ends
-    // or an error stored, until the status thread takes note; while the
-    // sound is late (SoundRules); and once the outcome is known. It leaps
-    // over a wait for an early picture with no sound left to play, whatever
-    // its length.
+    // play (every state but playing and the end of the range); while it
+    // plays with both tracks at their ends or an error stored, until the
+    // status thread takes note; while the sound is late (SoundRules); and
+    // once the outcome is known. It leaps over a wait for an early picture
+    // with no sound left to play, whatever its length.
     sim::Pacer pacer;
     pacer.SetMaxStepMs(kMaxStepMs);
     pacer.SetPeriodMs(kPeriodMs);
@@ -351,20 +362,40 @@ Play PlayClip(const std::string& path, uint32_t seekMs) {
     SampleReads& reads = SampleReads::Now();
     reads.Clear();
     auto state = [player] { return player->state.load(); };
+    // The video at its end: nothing left to decode, no picture held, it
+    // waits for the clock to reach `videoEnd` (its last picture's end, no
+    // later than the clip's length).
+    auto atVideoEnd = [player, &reads] {
+        return player->hasVideo && !player->videoEnded && !player->framePending &&
+               reads.videoEnds >= 2 && player->videoQueue &&
+               PacketQueue_Count(player->videoQueue) == 0;
+    };
+    const uint32_t lengthMs = out.lengthMs;
+    auto videoEnd = [player, &reads, lengthMs] {
+        uint32_t end = reads.videoEndMs;
+        const uint32_t rangeEnd = player->rangeEnd;
+        if (lengthMs && lengthMs < end) end = lengthMs;
+        if (rangeEnd && rangeEnd < end) end = rangeEnd;
+        return end;
+    };
+    auto clock = [player] {
+        PlayerPlaybackInfo pi = {};
+        Player_GetPlaybackInfo(player, &pi);
+        return pi.clockMs;
+    };
     std::atomic<bool> seekAsked{seekMs == 0}, decided{false};
     std::vector<sim::Pacer::Rule> rules = {
         {[&decided] { return decided.load(); }, [] { return uint64_t(0); }},
         {[state, &seekAsked] { return state() == PLAYER_STATE_PLAYING && !seekAsked; },
          [&seekAsked] { return uint64_t(seekAsked.load()); }},
-        {[player, state, &reads] {
+        {[player, state, atVideoEnd, videoEnd, clock] {
              return state() == PLAYER_STATE_PLAYING && player->hasVideo && !player->videoEnded &&
-                    !player->framePending &&
-                    !(reads.videoEnds >= 2 && player->videoQueue &&
-                      PacketQueue_Count(player->videoQueue) == 0);
+                    !player->framePending && !(atVideoEnd() && int32_t(clock() - videoEnd()) < 0);
          },
-         [&reads, &log] {
+         [player, &reads, &log] {
              std::lock_guard<std::mutex> g(log.lock);
-             return uint64_t(reads.count[TRACK_TYPE_VIDEO]) << 32 | log.draws.size();
+             return (uint64_t(reads.count[TRACK_TYPE_VIDEO]) << 32 | log.draws.size()) * 2 +
+                    player->videoEnded;
          }},
         {[player, state] {
              const uint32_t st = state();
@@ -392,18 +423,25 @@ Play PlayClip(const std::string& path, uint32_t seekMs) {
     // sound goes on: a longer one would play past it into silence, and the
     // clip's time run on while a busy machine decodes the rest of it.
     // Nor does it take the clock more than kPictureSlackMs past the picture
-    // that waits for its time, which would come late.
-    pacer.SetStepLimit([player, state, &audio] {
+    // that waits for its time, which would come late, or past the end of
+    // the video's last picture, where the video ends. The video task moves
+    // on while the rules are read: where they found a picture it holds and
+    // it holds none now, the next one may be due at once, and the step is
+    // the least.
+    pacer.SetStepLimit([player, state, &audio, atVideoEnd, videoEnd] {
         const bool playing = state() == PLAYER_STATE_PLAYING;
         const bool sounding = playing && player->hasAudio && !player->audioEnded && audio.IsOpen();
         uint32_t limit = sounding ? audio.QueuedMs() : kMaxStepMs;
         PlayerPlaybackInfo pi;
-        if (playing && player->hasVideo && player->framePending &&
-            Player_GetPlaybackInfo(player, &pi)) {
-            const int32_t room = int32_t(pi.lastPictureMs + kPictureSlackMs - pi.clockMs);
-            limit = std::min(limit, uint32_t(std::max(room, int32_t(kMinStepMs))));
-        }
-        return limit;
+        if (!playing || !player->hasVideo || player->videoEnded ||
+            !Player_GetPlaybackInfo(player, &pi))
+            return limit;
+        int32_t room = kMinStepMs;
+        if (player->framePending)
+            room = int32_t(pi.lastPictureMs + kPictureSlackMs - pi.clockMs);
+        else if (atVideoEnd())
+            room = int32_t(videoEnd() - pi.clockMs);
+        return std::min(limit, uint32_t(std::max(room, int32_t(kMinStepMs))));
     });
     pacer.SetLeap([player, state, &audio] {
         if (state() != PLAYER_STATE_PLAYING || !player->framePending) return 0u;
