@@ -253,11 +253,13 @@ extern "C" PlayerResult DC_WRAPPED(__wrap_, DC_READ_SAMPLE)(MediaSource* src, Me
     const uint32_t type = m->type;
     PlayLog& log = PlayLog::Now();
     if (Planted() == kPlantRefuse) return PLAYER_E_FAIL;
+    bool cut = false;
     if (Planted() == kPlantFirst && type == TRACK_TYPE_VIDEO) {
         std::lock_guard<std::mutex> g(log.lock);
-        if (log.videoReads > 0) return PLAYER_E_END_OF_STREAM;
+        cut = log.videoReads > 0;
     }
-    const PlayerResult r = DC_WRAPPED(__real_, DC_READ_SAMPLE)(src, m);
+    const PlayerResult r =
+        cut ? PLAYER_E_END_OF_STREAM : DC_WRAPPED(__real_, DC_READ_SAMPLE)(src, m);
     if (r == 0 && type == TRACK_TYPE_VIDEO) {
         const uint32_t adler = Adler32(m->data, m->length);
         std::lock_guard<std::mutex> g(log.lock);
@@ -282,14 +284,16 @@ extern "C" PlayerResult DC_WRAPPED(__wrap_, DC_READ_SAMPLE)(MediaSource* src, Me
     }
     return r;
 }
-// The seeks mark where the play goes on from another place.
+// The seeks mark where the play goes on from another place; a seek the
+// source refused leaves the play where it was.
 static bool MarkSeek(bool sought) {
+    if (!sought) return false;
     PlayLog& log = PlayLog::Now();
     std::lock_guard<std::mutex> g(log.lock);
-    if (sought) log.seeks.push_back(log.seq++);
+    log.seeks.push_back(log.seq++);
     SampleReads::Now().videoEnds = 0;
     SampleReads::Now().videoEndMs = 0;
-    return sought;
+    return true;
 }
 extern "C" bool DC_WRAPPED(__real_, DC_SEEK_TIME)(MediaSource* src, uint32_t* pos, uint32_t a);
 extern "C" bool DC_WRAPPED(__wrap_, DC_SEEK_TIME)(MediaSource* src, uint32_t* pos, uint32_t a) {
@@ -959,7 +963,8 @@ void RunSourceWorker(size_t index, const std::string& dir) {
 // A worker: plays the clips of the seeds [from, to) and prints a line for
 // each clip before it plays ("clip SEED SOURCE: EDITS", so that a crash
 // names it), one for each play that fails ("fail SEED ...") or is cut short
-// for a long length ("long SEED ..."), one for each failed judgement
+// for a long length ("long SEED ..."), one for each play whose time a hold
+// gave up on ("held SEED ..."), one for each failed judgement
 // ("verdict KIND|SEED ...|DETAIL"), and the counts at the end ("counts
 // ENDED REFUSED STOOD RAN_ON LONG CLIPS" and "judged ENDED REFUSED FAILED
 // COMPARED").
@@ -1002,6 +1007,9 @@ void RunWorker(uint32_t from, uint32_t to, const std::string& dir) {
             else if (play.outcome == kEnded)
                 ++judged[kJudgedEnded];
             failed = failed || !v.empty();
+            if (play.giveUps)
+                std::printf("held %u %s, %s: holds given up (rules %s)\n", seed, what.c_str(),
+                            How(seek).c_str(), play.giveUpList.c_str());
             if (play.outcome == kEnded || play.outcome == kRefused) continue;
             failed = true;
             std::printf(
@@ -1112,7 +1120,7 @@ TEST(PlayerMutationsTest, EveryClipPlaysAsItsSourceOrIsRefusedForItsDamage) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    std::vector<std::string> sourceLines, failures, longOnes, verdicts;
+    std::vector<std::string> sourceLines, failures, longOnes, heldOnes, verdicts;
     std::vector<std::string> kinds;  // of the verdicts, each once
     auto verdict = [&](const std::string& line) {
         verdicts.push_back(line);
@@ -1145,6 +1153,7 @@ TEST(PlayerMutationsTest, EveryClipPlaysAsItsSourceOrIsRefusedForItsDamage) {
             if (line.rfind("clip ", 0) == 0) lastClip = line.substr(5);
             if (line.rfind("fail ", 0) == 0) failures.push_back(line.substr(5));
             if (line.rfind("long ", 0) == 0) longOnes.push_back(line.substr(5));
+            if (line.rfind("held ", 0) == 0) heldOnes.push_back(line.substr(5));
             if (line.rfind("verdict ", 0) == 0) verdict(line.substr(8));
             if (line.rfind("counts ", 0) == 0) {
                 std::istringstream c(line.substr(7));
@@ -1185,6 +1194,10 @@ TEST(PlayerMutationsTest, EveryClipPlaysAsItsSourceOrIsRefusedForItsDamage) {
     for (const std::string& f : failures) std::printf("  %s\n", f.c_str());
     if (!longOnes.empty()) std::printf("cut short, each reporting a length over 60 s:\n");
     for (const std::string& f : longOnes) std::printf("  %s\n", f.c_str());
+    // A hold given up lets the time run while the engine works: what it
+    // then loses is judged as lost.
+    if (!heldOnes.empty()) std::printf("plays whose time a hold gave up on:\n");
+    for (const std::string& f : heldOnes) std::printf("  %s\n", f.c_str());
     for (const std::string& l : verdicts) std::printf("  %s\n", l.c_str());
     EXPECT_EQ(clips, played);
     EXPECT_EQ(0u, counts[kStood]) << "plays that stood still";
