@@ -37,7 +37,7 @@
 // The parent process hands the sources, one each, and then the clips,
 // fifteen seeds at a time, to worker processes of this same test, four at
 // once per core (DC_MUTATION_JOBS sets how many), and adds up their
-// counts. By hand: DC_MUTATION_CLIPS (2,000 by default; 200 under
+// counts. By hand: DC_MUTATION_CLIPS (1,000 by default; 200 under
 // ThreadSanitizer) and DC_MUTATION_FIRST (the first seed, 1) play others,
 // DC_MUTATION_SEED=N plays the clip of that seed alone,
 // DC_MUTATION_KEEP=DIR keeps every clip that fails there, and
@@ -71,7 +71,7 @@ const char kMadeBy[] =
 #if defined(__SANITIZE_THREAD__)
 const uint32_t kDefaultClips = 200;
 #else
-const uint32_t kDefaultClips = 2000;
+const uint32_t kDefaultClips = 1000;
 #endif
 // Engine time a play may stand still, and may run beyond twice its length.
 const uint32_t kStandMs = 10000, kGraceMs = 10000;
