@@ -30,6 +30,25 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
+// The lines of a text file that are not empty; none when it does not open.
+inline std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return lines;
+    std::string line;
+    for (int c; (c = std::fgetc(f)) != EOF;) {
+        if (c != '\n') {
+            line += char(c);
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(line);
+    std::fclose(f);
+    return lines;
+}
+
 #ifdef DC_SOURCE_DIR
 // A file of tests/fixtures/, by its path below that folder.
 inline std::vector<uint8_t> Fixture(const std::string& name) {

@@ -27,10 +27,12 @@ import array
 import concurrent.futures
 import math
 import os
-import random
 import subprocess
 import sys
 import wave
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from sector_damage import damage, sound_packets  # noqa: E402
 
 AACDEC, SBRSPLICE, WORK = (os.path.abspath(p) for p in sys.argv[1:4])
 PLANT = os.environ.get("AAC_DAMAGE_PLANT", "")
@@ -83,34 +85,6 @@ def make_clips():
             ("he1_stereo.3gp", 2048, True), ("he2_ps.mp4", 2048, True)]
 
 
-def packets(path):
-    out = run("ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
-              "packet=size,pos", "-of", "csv=p=0", path).decode().split()
-    return [(int(l.split(",")[1]), int(l.split(",")[0])) for l in out if l]
-
-
-def damage(data, pk, seed, size, kind):
-    """The damaged copy and the indices of the sound packets it touches."""
-    r = random.Random(seed * 7919 + size)
-    pos, sz = pk[r.randrange(len(pk) // 5, len(pk) * 4 // 5)]
-    start = (pos + r.randrange(sz)) // size * size
-    d = bytearray(data)
-    if kind == "zeros":
-        d[start:start + size] = bytes(size)
-    elif kind == "ff":
-        d[start:start + size] = b"\xff" * size
-    elif kind == "copy":
-        o = r.randrange(0, len(d) - size) // size * size
-        d[start:start + size] = data[o:o + size]
-    else:
-        for _ in range(1 + r.randrange(16)):
-            b = start + r.randrange(size)
-            d[b] ^= 1 << r.randrange(8)
-    hit = [i for i, (p, s) in enumerate(pk) if p < start + size and p + s > start and
-           d[p:p + s] != data[p:p + s]]
-    return bytes(d), hit
-
-
 def ours(path):
     wav = path + ".wav"
     run(AACDEC, path, wav)
@@ -159,7 +133,7 @@ def judge_clip(clip):
     name, spf, he = clip
     faults, rows = [], 0
     data = open(name, "rb").read()
-    pk = packets(name)
+    pk = sound_packets(name)
     intact, ch = ours(name)
     ffi = ffmpeg_decode(name, ch)
     worst, worst_ff = 99.0, 99.0

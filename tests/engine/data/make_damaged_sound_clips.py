@@ -13,9 +13,11 @@ OUTDIR/<name>.3gp   the copies: zeros, 0xFF, another sector's bytes or
 """
 import fcntl
 import os
-import random
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from sector_damage import damage, sound_packets  # noqa: E402
 
 out = sys.argv[1]
 os.makedirs(out, exist_ok=True)
@@ -38,30 +40,13 @@ run(*ff, "-f", "lavfi", "-i", "testsrc=size=176x144:rate=15", "-f", "lavfi", "-i
     "aevalsrc='0.5*sin(2*PI*(220+300*t)*t)|0.4*sin(2*PI*(660-50*t)*t)':s=48000:d=6",
     "-t", "6", "-c:v", "h263", "-c:a", "aac", "-b:a", "96k", "-f", "3gp", "intact.3gp.tmp")
 os.rename("intact.3gp.tmp", "intact.3gp")
-pk = [(int(l.split(",")[1]), int(l.split(",")[0])) for l in
-      run("ffprobe", "-v", "error", "-select_streams", "a", "-show_entries", "packet=size,pos",
-          "-of", "csv=p=0", "intact.3gp").split() if l]
+pk = sound_packets("intact.3gp")
 data = open("intact.3gp", "rb").read()
 rows = []
 for kind in ("copy", "zeros", "ff", "flips"):
     for size in (512, 4096):
         for seed in (1, 2):
-            r = random.Random(seed * 7919 + size)
-            pos, sz = pk[r.randrange(len(pk) // 5, len(pk) * 4 // 5)]
-            start = (pos + r.randrange(sz)) // size * size
-            d = bytearray(data)
-            if kind == "zeros":
-                d[start:start + size] = bytes(size)
-            elif kind == "ff":
-                d[start:start + size] = b"\xff" * size
-            elif kind == "copy":
-                o = r.randrange(0, len(d) - size) // size * size
-                d[start:start + size] = data[o:o + size]
-            else:
-                for _ in range(1 + r.randrange(16)):
-                    b = start + r.randrange(size)
-                    d[b] ^= 1 << r.randrange(8)
-            hit = [i for i, (p, s) in enumerate(pk) if d[p:p + s] != data[p:p + s]]
+            d, hit = damage(data, pk, seed, size, kind)
             if not hit:
                 continue
             name = f"{kind}_{size}_{seed}.3gp"

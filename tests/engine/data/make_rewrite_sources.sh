@@ -16,36 +16,13 @@
 # Clips already there are kept while this script stays as it is.
 #   make_rewrite_sources.sh OUTDIR CARD
 set -euo pipefail
-out=${1:?usage: make_rewrite_sources.sh OUTDIR CARD}
-card=${2:?usage: make_rewrite_sources.sh OUTDIR CARD}
-here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$out" "$(dirname "$card")"
-out=$(cd "$out" && pwd)
-card=$(cd "$(dirname "$card")" && pwd)/$(basename "$card")
-exec 9>"$out/.lock"
-flock 9
-
-"$here/../../../tools/mkcard" "$card"
+# shellcheck source=clip_sources.sh
+. "$(dirname "$0")/clip_sources.sh"
+sources_begin "${1:?usage: make_rewrite_sources.sh OUTDIR CARD}" \
+    "${2:?usage: make_rewrite_sources.sh OUTDIR CARD}" "ff_*" "gst_*" "tmp.*" "tmp_*"
 for tool in ffmpeg gst-launch-1.0; do
     command -v "$tool" >/dev/null || { echo "make_rewrite_sources: no $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
-# Made again when this script changes.
-key=$(sha256sum "$0" | cut -d' ' -f1)
-if [ "$(cat "$out/.stamp" 2>/dev/null)" != "$key" ]; then
-    rm -f "$out"/ff_* "$out"/gst_* "$out"/tmp.* "$out"/tmp_*
-    echo "$key" >"$out/.stamp"
-fi
-
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y -threads 1 "$@"; }
-tone() { echo "-f lavfi -i sine=frequency=330:sample_rate=$1 -ac $2"; }
-# made NAME FFMPEG-ARGUMENTS...: the clip, unless it is there.
-made() {
-    local name=$1
-    shift
-    [ -s "$out/$name" ] && return 0
-    ff "$@" "$out/tmp.$name"
-    mv "$out/tmp.$name" "$out/$name"
-}
 # gst NAME PIPELINE...: GStreamer's clip, unless it is there.
 gst() {
     local name=$1
@@ -79,7 +56,7 @@ gst gst_3gppmux.3gp filesrc location="$out/tmp_h263.3gp" ! qtdemux ! h263parse !
     $(sound 65 22050 1 32000) 3gppmux name=mux
 
 {
-    (cd "$card" && find RIVAVEZU -name "*.mp4" | sort | sed "s|^|$card/|")
+    card_clips
     for f in ff_bframes.mp4 ff_h263.3gp ff_mov.mov gst_mp4mux.mp4 gst_qtmux.mov gst_3gppmux.3gp; do
         echo "$out/$f"
     done

@@ -21,31 +21,11 @@
 # Clips already there are kept while this script stays as it is.
 #   make_sector_damage_sources.sh OUTDIR CARD
 set -euo pipefail
-out=${1:?usage: make_sector_damage_sources.sh OUTDIR CARD}
-card=${2:?usage: make_sector_damage_sources.sh OUTDIR CARD}
-here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$out" "$(dirname "$card")"
-out=$(cd "$out" && pwd)
-card=$(cd "$(dirname "$card")" && pwd)/$(basename "$card")
-exec 9>"$out/.lock"
-flock 9
-
-"$here/../../../tools/mkcard" "$card"
-key=$( (cat "$0"; cat "$card/.mkcard-stamp") | sha256sum | cut -d' ' -f1)
-if [ "$(cat "$out/.stamp" 2>/dev/null)" != "$key" ]; then
-    rm -f "$out"/sd_*.mp4 "$out"/*.packets
-    echo "$key" >"$out/.stamp"
-fi
-
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y -threads 1 -fflags +bitexact "$@"; }
-tone() { echo "-f lavfi -i sine=frequency=330:sample_rate=$1 -ac $2"; }
-made() {
-    local name=$1
-    shift
-    [ -s "$out/$name" ] && return 0
-    ff "$@" "$out/$name.tmp.mp4"
-    mv "$out/$name.tmp.mp4" "$out/$name"
-}
+# shellcheck source=clip_sources.sh
+. "$(dirname "$0")/clip_sources.sh"
+sources_begin "${1:?usage: make_sector_damage_sources.sh OUTDIR CARD}" \
+    "${2:?usage: make_sector_damage_sources.sh OUTDIR CARD}" "sd_*.mp4" "*.packets"
+FF_EXTRA="-fflags +bitexact"
 # shellcheck disable=SC2046
 made sd_mpeg4_bframes.mp4 -f lavfi -i testsrc2=size=320x240:rate=30 $(tone 48000 2) -t 6 \
     -c:v mpeg4 -bf 2 -g 30 -q:v 5 -c:a aac -b:a 96k -movflags +faststart
@@ -68,7 +48,7 @@ if [ ! -s "$out/sd_xvid_packed.mp4" ]; then
 fi
 
 {
-    (cd "$card" && find RIVAVEZU -name "*.mp4" | sort | sed "s|^|$card/|")
+    card_clips
     for f in sd_mpeg4_bframes sd_mpeg4_qpel sd_h263 sd_xvid sd_xvid_packed; do echo "$out/$f.mp4"; done
 } >"$out/sources.txt.tmp"
 # The sample lists, the card's beside their clips under OUTDIR.

@@ -15,13 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/input/mp4_reader.h"
 #include "engine/player_result.h"
+#include "tests/support/files.h"
 #include "tests/support/mp4_rewrite.h"
 #include "tests/support/result_text.h"
 
@@ -87,11 +87,6 @@ ClipRead ReadBytes(const Bytes& bytes) {
     Mp4Reader_Destroy(reader);
     Stream_Close(stream);
     return out;
-}
-
-Bytes Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 const char* kTypeName[] = {"", "sound", "video", "data"};
@@ -174,10 +169,7 @@ struct Tally {
 };
 
 TEST(Mp4Rewrite, LegalRewritesReadAsTheClip) {
-    std::ifstream list(TestData() + "/rewrite/sources.txt");
-    std::vector<std::string> sources;
-    for (std::string line; std::getline(list, line);)
-        if (!line.empty()) sources.push_back(line);
+    std::vector<std::string> sources = testsupport::ReadLines(TestData() + "/rewrite/sources.txt");
     ASSERT_GE(sources.size(), 11u) << "no " << TestData() << "/rewrite/sources.txt" << kMadeBy;
     const char* plantEnv = std::getenv("DC_REWRITE_PLANT");
     const std::string plant = plantEnv ? plantEnv : "";
@@ -189,7 +181,7 @@ TEST(Mp4Rewrite, LegalRewritesReadAsTheClip) {
     std::map<std::string, std::vector<std::string>> failures;  // source: first few
     for (const std::string& path : sources) {
         SCOPED_TRACE(path);
-        const Bytes bytes = Load(path);
+        const Bytes bytes = testsupport::ReadFileBytes(path);
         ASSERT_FALSE(bytes.empty()) << "no " << path << kMadeBy;
         mp4rewrite::Clip model;
         ASSERT_TRUE(mp4rewrite::Read(bytes, &model)) << "not an intact clip: " << path;

@@ -875,16 +875,31 @@ const char kNoUnplayable[] =
 // The script's clips: the index cut off (the card pulled before the
 // recorder wrote it), every sample in movie fragments, fragments after a
 // movie box of track descriptions only.
-const char* const kUnplayable[] = {"cut_off_index", "fragmented", "fragmented_default_base"};
+// Clips refused before they play, each with the code that says why: forms
+// this player does not play, refused as the clip opens, and a clip whose
+// tracks name samples none of which can be read (every chunk offset table
+// emptied), which opens but is told as such where play would start, not as
+// the engine's "playback could not be prepared".
+struct Unplayable {
+    const char* clip;
+    uint32_t code;
+    bool opens;
+};
+const Unplayable kUnplayable[] = {
+    {"cut_off_index", uint32_t(PLAYER_E_UNSUPPORTED_FILE), false},
+    {"fragmented", uint32_t(PLAYER_E_UNSUPPORTED_FILE), false},
+    {"fragmented_default_base", uint32_t(PLAYER_E_UNSUPPORTED_FILE), false},
+    {"no_chunks", uint32_t(PLAYER_E_NO_SAMPLES), true},
+};
 
 class UnplayableClipTest : public ClipSpineTest,
-                           public ::testing::WithParamInterface<const char*> {};
+                           public ::testing::WithParamInterface<Unplayable> {};
 
-// The open ends the clip in state 13 with "Unsupported file" before any
-// position is reported, and the ended callback follows.
-TEST_P(UnplayableClipTest, EndsAtTheOpenWithUnsupportedFile) {
-    path = UnplayableClip(GetParam());
-    ASSERT_FALSE(path.empty()) << GetParam() << ": " << kNoUnplayable;
+// The clip ends in state 13 with its reason before any position is
+// reported, and the ended callback follows.
+TEST_P(UnplayableClipTest, EndsAtTheOpenWithItsReason) {
+    path = UnplayableClip(GetParam().clip);
+    ASSERT_FALSE(path.empty()) << GetParam().clip << ": " << kNoUnplayable;
     wide = Wide(path);
     name = wide.c_str();
     obs.name = name;
@@ -897,46 +912,27 @@ TEST_P(UnplayableClipTest, EndsAtTheOpenWithUnsupportedFile) {
     std::lock_guard<std::mutex> g(obs.lock);
     EXPECT_EQ(0, obs.opened);
     ASSERT_EQ(1u, obs.errors.size());
-    EXPECT_EQ(uint32_t(PLAYER_E_UNSUPPORTED_FILE), obs.errors[0]);
+    EXPECT_EQ(GetParam().code, obs.errors[0]);
+    EXPECT_EQ(1, Player_HasErrorMessage(GetParam().code));
     for (uint32_t s : obs.states) {
         EXPECT_NE(PLAYER_STATE_PLAYING, s) << "a position was reported";
-        EXPECT_NE(PLAYER_STATE_READY, s);
+        if (!GetParam().opens) {
+            EXPECT_NE(PLAYER_STATE_READY, s);
+        }
     }
     EXPECT_EQ(PLAYER_STATE_FINISHED, obs.states.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnplayableClipTest, ::testing::ValuesIn(kUnplayable),
-                         [](const ::testing::TestParamInfo<const char*>& i) {
-                             return std::string(i.param);
+                         [](const ::testing::TestParamInfo<Unplayable>& i) {
+                             return std::string(i.param.clip);
                          });
-
-// A clip whose tracks name samples none of which can be read (every chunk
-// offset table emptied) is refused with a code that says so, not with the
-// engine's "playback could not be prepared".
-TEST_F(ClipSpineTest, NoReadableSampleEndsWithNoSamples) {
-    path = UnplayableClip("no_chunks");
-    ASSERT_FALSE(path.empty()) << "no_chunks: " << kNoUnplayable;
-    wide = Wide(path);
-    name = wide.c_str();
-    obs.name = name;
-    ASSERT_EQ(1, Open());
-    ASSERT_TRUE(WaitFor([&] {
-        std::lock_guard<std::mutex> g(obs.lock);
-        return obs.ended == 1;
-    }));
-    ASSERT_TRUE(WaitFor([&] { return State() == PLAYER_STATE_IDLE; }));
-    std::lock_guard<std::mutex> g(obs.lock);
-    EXPECT_EQ(0, obs.opened);
-    ASSERT_EQ(1u, obs.errors.size());
-    EXPECT_EQ(uint32_t(PLAYER_E_NO_SAMPLES), obs.errors[0]);
-    EXPECT_EQ(1, Player_HasErrorMessage(PLAYER_E_NO_SAMPLES));
-}
 
 // A caller that waits for the engine to finish (the application's close)
 // reads the state without taking the error from whoever reports it.
 TEST(PlayerPeekStatus, LeavesTheErrorForGetStatus) {
-    std::string path = UnplayableClip(kUnplayable[0]);
-    ASSERT_FALSE(path.empty()) << kUnplayable[0] << ": " << kNoUnplayable;
+    std::string path = UnplayableClip(kUnplayable[0].clip);
+    ASSERT_FALSE(path.empty()) << kUnplayable[0].clip << ": " << kNoUnplayable;
     std::u16string w = Wide(path);
     PlayerContext* p = Player_Create(nullptr);
     ASSERT_NE(nullptr, p);

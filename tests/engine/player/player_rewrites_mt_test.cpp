@@ -175,10 +175,7 @@ std::string Differs(const Played& clip, const Played& got, const size_t kept[4])
 }
 
 TEST_F(RewritePlayTest, RewritesPlayAsTheClip) {
-    std::ifstream list(TestData() + "/rewrite/sources.txt");
-    std::vector<std::string> sources;
-    for (std::string line; std::getline(list, line);)
-        if (!line.empty()) sources.push_back(line);
+    std::vector<std::string> sources = testsupport::ReadLines(TestData() + "/rewrite/sources.txt");
     ASSERT_GE(sources.size(), 11u) << "no " << TestData() << "/rewrite/sources.txt" << kMadeBy;
     const char* plantEnv = std::getenv("DC_REWRITE_PLANT");
     const bool plant = plantEnv && std::string(plantEnv) == "byte";
