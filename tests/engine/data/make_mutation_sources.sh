@@ -36,33 +36,11 @@
 # Clips already there are kept while this script stays as it is.
 #   make_mutation_sources.sh OUTDIR CARD
 set -euo pipefail
-out=${1:?usage: make_mutation_sources.sh OUTDIR CARD}
-card=${2:?usage: make_mutation_sources.sh OUTDIR CARD}
-here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$out" "$(dirname "$card")"
-out=$(cd "$out" && pwd)
-card=$(cd "$(dirname "$card")" && pwd)/$(basename "$card")
-exec 9>"$out/.lock"
-flock 9
+# shellcheck source=clip_sources.sh
+. "$(dirname "$0")/clip_sources.sh"
+sources_begin "${1:?usage: make_mutation_sources.sh OUTDIR CARD}" \
+    "${2:?usage: make_mutation_sources.sh OUTDIR CARD}" "ff_*.mp4" "tmp.*"
 
-"$here/../../../tools/mkcard" "$card"
-# Made again when this script changes.
-key=$(sha256sum "$0" | cut -d' ' -f1)
-if [ "$(cat "$out/.stamp" 2>/dev/null)" != "$key" ]; then
-    rm -f "$out"/ff_*.mp4
-    echo "$key" >"$out/.stamp"
-fi
-
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y -threads 1 "$@"; }
-tone() { echo "-f lavfi -i sine=frequency=330:sample_rate=$1 -ac $2"; }
-# made NAME FFMPEG-ARGUMENTS...: the clip, unless it is there.
-made() {
-    local name=$1
-    shift
-    [ -s "$out/$name" ] && return 0
-    ff "$@" "$out/$name.tmp.mp4"
-    mv "$out/$name.tmp.mp4" "$out/$name"
-}
 # shellcheck disable=SC2046
 made ff_mpeg4_bframes.mp4 -f lavfi -i testsrc2=size=320x240:rate=25 $(tone 44100 2) -t 3.5 \
     -c:v mpeg4 -bf 2 -g 25 -q:v 6 -c:a aac -b:a 96k -movflags +faststart
@@ -113,10 +91,10 @@ probe() {
     mv "$dest.tmp" "$dest"
 }
 {
-    (cd "$card" && find RIVAVEZU -name "*.mp4" | sort) | while read -r f; do
+    card_clips | while read -r f; do
         name=card_$(basename "$f" .mp4)
-        probe "$card/$f" "$name"
-        echo "$card/$f $out/$name.probe"
+        probe "$f" "$name"
+        echo "$f $out/$name.probe"
     done
     for f in ff_mpeg4_bframes ff_xvid ff_h263_chunks ff_mpeg4_qpel ff_aac_only ff_mpeg4_interlaced \
         ff_mpeg4_partitioned ff_xvid_gmc ff_h263_sound_first ff_mpeg4_long_gop; do
