@@ -53,6 +53,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -964,8 +965,9 @@ void RunSourceWorker(size_t index, const std::string& dir) {
 // each clip before it plays ("clip SEED SOURCE: EDITS", so that a crash
 // names it), one for each play that fails ("fail SEED ...") or is cut short
 // for a long length ("long SEED ..."), one for each play whose time a hold
-// gave up on ("held SEED ..."), one for each failed judgement
-// ("verdict KIND|SEED ...|DETAIL"), and the counts at the end ("counts
+// gave up on ("held SEED ..."), one for each play refused or ended after an
+// error ("reason refused CODE", "reason ended CODE"), one for each failed
+// judgement ("verdict KIND|SEED ...|DETAIL"), and the counts at the end ("counts
 // ENDED REFUSED STOOD RAN_ON LONG CLIPS" and "judged ENDED REFUSED FAILED
 // COMPARED").
 void RunWorker(uint32_t from, uint32_t to, const std::string& dir) {
@@ -1007,6 +1009,9 @@ void RunWorker(uint32_t from, uint32_t to, const std::string& dir) {
             else if (play.outcome == kEnded)
                 ++judged[kJudgedEnded];
             failed = failed || !v.empty();
+            if (play.outcome == kRefused || (play.outcome == kEnded && play.error != 0))
+                std::printf("reason %s %s\n", play.outcome == kRefused ? "refused" : "ended",
+                            Hex(uint32_t(play.error)).c_str());
             if (play.giveUps)
                 std::printf("held %u %s, %s: holds given up (rules %s)\n", seed, what.c_str(),
                             How(seek).c_str(), play.giveUpList.c_str());
@@ -1121,7 +1126,8 @@ TEST(PlayerMutationsTest, EveryClipPlaysAsItsSourceOrIsRefusedForItsDamage) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     std::vector<std::string> sourceLines, failures, longOnes, heldOnes, verdicts;
-    std::vector<std::string> kinds;  // of the verdicts, each once
+    std::vector<std::string> kinds;           // of the verdicts, each once
+    std::map<std::string, uint32_t> reasons;  // "refused CODE", "ended CODE": plays
     auto verdict = [&](const std::string& line) {
         verdicts.push_back(line);
         const std::string kind = line.substr(0, line.find('|'));
@@ -1154,6 +1160,7 @@ TEST(PlayerMutationsTest, EveryClipPlaysAsItsSourceOrIsRefusedForItsDamage) {
             if (line.rfind("fail ", 0) == 0) failures.push_back(line.substr(5));
             if (line.rfind("long ", 0) == 0) longOnes.push_back(line.substr(5));
             if (line.rfind("held ", 0) == 0) heldOnes.push_back(line.substr(5));
+            if (line.rfind("reason ", 0) == 0) ++reasons[line.substr(7)];
             if (line.rfind("verdict ", 0) == 0) verdict(line.substr(8));
             if (line.rfind("counts ", 0) == 0) {
                 std::istringstream c(line.substr(7));
@@ -1191,6 +1198,14 @@ TEST(PlayerMutationsTest, EveryClipPlaysAsItsSourceOrIsRefusedForItsDamage) {
         "refused with a named reason, %u failed\n",
         judged[kJudgedEnded], judged[kJudgedCompared], judged[kJudgedRefused],
         judged[kJudgedFailed]);
+    // The codes of the refusals and of the ends after an error.
+    std::string reasonText;
+    for (const auto& r : reasons) {
+        const size_t space = r.first.find(' ');
+        reasonText += (reasonText.empty() ? "" : ", ") + std::to_string(r.second) + " " +
+                      r.first.substr(0, space) + " with " + r.first.substr(space + 1);
+    }
+    if (!reasonText.empty()) std::printf("reasons: %s\n", reasonText.c_str());
     for (const std::string& f : failures) std::printf("  %s\n", f.c_str());
     if (!longOnes.empty()) std::printf("cut short, each reporting a length over 60 s:\n");
     for (const std::string& f : longOnes) std::printf("  %s\n", f.c_str());
