@@ -44,4 +44,11 @@ if(DC_NATIVE)
   # 30 s): 98 s under ASan alone beside another build, 115 s under
   # ThreadSanitizer.
   dc_test_bound(300 player_ends_mt_test)
+  # 1,000 damaged clips played three ways and judged: 76 s on 8 cores
+  # loaded by other builds, 200 s pinned to two cores (200 clips under
+  # ThreadSanitizer: 97 s). Each planted fault's 30 clips: 13 to 91 s on a
+  # machine loaded about fourfold.
+  dc_test_bound(600 player_mutations_mt_test)
+  dc_test_bound(300 player_mutations_planted_refuse_mt_test player_mutations_planted_first_mt_test
+    player_mutations_planted_drop_mt_test player_mutations_planted_shift_mt_test)
 endif()

@@ -24,37 +24,23 @@
 #                         stereo, the sound's track first, as 3GP
 #   ff_mpeg4_long_gop.mp4 MPEG-4 320x240 at 15 fps with one key frame, AAC-LC
 #                         44.1 kHz stereo in chunks of 1 s
-# OUTDIR/sources.txt lists every source, a path a line (the card's first).
+# OUTDIR/sources.txt lists every source, a line each (the card's first): its
+# path and the path of what FFmpeg reads in it (NAME.probe under OUTDIR):
+#   length MS            the clip's length as FFmpeg reports it, rounded
+#   video MS SIZE ADLER KEY SHOWN
+#                        each video packet in decode order: its time (from
+#                        the first packet's, truncated to the ms), its size,
+#                        the Adler-32 of its bytes in hex, 1 for a key frame,
+#                        and its presentation time in the stream's units
+#                        (from the first packet's decode time)
 # Clips already there are kept while this script stays as it is.
 #   make_mutation_sources.sh OUTDIR CARD
 set -euo pipefail
-out=${1:?usage: make_mutation_sources.sh OUTDIR CARD}
-card=${2:?usage: make_mutation_sources.sh OUTDIR CARD}
-here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$out" "$(dirname "$card")"
-out=$(cd "$out" && pwd)
-card=$(cd "$(dirname "$card")" && pwd)/$(basename "$card")
-exec 9>"$out/.lock"
-flock 9
+# shellcheck source=clip_sources.sh
+. "$(dirname "$0")/clip_sources.sh"
+sources_begin "${1:?usage: make_mutation_sources.sh OUTDIR CARD}" \
+    "${2:?usage: make_mutation_sources.sh OUTDIR CARD}" "ff_*.mp4" "tmp.*" "*.probe"
 
-"$here/../../../tools/mkcard" "$card"
-# Made again when this script changes.
-key=$(sha256sum "$0" | cut -d' ' -f1)
-if [ "$(cat "$out/.stamp" 2>/dev/null)" != "$key" ]; then
-    rm -f "$out"/ff_*.mp4
-    echo "$key" >"$out/.stamp"
-fi
-
-ff() { ffmpeg -nostdin -hide_banner -loglevel error -y -threads 1 "$@"; }
-tone() { echo "-f lavfi -i sine=frequency=330:sample_rate=$1 -ac $2"; }
-# made NAME FFMPEG-ARGUMENTS...: the clip, unless it is there.
-made() {
-    local name=$1
-    shift
-    [ -s "$out/$name" ] && return 0
-    ff "$@" "$out/$name.tmp.mp4"
-    mv "$out/$name.tmp.mp4" "$out/$name"
-}
 # shellcheck disable=SC2046
 made ff_mpeg4_bframes.mp4 -f lavfi -i testsrc2=size=320x240:rate=25 $(tone 44100 2) -t 3.5 \
     -c:v mpeg4 -bf 2 -g 25 -q:v 6 -c:a aac -b:a 96k -movflags +faststart
@@ -84,11 +70,37 @@ made ff_h263_sound_first.mp4 $(tone 11025 2) -f lavfi -i smptebars=size=176x144:
 made ff_mpeg4_long_gop.mp4 -f lavfi -i testsrc2=size=320x240:rate=15 $(tone 44100 2) -t 4 \
     -c:v mpeg4 -g 600 -q:v 6 -c:a aac -b:a 64k -movflags +faststart -chunk_duration 1000000
 
+# probe CLIP NAME: writes OUTDIR/NAME.probe, unless one newer than the clip
+# is there.
+probe() {
+    local clip=$1 dest=$out/$2.probe tb
+    [ -s "$dest" ] && [ "$dest" -nt "$clip" ] && return 0
+    tb=$(ffprobe -v error -select_streams v:0 -show_entries stream=time_base -of csv=p=0 "$clip")
+    {
+        ffprobe -v error -show_entries format=duration -of csv=p=0 "$clip" |
+            awk '{ printf "length %d\n", $1 * 1000 + 0.5 }'
+        if [ -n "$tb" ]; then
+            ffprobe -v error -select_streams v:0 -show_packets -show_data_hash adler32 \
+                -show_entries packet=pts,dts,size,flags,data_hash -of csv=p=0 "$clip" |
+                awk -F, -v tb="$tb" 'BEGIN { split(tb, r, "/") }
+                    NR == 1 { first = $2 }
+                    { sub("adler32:", "", $5)
+                      printf "video %d %d %s %d %d\n", int(($2 - first) * 1000 * r[1] / r[2]), $3, $5,
+                             substr($4, 1, 1) == "K", $1 - first }'
+        fi
+    } >"$dest.tmp"
+    mv "$dest.tmp" "$dest"
+}
 {
-    (cd "$card" && find RIVAVEZU -name "*.mp4" | sort | sed "s|^|$card/|")
+    card_clips | while read -r f; do
+        name=card_$(basename "$f" .mp4)
+        probe "$f" "$name"
+        echo "$f $out/$name.probe"
+    done
     for f in ff_mpeg4_bframes ff_xvid ff_h263_chunks ff_mpeg4_qpel ff_aac_only ff_mpeg4_interlaced \
         ff_mpeg4_partitioned ff_xvid_gmc ff_h263_sound_first ff_mpeg4_long_gop; do
-        echo "$out/$f.mp4"
+        probe "$out/$f.mp4" "$f"
+        echo "$out/$f.mp4 $out/$f.probe"
     done
 } >"$out/sources.txt.tmp"
 mv "$out/sources.txt.tmp" "$out/sources.txt"
