@@ -1278,17 +1278,22 @@ TEST(PlayerCtrl, AThumbSeekStandsAtTheKeyPictureItShows) {
         {"the key picture at the clock", 1856, 2000, 2000, 2000},
         {"the end, past the last picture", 60000, 60000, 59933, 60000},
     };
+    // Paused at 1 s, the thumb's seek: the engine's clock lands at clockMs
+    // and its picture drawn is the one at pictureMs.
+    auto landed = [](StepFixture& f, uint32_t thumbMs, uint32_t clockMs, uint32_t pictureMs) {
+        f.PausedAt(1000);
+        ASSERT_EQ(1, f.ctrl->SeekLatest(int(thumbMs)));
+        ASSERT_EQ(f.engine.seekExact, 0u);
+        f.engine.seekDone = f.engine.seekSerial;
+        f.Report(PLAYER_STATE_READY, clockMs);
+        f.Report(PLAYER_STATE_PAUSED, clockMs);
+        f.Draw(pictureMs);
+        f.port.messages.clear();
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StepFixture f(100);
-        f.PausedAt(1000);
-        ASSERT_EQ(1, f.ctrl->SeekLatest(int(c.thumbMs)));
-        ASSERT_EQ(f.engine.seekExact, 0u);
-        f.engine.seekDone = f.engine.seekSerial;
-        f.Report(PLAYER_STATE_READY, c.clockMs);
-        f.Report(PLAYER_STATE_PAUSED, c.clockMs);
-        f.Draw(c.pictureMs);
-        f.port.messages.clear();
+        landed(f, c.thumbMs, c.clockMs, c.pictureMs);
         f.Report(PLAYER_STATE_PAUSED, c.clockMs);
         ASSERT_EQ(f.port.messages.size(), 1u);
         EXPECT_EQ(f.port.messages[0].msg, WM_PLAYER_POSITION);
@@ -1306,12 +1311,7 @@ TEST(PlayerCtrl, AThumbSeekStandsAtTheKeyPictureItShows) {
     }
     // Played on, the clock moves: the reports are the engine's again.
     StepFixture f(100);
-    f.PausedAt(1000);
-    ASSERT_EQ(1, f.ctrl->SeekLatest(1856));
-    f.engine.seekDone = f.engine.seekSerial;
-    f.Report(PLAYER_STATE_PAUSED, 1866);
-    f.Draw(2000);
-    f.port.messages.clear();
+    landed(f, 1856, 1866, 2000);
     f.Report(PLAYER_STATE_PLAYING, 1900);
     ASSERT_EQ(f.port.messages.size(), 1u);
     EXPECT_EQ(f.port.messages[0].wParam, 1900u);
