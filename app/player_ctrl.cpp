@@ -138,6 +138,7 @@ int CPlayerCtrl::Open(const char* path, int noWait, int spare, int startMs, int 
     m_bPictureDrawn = false;
     // Nothing runs in the engine now: the seeks of the last clip are over.
     m_nShown = m_nAsked.load();
+    m_nLandingSerial = 0;
     DropKeptSeek();
     return m_api->open(m_hEngine, &m_openParams);
 }
@@ -150,6 +151,7 @@ void CPlayerCtrl::Close() {
     }
     // The engine draws nothing more of this clip.
     m_bPictureDrawn = false;
+    m_nLandingSerial = 0;
     DropKeptSeek();
     m_nState = CTRL_STATE_CLOSED;
     FormatTimeText(m_szTimeText, sizeof(m_szTimeText), 0, 0);
@@ -196,6 +198,7 @@ int CPlayerCtrl::SeekWith(int positionMs, uint32_t exact) {
     // The serial goes with the request: the engine may carry the seek out,
     // and draw its picture, before the call returns.
     const uint32_t serial = m_nAsked.load() + 1;
+    m_nInexactSerial = exact ? 0 : serial;
     const int r = m_api->seek(m_hEngine, uint32_t(positionMs), exact, serial);
     // Moving away from the end arms the range end again.
     if (r) {
@@ -246,6 +249,26 @@ uint32_t CPlayerCtrl::SeekDone() const {
 bool CPlayerCtrl::IsSeekShown() const {
     const uint32_t asked = m_nAsked.load();
     return !Later(asked, m_nShown.load()) || (!Later(asked, SeekDone()) && !PlaysPictures());
+}
+
+uint32_t CPlayerCtrl::ShownPosition(uint32_t engineMs) const {
+    // Only for the last seek asked: any seek after it moves the clock anew.
+    const uint32_t serial = m_nLandingSerial.load();
+    if (serial == 0 || serial != m_nAsked.load()) return engineMs;
+    const uint64_t landing = m_nLanding.load();
+    return uint32_t(landing) == engineMs ? uint32_t(landing >> 32) : engineMs;
+}
+
+void CPlayerCtrl::NoteLanding(uint32_t serial, uint32_t timeMs) {
+    // The clock stands at the key picture's place in the file, which comes
+    // before its time where pictures shown before it are decoded after it.
+    // At the clip's end the clock stands past the last picture: that is
+    // where the clip is.
+    uint32_t clockMs;
+    if (!m_api->getPosition || m_api->getPosition(m_hEngine, &clockMs) < 0 || timeMs <= clockMs)
+        return;
+    m_nLanding = uint64_t(clockMs) | uint64_t(timeMs) << 32;
+    m_nLandingSerial = serial;
 }
 
 void CPlayerCtrl::DropKeptSeek() {
@@ -320,7 +343,7 @@ void CPlayerCtrl::SendKeptSeek() {
         if (from == KEPT_HERE) {
             targetMs = GetPosition();
             if (m_api->getPosition && m_api->getPosition(m_hEngine, &position) >= 0)
-                targetMs = int(position);
+                targetMs = int(ShownPosition(position));
         }
         const bool sent = SeekWith(targetMs + m_nKeptSteps, m_nKeptSteps != 0 ? 1u : 0u) != 0;
         if (sent) m_bThumbAsked = from >= 0;
@@ -518,6 +541,7 @@ void CPlayerCtrl::Opened() {
 void CPlayerCtrl::StatusChange() {
     m_api->getStatus(m_hEngine, &m_status);
     KeepError(m_status);
+    m_status.positionMs = ShownPosition(m_status.positionMs);
     m_nPosition = m_status.positionMs;
     int state;
     switch (m_status.state) {
@@ -560,6 +584,7 @@ void CPlayerCtrl::FrameText(uint32_t* timeMs, char* text, uint32_t* length) {
     const uint32_t done = SeekDone();
     const bool sought = Later(done, m_nShown.load());
     if (sought) m_nShown = done;
+    if (sought && done != 0 && done == m_nInexactSerial.load()) NoteLanding(done, *timeMs);
     SoughtSamples due;
     if (sought) {
         due = FindSamplesAfterSeek(Samples(), *timeMs, &m_cursor);

@@ -251,6 +251,14 @@ private:
     // drawn after the engine carried it out, or, when the engine draws no
     // pictures, carried out.
     bool IsSeekShown() const;
+    // The position a report or a step goes from: the engine's, but where a
+    // seek to the nearest key picture left the engine's clock standing
+    // before the picture it showed (a picture decoded ahead of those shown
+    // before it), that picture's time while the clock stays there.
+    uint32_t ShownPosition(uint32_t engineMs) const;
+    // The first picture of a seek to the nearest key picture is drawn at
+    // timeMs: notes where it landed.
+    void NoteLanding(uint32_t serial, uint32_t timeMs);
     // What SendKeptSeek does with the seek kept back, as things stand.
     enum KeptVerdict { KEPT_WAITS, KEPT_GOES, KEPT_DROPPED };
     KeptVerdict JudgeKeptSeek() const;
@@ -290,6 +298,13 @@ private:
     enum : int { KEPT_NONE = -2, KEPT_HERE = -1 };
     std::atomic<int> m_nKeptFrom{KEPT_NONE};
     int m_nKeptSteps = 0;
+    // The serial of the last seek sent to the nearest key picture (0 when
+    // the last one sent was exact), and where such a seek landed: the
+    // engine's clock (low half) and the picture's time (high half), for the
+    // seek of serial m_nLandingSerial (0: none).
+    std::atomic<uint32_t> m_nInexactSerial{0};
+    std::atomic<uint64_t> m_nLanding{0};
+    std::atomic<uint32_t> m_nLandingSerial{0};
     // A WM_PLAYER_READY is queued.
     std::atomic<bool> m_bReadyPosted{false};
     // The last seek sent came from the thumb (window thread).

@@ -26,6 +26,8 @@ if(DC_WINDOWS)
   dc_test_bound(240 playclip_win32_test)
   # 53 s alone, 72 s with eight busy loops beside it.
   dc_test_bound(240 app_program_card_faults_uidrive_win32_test)
+  # 110 s alone with its clicks on the seek track (24 s of it).
+  dc_test_bound(300 app_program_step_uidrive_win32_test)
   # One case alone took 242 s on the loaded machine.
   dc_test_bound(720 app_program_playback_uidrive_win32_test)
   dc_test_bound(120 app_player_ctrl_win32_test write_ring_mt_win32_test

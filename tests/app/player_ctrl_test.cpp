@@ -1264,6 +1264,59 @@ TEST(PlayerCtrl, TheThumbsLatestPositionGoes) {
     EXPECT_FALSE(f.ctrl->IsThumbSeekUnderWay());
 }
 
+// The thumb's seek goes to the key picture nearest it. Where the engine's
+// clock lands before the picture it shows (a key picture decoded ahead of
+// the B-pictures shown before it), the reports and the time text stand at
+// the picture until the clock moves on, and the keys step from it; at the
+// clip's end the clock past the last picture is where the clip is.
+TEST(PlayerCtrl, AThumbSeekStandsAtTheKeyPictureItShows) {
+    const struct {
+        const char* name;
+        uint32_t thumbMs, clockMs, pictureMs, standsMs;
+    } cases[] = {
+        {"the key picture after the clock", 1856, 1866, 2000, 2000},
+        {"the key picture at the clock", 1856, 2000, 2000, 2000},
+        {"the end, past the last picture", 60000, 60000, 59933, 60000},
+    };
+    // Paused at 1 s, the thumb's seek: the engine's clock lands at clockMs
+    // and its picture drawn is the one at pictureMs.
+    auto landed = [](StepFixture& f, uint32_t thumbMs, uint32_t clockMs, uint32_t pictureMs) {
+        f.PausedAt(1000);
+        ASSERT_EQ(1, f.ctrl->SeekLatest(int(thumbMs)));
+        ASSERT_EQ(f.engine.seekExact, 0u);
+        f.engine.seekDone = f.engine.seekSerial;
+        f.Report(PLAYER_STATE_READY, clockMs);
+        f.Report(PLAYER_STATE_PAUSED, clockMs);
+        f.Draw(pictureMs);
+        f.port.messages.clear();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepFixture f(100);
+        landed(f, c.thumbMs, c.clockMs, c.pictureMs);
+        f.Report(PLAYER_STATE_PAUSED, c.clockMs);
+        ASSERT_EQ(f.port.messages.size(), 1u);
+        EXPECT_EQ(f.port.messages[0].msg, WM_PLAYER_POSITION);
+        EXPECT_EQ(f.port.messages[0].wParam, c.standsMs);
+        EXPECT_EQ(f.ctrl->GetPosition(), int(c.standsMs));
+        char text[CTRL_TIME_TEXT];
+        FormatTimeText(text, sizeof text, 60000, int32_t(c.standsMs));
+        EXPECT_STREQ(f.ctrl->GetTimeText(), text);
+        EXPECT_FALSE(f.ctrl->IsThumbSeekUnderWay());
+        // Left goes 100 ms back from where it stands.
+        f.engine.calls.clear();
+        EXPECT_EQ(1, f.ctrl->KeyStep(-100, 1, false));
+        EXPECT_EQ(f.Seeks(), (std::vector<uint32_t>{c.standsMs - 100}));
+        EXPECT_EQ(f.engine.seekExact, 1u);
+    }
+    // Played on, the clock moves: the reports are the engine's again.
+    StepFixture f(100);
+    landed(f, 1856, 1866, 2000);
+    f.Report(PLAYER_STATE_PLAYING, 1900);
+    ASSERT_EQ(f.port.messages.size(), 1u);
+    EXPECT_EQ(f.port.messages[0].wParam, 1900u);
+}
+
 // An hour's clip of a recorder that logs twenty records a second: all
 // 72,000 are read at open (the table once stopped at 1,024), the last one
 // reaches the window at the end of the clip, and the next open lets them go.

@@ -7,12 +7,15 @@
 // on, as do 25 Rights and 25 Lefts of a key held down (its repeats 33 ms
 // apart; Left typed at the keyboard, as the X server delivers them, Right
 // four repeats to a key-down, as Windows gives them to a busy window); each
-// stands with the date of the record due at its picture; a click at the
-// seek track's right end ends the clip as its own end does, paused or
-// playing from the list; a seek back while a clip plays shows the date due
+// stands with the date of the record due at its picture; a click on the
+// seek track of a paused clip shows the key picture nearest it with the
+// thumb and the time at that picture, and Left and Right step from there;
+// a click at the track's right end ends the clip as its own end does,
+// paused or playing from the list; a seek back while a clip plays shows the date due
 // at its new place.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -212,23 +215,36 @@ TEST(ProgramStepFromOutside, PauseThenTenRightsAndTenLeftsComeBack) {
     p.CloseWithX();
 }
 
-// A click at the seek track's right end. Paused: the last picture with its
-// data, the thumb at the end, and the clip stays paused there (Left then
-// steps back from it). Playing from the list: the clip ends there, as at
-// its own end, and the next row plays; it does not start over.
-TEST(ProgramStepFromOutside, AClickAtTheTracksEndEndsTheClip) {
+// A click on the seek track. Paused, the clip goes to the key picture
+// nearest the click, or at the track's right end to the last picture; the
+// thumb and the time label then show where it landed, the date label the
+// record due at its picture, and it stays there, paused, on its row. Left
+// then steps back from the landed picture and Right comes back to it.
+// Playing from the list, a click at the right end ends the clip as its own
+// end does, and the next row plays; it does not start over.
+TEST(ProgramStepFromOutside, AClickOnTheTrackLandsWhereTheThumbThenShows) {
     struct Case {
         const char* name;
         const NumberedRow& row;
         bool paused;
+        int clickMs;  // the row's duration: the track's right end
+        int landed;   // the picture the click shows
     };
-    const Case cases[] = {{"paused", kRows[0], true}, {"playing from the list", kRows[1], false}};
+    const NumberedRow& mpeg4At15 = kRows[1];
+    const NumberedRow& h263At15 = kRows[4];
+    const Case cases[] = {
+        {"paused, 1.856 s: the key picture at 2 s", mpeg4At15, true, 1856, 30},
+        {"paused, 4.3 s: the key picture at 4 s", mpeg4At15, true, 4300, 60},
+        {"paused, 19.3 s: the key picture at 19 s", mpeg4At15, true, 19300, 285},
+        {"paused, 6.8 s: the key picture at 7 s", h263At15, true, 6800, 105},
+        {"paused, the end", kRows[0], true, kRows[0].durationMs, kRows[0].rate.pictures - 1},
+        {"playing from the list", kRows[1], false, kRows[1].durationMs, 0},
+    };
     Program p('S', kRowCount);
     ASSERT_EQ(p.start().code, 0) << p.start().out;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const NumberedRow& r = c.row;
-        const int last = r.rate.pictures - 1;
         ASSERT_TRUE(PlayRow(r));
         Still before;
         if (c.paused) {
@@ -238,28 +254,43 @@ TEST(ProgramStepFromOutside, AClickAtTheTracksEndEndsTheClip) {
                 PollFor([&] { return (before.number = ShownNumber(r.rate)) >= 0; }, kBound));
             before.thumb = ReadThumb();
         }
-        ASSERT_TRUE(ClickSlider(before.thumb, 1.0));
+        ASSERT_TRUE(ClickSlider(before.thumb, double(c.clickMs) / double(r.durationMs)));
         if (c.paused) {
-            Still end;
+            // Where it landed: the picture's time, or the clip's end.
+            const bool atEnd = c.clickMs >= r.durationMs;
+            const int landedMs = atEnd ? r.durationMs : int(r.rate.TimeOf(c.landed));
+            const double pixelMs = double(r.durationMs) / double(before.thumb.travel);
+            char time[32];
+            std::snprintf(time, sizeof time, "%02d:%02d/%02d:%02d", landedMs / 60000,
+                          landedMs / 1000 % 60, r.durationMs / 60000, r.durationMs / 1000 % 60);
+            Still landed;
+            std::string label;
             ASSERT_TRUE(PollFor(
                 [&] {
-                    end.number = ShownNumber(r.rate);
-                    end.thumb = ReadThumb();
-                    return end.number == last && end.thumb.edge == end.thumb.travel;
+                    landed.number = ShownNumber(r.rate);
+                    landed.thumb = ReadThumb();
+                    label = Label(IDC_TIME_LABEL);
+                    return landed.number == c.landed && label == time &&
+                           std::abs(ThumbMs(landed.thumb, r.durationMs) - landedMs) <=
+                               1.5 * pixelMs;
                 },
                 kBound))
-                << "picture " << end.number << ", thumb at " << end.thumb.edge << " of "
-                << end.thumb.travel;
-            // The time at the end, and the last picture's record.
-            EXPECT_TRUE(DatedAt(r.rate.TimeOf(last)));
-            EXPECT_EQ("00:12/00:12", Label(IDC_TIME_LABEL));
+                << "picture " << landed.number << " (expected " << c.landed << "), thumb at "
+                << ThumbMs(landed.thumb, r.durationMs) << " ms (expected " << landedMs
+                << "), time \"" << label << "\" (expected \"" << time << "\")";
+            EXPECT_TRUE(DatedAt(r.rate.TimeOf(c.landed)));
             // It stays there, paused, on its row.
             Sleep(1000);
-            EXPECT_EQ(last, ShownNumber(r.rate));
-            EXPECT_EQ(ReadThumb().edge, end.thumb.edge);
+            EXPECT_EQ(c.landed, ShownNumber(r.rate));
+            EXPECT_EQ(ReadThumb().edge, landed.thumb.edge);
             EXPECT_EQ(ReadList().selected, r.row);
-            Still back;
-            ASSERT_TRUE(StepTo(r, "LEFT", int(r.rate.TimeOf(last - 1)), &back));
+            // A step back from where it landed (never to the same picture),
+            // and one on comes back.
+            Still now;
+            const int backMs = std::min(landedMs - 100, int(r.rate.TimeOf(c.landed - 1)));
+            ASSERT_TRUE(StepTo(r, "LEFT", backMs, &now));
+            EXPECT_LT(now.number, c.landed);
+            ASSERT_TRUE(StepTo(r, "RIGHT", int(r.rate.TimeOf(c.landed)), &now));
         } else {
             // The next row plays; until then this clip does not go back to
             // its start.
