@@ -236,8 +236,9 @@ int Player_DecodeAudio(PlayerContext* ctx) {
     if (area.count == 0) return 0;
     uint32_t end = ctx->rangeEnd;
     if (end && end < area.timeMs) {
+        // The sound before the range end still goes to the renderer first.
         PcmBuffer_SetEnd(ctx->pcm);
-        ctx->audioEnded = 1;
+        if (ctx->pcm->fill == 0) ctx->audioEnded = 1;
         return 1;
     }
     PcmBuffer_Commit(ctx->pcm, &area);

@@ -398,6 +398,9 @@ int PrepareQueue(PlayerContext* ctx, PacketQueue** q, uint32_t type) {
 int Player_FillPacketQueues(PlayerContext* ctx) {
     if (ctx->hasAudio && !PrepareQueue(ctx, &ctx->audioQueue, PLAYER_TRACK_AUDIO)) return 0;
     if (ctx->hasVideo && !PrepareQueue(ctx, &ctx->videoQueue, PLAYER_TRACK_VIDEO)) return 0;
+    // Sound left from before a seek is not played (the audio path is opened
+    // again), so it must not hold the end of the sound back.
+    PcmBuffer_Clear(ctx->pcm);
     while (ctx->hasAudio && !ctx->audioEnded && PacketQueue_Count(ctx->audioQueue) < 1) {
         if (ctx->state == PLAYER_STATE_STOP) return 0;
         if (!Player_FetchAudioPacket(ctx) && !ctx->audioEnded) return 0;

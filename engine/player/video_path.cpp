@@ -147,7 +147,13 @@ int FetchPacket(PlayerContext* ctx, PacketQueue* q, uint32_t type, std::atomic<u
     if (r == PLAYER_E_END_OF_STREAM) {
         if (release && !ReleaseHeldPicture(ctx)) return 0;
         if (PacketQueue_Count(q) > 0) return 0;
-        if (pcmOnEnd) PcmBuffer_SetEnd(pcmOnEnd);
+        if (pcmOnEnd) {
+            PcmBuffer_SetEnd(pcmOnEnd);
+            // The sound has not ended while its last block still waits in
+            // the PCM buffer for the audio task's next pass: the end of the
+            // clip is decided on this word, and would cut that block off.
+            if (pcmOnEnd->fill > 0) return 0;
+        }
         if (release && !LastPictureHasHadItsTime(ctx)) {
             OS_Sleep(10);
             return 0;

@@ -58,6 +58,11 @@ struct FragmentDevice {
     bool tells = true;
     uint32_t burstMs = 0, lastBurst = 0;
     uint32_t speed = 100, lastTick = 0;
+    // The player's word that its sound has ended, and the sound written
+    // while it was set: the end of the clip is decided on that word, so
+    // sound written after it may be cut off by the end.
+    const std::atomic<uint32_t>* soundEnded = nullptr;
+    uint64_t writtenAfterEnd = 0;
     std::atomic<bool> run{false};
     std::thread thread;
     AudioRenderer* renderer = nullptr;
@@ -140,6 +145,7 @@ struct FragmentDevice {
                 FragmentDevice* d = static_cast<FragmentDevice*>(r->device);
                 std::lock_guard<std::mutex> g(d->lock);
                 const uint32_t bytes = std::min(n * r->outChannels * 2, d->ringBytes - d->inFlight);
+                if (d->soundEnded && *d->soundEnded) d->writtenAfterEnd += bytes;
                 d->pending += bytes;
                 d->inFlight += bytes;
                 d->written += bytes;
@@ -204,6 +210,7 @@ protected:
     void SetUp() override {
         SpineTest::SetUp();
         FragmentDevice::Current() = &device;
+        device.soundEnded = &player->audioEnded;
         AudioRenderer_RegisterDevice(AUDIO_DEVICE_WAVEOUT, FragmentDevice::Ops());
         // Once both tracks have ended and the output has played all it was
         // given, the clip waits only for the status thread's next look,
@@ -245,6 +252,8 @@ protected:
         watching = false;
         if (watch.joinable()) watch.join();
         SpineTest::TearDown();
+        EXPECT_EQ(0u, device.writtenAfterEnd)
+            << "bytes of sound written after the player had said its sound had ended";
     }
     void Use(const std::string& file) {
         path = file;
