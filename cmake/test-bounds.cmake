@@ -8,7 +8,10 @@ if(DC_WINDOWS)
   add_test(NAME wine_exec_bound_check
     COMMAND bash "${CMAKE_SOURCE_DIR}/tests/win32/hang_on_purpose/wine_exec_bound_check.sh"
             "${CMAKE_SOURCE_DIR}/scripts/wine-exec.sh" "$<TARGET_FILE:hang_on_purpose>")
-  dc_test_bound(60 wine_exec_bound_check app_program_cards_setup)
+  dc_test_bound(60 wine_exec_bound_check)
+  # The cards' layout makes the long card again when the card's tools
+  # changed: 105 s on a machine loaded about fivefold; 17 s when it is there.
+  dc_test_bound(240 app_program_cards_setup)
   dc_test_bound(450 app_config_dialog_win32_test)
   dc_test_bound(420 player_mt_win32_test)
   dc_test_bound(240 app_format_dialog_standin_win32_test app_format_dialog_win32_test
